@@ -457,10 +457,11 @@ void DrawView::AttachedToWindow()
 
 void DrawView::DrawX()
 {
-    BBitmap* bitmap = timerView->bitmap;
-    if (bitmap == nullptr || Parent() == nullptr)
+    // Its window is the bitmap's, once the header has attached it there.
+    BWindow* window = Window();
+    if (window == nullptr)
         return;
-    bitmap->Lock();
+    window->Lock();
     CalendarView* view = timerView->calendarView;
     SetHighColor(view->viewColor);
     FillRect(Bounds(), B_SOLID_HIGH);
@@ -470,5 +471,5 @@ void DrawView::DrawX()
     else if (timerView->monthLabel != nullptr)
         timerView->monthLabel->Draw(this);
     Sync();
-    bitmap->Unlock();
+    window->Unlock();
 }
