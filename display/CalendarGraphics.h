@@ -32,7 +32,7 @@ void GetDateString(char* buffer);
 // The 7 x 6 day grid of a CalendarView under a row of weekday headings. A
 // plain object that lays itself out from the view's bounds and draws into
 // the view; it stores the cell size in the view for the header to read.
-class DaysView
+class DaysView final
 {
 public:
     explicit DaysView(CalendarView* view);

@@ -154,3 +154,18 @@ TEST(GridDrawing, ColumnLinesOnlyAboveFifteenPixelRows)
         EXPECT_TRUE(IsDark(grid.shown.Pixel(days.left + 3, c.cellHeight * 2 + days.top + 1)));
     }
 }
+
+TEST(GridDrawing, LeavesTheLastLabelsStateOnTheView)
+{
+    // 28 February 1998 is a Saturday: the last label drawn is blue.
+    Grid grid(2, 1998, false);
+    CalendarView& view = *grid.view;
+    grid.shown.Locked([&] {
+        view.daysView->Draw(view.Bounds());
+        EXPECT_EQ(view.HighColor(), (rgb_color{0, 0, 255, 0}));
+        EXPECT_EQ(view.DrawingMode(), B_OP_OVER);
+        BFont font;
+        view.GetFont(&font);
+        EXPECT_EQ(font.Size(), view.daysView->dayLabels[28]->size);
+    });
+}

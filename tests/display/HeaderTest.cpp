@@ -181,3 +181,29 @@ TEST(Header, GetDateStringIsTheLiveLine)
     EXPECT_STREQ(buffer, expected);
     EXPECT_EQ(buffer[kHeaderTextSize - 1], '\0');
 }
+
+TEST(Header, LeavesItsStateOnTheHeader)
+{
+    auto* view = new CalendarView(BRect(0, 0, 200, 180), "CalendarView", 6, kNotToday);
+    ShownView shown(view);
+    TimerView& header = *view->timerView;
+    shown.Locked([&] {
+        // The title: the label's colour, size and mode.
+        header.Invalidate();
+        EXPECT_EQ(header.HighColor(), (rgb_color{0, 0, 0, 0}));
+        EXPECT_EQ(header.DrawingMode(), B_OP_OVER);
+
+        // The live line: black, the header's size, the mode left as it was.
+        const TodaySnapshot today = Today();
+        view->month = today.month;
+        view->year = today.year;
+        view->CheckThisYearMonth();
+        header.SetDrawingMode(B_OP_COPY);
+        header.Invalidate();
+        EXPECT_EQ(header.HighColor(), (rgb_color{0, 0, 0, 255}));
+        EXPECT_EQ(header.DrawingMode(), B_OP_COPY);
+        BFont font;
+        header.GetFont(&font);
+        EXPECT_EQ(font.Size(), view->monthFontSize);
+    });
+}
