@@ -4,6 +4,7 @@
 #include "interface/View.h"
 #include "interface/Window.h"
 #include "server/Painter.h"
+#include "server/Server.h"
 
 #include <cmath>
 #include <cstring>
@@ -31,8 +32,8 @@ BBitmap::BBitmap(BRect b, color_space cs, bool acceptsViews, bool)
         return;
     // Opaque white, as a window's buffer starts.
     std::memset(bits.get(), 0xff, size_t(bytesPerRow) * height);
-    painter = std::make_unique<kit::Painter>(bits.get(), width, height, bytesPerRow,
-        cs == B_RGBA32);
+    painter
+        = std::make_unique<kit::Painter>(bits.get(), width, height, bytesPerRow, cs == B_RGBA32);
     if (acceptsViews)
         window = new BWindow(kit::BitmapWindowTag(), this);
 }
@@ -77,7 +78,19 @@ void BBitmap::AddChild(BView* view)
         window->AddChild(view);
 }
 
-bool BBitmap::RemoveChild(BView* view) { return window && window->RemoveChild(view); }
-BView* BBitmap::FindView(const char* name) const { return window ? window->FindView(name) : nullptr; }
-int32 BBitmap::CountChildren() const { return window ? window->CountChildren() : 0; }
-BView* BBitmap::ChildAt(int32 index) const { return window ? window->ChildAt(index) : nullptr; }
+bool BBitmap::RemoveChild(BView* view)
+{
+    return window && window->RemoveChild(view);
+}
+BView* BBitmap::FindView(const char* name) const
+{
+    return window ? window->FindView(name) : nullptr;
+}
+int32 BBitmap::CountChildren() const
+{
+    return window ? window->CountChildren() : 0;
+}
+BView* BBitmap::ChildAt(int32 index) const
+{
+    return window ? window->ChildAt(index) : nullptr;
+}

@@ -19,8 +19,8 @@ class Painter;
 class BBitmap
 {
 public:
-    BBitmap(BRect bounds, color_space space, bool acceptsViews = false,
-        bool needsContiguous = false);
+    BBitmap(
+        BRect bounds, color_space space, bool acceptsViews = false, bool needsContiguous = false);
     ~BBitmap();
     BBitmap(const BBitmap&) = delete;
     BBitmap& operator=(const BBitmap&) = delete;
@@ -54,6 +54,6 @@ private:
     int32 bytesPerRow = 0;
     std::unique_ptr<uint8[]> bits;
     std::unique_ptr<kit::Painter> painter;
-    BWindow* window = nullptr; // the off-screen window, owned
+    BWindow* window = nullptr;         // the off-screen window, owned
     mutable std::recursive_mutex lock; // for bitmaps without views
 };

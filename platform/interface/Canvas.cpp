@@ -37,7 +37,10 @@ void Canvas::Invalidate(const IRect& r)
         window->ScheduleUpdate();
 }
 
-void Canvas::InvalidateAll() { Invalidate({0, 0, painter->Width() - 1, painter->Height() - 1}); }
+void Canvas::InvalidateAll()
+{
+    Invalidate({0, 0, painter->Width() - 1, painter->Height() - 1});
+}
 
 void Canvas::Update()
 {
@@ -83,8 +86,7 @@ void Canvas::UpdateView(BView* view, const Region& area)
 bool Canvas::UseClip(const BView* view)
 {
     bool inUpdate = updateArea && clipInUpdate;
-    if (clipView == view && clipGeneration == generation && clipInUpdate == inUpdate
-        && !inUpdate)
+    if (clipView == view && clipGeneration == generation && clipInUpdate == inUpdate && !inUpdate)
         return !view->VisibleRegion().IsEmpty();
     const Region& vis = view->VisibleRegion();
     if (inUpdate) {
@@ -121,7 +123,7 @@ void Canvas::Resize(int width, int height)
     painter->Resize(width, height);
     clipView = nullptr;
     TreeChanged();
-    pending.IntersectWith(IRect {0, 0, width - 1, height - 1});
+    pending.IntersectWith(IRect{0, 0, width - 1, height - 1});
 }
 
 } // namespace kit

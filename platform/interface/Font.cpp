@@ -40,7 +40,8 @@ status_t BFont::SetFamilyAndStyle(const font_family fam, const font_style sty)
         return B_BAD_VALUE;
     std::string f(fam, strnlen(fam, sizeof(font_family)));
     std::vector<std::string> styles = kit::FontStyles(f);
-    if (styles.empty() && kit::FontFamilies().end()
+    if (styles.empty()
+        && kit::FontFamilies().end()
             == std::find(kit::FontFamilies().begin(), kit::FontFamilies().end(), f))
         return B_NAME_NOT_FOUND;
     std::string s;
@@ -73,7 +74,10 @@ void BFont::SetSize(float s)
     size = std::min(s, 10000.f);
 }
 
-kit::FontSpec BFont::Spec() const { return {family, style, size}; }
+kit::FontSpec BFont::Spec() const
+{
+    return {family, style, size};
+}
 
 float BFont::StringWidth(const char* string) const
 {
@@ -95,8 +99,7 @@ void BFont::GetHeight(font_height* h) const
 
 bool BFont::operator==(const BFont& o) const
 {
-    return std::strcmp(family, o.family) == 0 && std::strcmp(style, o.style) == 0
-        && size == o.size;
+    return std::strcmp(family, o.family) == 0 && std::strcmp(style, o.style) == 0 && size == o.size;
 }
 
 void BFont::Apply(const BFont& from, uint32 mask)
@@ -132,7 +135,10 @@ const BFont* be_plain_font = &gPlain;
 const BFont* be_bold_font = &gBold;
 const BFont* be_fixed_font = &gFixed;
 
-int32 count_font_families() { return static_cast<int32>(kit::FontFamilies().size()); }
+int32 count_font_families()
+{
+    return static_cast<int32>(kit::FontFamilies().size());
+}
 
 status_t get_font_family(int32 index, font_family* name, uint32* flags)
 {

@@ -7,7 +7,8 @@
 typedef char font_family[64];
 typedef char font_style[64];
 
-struct font_height {
+struct font_height
+{
     float ascent;
     float descent;
     float leading;

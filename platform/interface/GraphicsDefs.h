@@ -3,7 +3,8 @@
 
 #include "app/SupportDefs.h"
 
-struct rgb_color {
+struct rgb_color
+{
     uint8 red;
     uint8 green;
     uint8 blue;
@@ -16,7 +17,8 @@ struct rgb_color {
 inline constexpr rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};
 
 // An 8 x 8 bit mask: a set bit paints the high colour, a clear bit the low colour.
-struct pattern {
+struct pattern
+{
     uint8 data[8];
 
     constexpr bool operator==(const pattern&) const = default;

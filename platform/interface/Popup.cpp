@@ -16,8 +16,7 @@ class PopupClient : public ServerClient
 public:
     explicit PopupClient(Popup* p)
         : popup(p)
-    {
-    }
+    { }
     void ServerEvent(BMessage* msg) override
     {
         msg->AddPointer("_popup", popup);
@@ -30,7 +29,10 @@ private:
 };
 
 namespace {
-int Side(float from, float to) { return std::clamp(Px(to) - Px(from) + 1, 1, 16384); }
+int Side(float from, float to)
+{
+    return std::clamp(Px(to) - Px(from) + 1, 1, 16384);
+}
 } // namespace
 
 Popup* Popup::Open(BWindow* owner, BRect screenFrame)
@@ -69,7 +71,10 @@ Popup::~Popup()
     canvas->SetServerId(0);
 }
 
-BView* Popup::RootView() const { return canvas->Root(); }
+BView* Popup::RootView() const
+{
+    return canvas->Root();
+}
 
 void Popup::MoveTo(BPoint where)
 {
@@ -99,8 +104,8 @@ void Popup::Show()
     shown = true;
     // Draw before it appears, so it never shows blank.
     canvas->Update();
-    canvas->GetPainter().MarkChanged({0, 0, canvas->GetPainter().Width() - 1,
-        canvas->GetPainter().Height() - 1});
+    canvas->GetPainter().MarkChanged(
+        {0, 0, canvas->GetPainter().Width() - 1, canvas->GetPainter().Height() - 1});
     canvas->Present();
     Server::Get().Show(canvas->ServerId());
 }

@@ -13,11 +13,12 @@ namespace kit {
 
 namespace {
 
-struct Entry {
+struct Entry
+{
     bigtime_t rate = 0;
     std::chrono::steady_clock::time_point due;
     int64 wallTarget = 0; // whole-second rates: the wall-clock time aimed at
-    bool pending = false;  // posted, not yet served
+    bool pending = false; // posted, not yet served
 };
 
 int64 WallMicros(std::chrono::system_clock::time_point t)
@@ -25,8 +26,8 @@ int64 WallMicros(std::chrono::system_clock::time_point t)
     return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
 }
 
-void Schedule(Entry& e, std::chrono::steady_clock::time_point now,
-    std::chrono::system_clock::time_point wall)
+void Schedule(
+    Entry& e, std::chrono::steady_clock::time_point now, std::chrono::system_clock::time_point wall)
 {
     e.due = PulseTimer::NextDeadline(e.rate, now, wall);
     if (e.rate % 1000000 == 0)
@@ -34,7 +35,8 @@ void Schedule(Entry& e, std::chrono::steady_clock::time_point now,
             + std::chrono::duration_cast<std::chrono::microseconds>(e.due - now).count();
 }
 
-struct State {
+struct State
+{
     std::mutex mutex;
     std::condition_variable cond;
     std::map<BWindow*, Entry> windows;

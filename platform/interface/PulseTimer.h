@@ -23,8 +23,7 @@ public:
     // The next deadline for a rate after now: whole seconds land 15 ms after
     // a second of the wall clock. Exposed for tests.
     static std::chrono::steady_clock::time_point NextDeadline(bigtime_t rate,
-        std::chrono::steady_clock::time_point now,
-        std::chrono::system_clock::time_point wallNow);
+        std::chrono::steady_clock::time_point now, std::chrono::system_clock::time_point wallNow);
     static constexpr bigtime_t kPhase = 15000;
 
 private:

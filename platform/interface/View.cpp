@@ -54,8 +54,7 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
     , frame(Finite(frame) ? frame : BRect())
     , resizingMode(resizingMode)
     , flags(flags)
-{
-}
+{ }
 
 BView::BView(BMessage* archive)
     : BHandler(archive)
@@ -160,7 +159,10 @@ bool BView::RemoveChild(BView* child)
     return true;
 }
 
-bool BView::RemoveSelf() { return parent && parent->RemoveChild(this); }
+bool BView::RemoveSelf()
+{
+    return parent && parent->RemoveChild(this);
+}
 
 BView* BView::ChildAt(int32 index) const
 {
@@ -201,7 +203,8 @@ BView* BView::FindView(const char* name) const
 void BView::Attach(kit::Canvas* c, BWindow* w)
 {
     // Set the whole subtree first, so that every hook sees a complete tree.
-    struct Walk {
+    struct Walk
+    {
         static void Set(BView* v, kit::Canvas* c, BWindow* w)
         {
             v->canvas = c;
@@ -233,7 +236,8 @@ void BView::Attach(kit::Canvas* c, BWindow* w)
 
 void BView::Detach()
 {
-    struct Walk {
+    struct Walk
+    {
         static void Detached(BView* v)
         {
             v->DetachedFromWindow();
@@ -267,7 +271,10 @@ void BView::Detach()
 
 // Geometry --------------------------------------------------------------
 
-BRect BView::Bounds() const { return BRect(0, 0, frame.Width(), frame.Height()); }
+BRect BView::Bounds() const
+{
+    return BRect(0, 0, frame.Width(), frame.Height());
+}
 
 BPoint BView::CanvasOrigin() const
 {
@@ -287,7 +294,10 @@ void BView::MoveTo(BPoint where)
     FrameChanged(true, false);
 }
 
-void BView::MoveBy(float dx, float dy) { MoveTo(frame.LeftTop() + BPoint(dx, dy)); }
+void BView::MoveBy(float dx, float dy)
+{
+    MoveTo(frame.LeftTop() + BPoint(dx, dy));
+}
 
 void BView::ResizeTo(float width, float height)
 {
@@ -339,11 +349,26 @@ void BView::FrameChanged(bool moved, bool resized)
         FrameResized(frame.Width(), frame.Height());
 }
 
-BPoint BView::ConvertToParent(BPoint p) const { return p + frame.LeftTop(); }
-BRect BView::ConvertToParent(BRect r) const { return r.OffsetByCopy(frame.left, frame.top); }
-BPoint BView::ConvertFromParent(BPoint p) const { return p - frame.LeftTop(); }
-BRect BView::ConvertFromParent(BRect r) const { return r.OffsetByCopy(-frame.left, -frame.top); }
-BPoint BView::ConvertToWindow(BPoint p) const { return p + CanvasOrigin(); }
+BPoint BView::ConvertToParent(BPoint p) const
+{
+    return p + frame.LeftTop();
+}
+BRect BView::ConvertToParent(BRect r) const
+{
+    return r.OffsetByCopy(frame.left, frame.top);
+}
+BPoint BView::ConvertFromParent(BPoint p) const
+{
+    return p - frame.LeftTop();
+}
+BRect BView::ConvertFromParent(BRect r) const
+{
+    return r.OffsetByCopy(-frame.left, -frame.top);
+}
+BPoint BView::ConvertToWindow(BPoint p) const
+{
+    return p + CanvasOrigin();
+}
 BRect BView::ConvertToWindow(BRect r) const
 {
     BPoint o = CanvasOrigin();
@@ -362,7 +387,10 @@ BRect BView::ConvertToScreen(BRect r) const
     return r.OffsetByCopy(o.x, o.y);
 }
 
-BPoint BView::ConvertFromScreen(BPoint p) const { return p - ConvertToScreen(B_ORIGIN); }
+BPoint BView::ConvertFromScreen(BPoint p) const
+{
+    return p - ConvertToScreen(B_ORIGIN);
+}
 
 BRect BView::ConvertFromScreen(BRect r) const
 {
@@ -431,19 +459,32 @@ const kit::Region& BView::VisibleRegion() const
 
 // Hooks -----------------------------------------------------------------
 
-void BView::AttachedToWindow() {}
-void BView::AllAttached() {}
-void BView::DetachedFromWindow() {}
-void BView::AllDetached() {}
-void BView::Draw(BRect) {}
-void BView::Pulse() {}
-void BView::FrameResized(float, float) {}
-void BView::FrameMoved(BPoint) {}
-void BView::MouseDown(BPoint) {}
-void BView::MouseUp(BPoint) {}
-void BView::MouseMoved(BPoint, uint32, const BMessage*) {}
-void BView::KeyUp(const char*, int32) {}
-void BView::WindowActivated(bool) {}
+void BView::AttachedToWindow()
+{ }
+void BView::AllAttached()
+{ }
+void BView::DetachedFromWindow()
+{ }
+void BView::AllDetached()
+{ }
+void BView::Draw(BRect)
+{ }
+void BView::Pulse()
+{ }
+void BView::FrameResized(float, float)
+{ }
+void BView::FrameMoved(BPoint)
+{ }
+void BView::MouseDown(BPoint)
+{ }
+void BView::MouseUp(BPoint)
+{ }
+void BView::MouseMoved(BPoint, uint32, const BMessage*)
+{ }
+void BView::KeyUp(const char*, int32)
+{ }
+void BView::WindowActivated(bool)
+{ }
 
 void BView::KeyDown(const char* bytes, int32 numBytes)
 {
@@ -470,9 +511,15 @@ void BView::MakeFocus(bool focus)
     }
 }
 
-bool BView::IsFocus() const { return window && window->CurrentFocus() == this; }
+bool BView::IsFocus() const
+{
+    return window && window->CurrentFocus() == this;
+}
 
-void BView::MessageReceived(BMessage* message) { BHandler::MessageReceived(message); }
+void BView::MessageReceived(BMessage* message)
+{
+    BHandler::MessageReceived(message);
+}
 
 // State -----------------------------------------------------------------
 
@@ -488,16 +535,25 @@ void BView::GetFont(BFont* f) const
         *f = font;
 }
 
-void BView::SetFontSize(float size) { font.SetSize(size); }
+void BView::SetFontSize(float size)
+{
+    font.SetSize(size);
+}
 
-float BView::StringWidth(const char* text) const { return font.StringWidth(text); }
+float BView::StringWidth(const char* text) const
+{
+    return font.StringWidth(text);
+}
 
 float BView::StringWidth(const char* text, int32 length) const
 {
     return font.StringWidth(text, length);
 }
 
-void BView::GetFontHeight(font_height* height) const { font.GetHeight(height); }
+void BView::GetFontHeight(font_height* height) const
+{
+    font.GetHeight(height);
+}
 
 namespace kit {
 
@@ -507,7 +563,8 @@ BView* NextNavigable(BView* from, bool backward)
     if (!w || !w->MainCanvas())
         return nullptr;
     std::vector<BView*> order;
-    struct Walk {
+    struct Walk
+    {
         static void Collect(BView* v, std::vector<BView*>& out)
         {
             if (v->IsHidden())

@@ -15,7 +15,8 @@ class BBitmap;
 class BMessage;
 class BWindow;
 
-struct escapement_delta {
+struct escapement_delta
+{
     float nonspace;
     float space;
 };
@@ -134,8 +135,8 @@ public:
     void DrawString(const char* text, escapement_delta* delta = nullptr);
     void DrawString(const char* text, BPoint where, escapement_delta* delta = nullptr);
     void DrawString(const char* text, int32 length, escapement_delta* delta = nullptr);
-    void DrawString(const char* text, int32 length, BPoint where,
-        escapement_delta* delta = nullptr);
+    void DrawString(
+        const char* text, int32 length, BPoint where, escapement_delta* delta = nullptr);
     float StringWidth(const char* text) const;
     float StringWidth(const char* text, int32 length) const;
     void GetFontHeight(font_height* height) const;

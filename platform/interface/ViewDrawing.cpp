@@ -12,7 +12,10 @@
 
 namespace {
 
-bool Finite(BPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool Finite(BPoint p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 bool Usable(const BRect& r)
 {
@@ -63,7 +66,10 @@ void BView::StrokeRect(BRect r, pattern p)
     pt.FillRect({rr, t + 1, rr, b - 1}, KIT_COLORS, p);
 }
 
-void BView::StrokeLine(BPoint to, pattern p) { StrokeLine(pen, to, p); }
+void BView::StrokeLine(BPoint to, pattern p)
+{
+    StrokeLine(pen, to, p);
+}
 
 void BView::StrokeLine(BPoint from, BPoint to, pattern p)
 {
@@ -149,8 +155,8 @@ void BView::DrawText(const char* text, int32 length, escapement_delta*)
         return;
     }
     BPoint o = CanvasOrigin();
-    float advance = canvas->GetPainter().DrawText(font.Spec(), text, length,
-        kit::Px(o.x + pen.x), kit::Px(o.y + pen.y), high, low, mode == B_OP_COPY);
+    float advance = canvas->GetPainter().DrawText(font.Spec(), text, length, kit::Px(o.x + pen.x),
+        kit::Px(o.y + pen.y), high, low, mode == B_OP_COPY);
     pen.x += advance;
 }
 
@@ -178,7 +184,10 @@ void BView::DrawString(const char* text, int32 length, BPoint where, escapement_
     DrawString(text, length, delta);
 }
 
-void BView::DrawBitmap(const BBitmap* bitmap) { DrawBitmap(bitmap, B_ORIGIN); }
+void BView::DrawBitmap(const BBitmap* bitmap)
+{
+    DrawBitmap(bitmap, B_ORIGIN);
+}
 
 void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 {
@@ -196,11 +205,11 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
     if (!sp || sp == &canvas->GetPainter())
         return;
     BRect b = bitmap->Bounds();
-    kit::IRect s {kit::Px(src.left - b.left), kit::Px(src.top - b.top),
-        kit::Px(src.right - b.left), kit::Px(src.bottom - b.top)};
+    kit::IRect s{kit::Px(src.left - b.left), kit::Px(src.top - b.top), kit::Px(src.right - b.left),
+        kit::Px(src.bottom - b.top)};
     s = s.Intersect({0, 0, sp->Width() - 1, sp->Height() - 1});
     BPoint o = CanvasOrigin();
-    kit::IRect d {kit::Px(o.x + dst.left), kit::Px(o.y + dst.top), kit::Px(o.x + dst.right),
+    kit::IRect d{kit::Px(o.x + dst.left), kit::Px(o.y + dst.top), kit::Px(o.x + dst.right),
         kit::Px(o.y + dst.bottom)};
     bool blend = mode == B_OP_ALPHA && bitmap->ColorSpace() == B_RGBA32;
     canvas->GetPainter().DrawPainter(*sp, s, d, blend);
@@ -229,7 +238,7 @@ void BView::Invalidate(BRect r)
     if (!canvas || !Usable(r))
         return;
     BPoint o = CanvasOrigin();
-    kit::IRect ir {kit::Px(o.x + r.left), kit::Px(o.y + r.top), kit::Px(o.x + r.right),
+    kit::IRect ir{kit::Px(o.x + r.left), kit::Px(o.y + r.top), kit::Px(o.x + r.right),
         kit::Px(o.y + r.bottom)};
     // Only the part on the view: a child cannot ask its parent to redraw.
     ir = ir.Intersect(VisibleRegion().Frame().Union(
@@ -237,7 +246,10 @@ void BView::Invalidate(BRect r)
     canvas->Invalidate(ir);
 }
 
-void BView::Invalidate() { Invalidate(Bounds()); }
+void BView::Invalidate()
+{
+    Invalidate(Bounds());
+}
 
 void BView::GetMouse(BPoint* where, uint32* buttons, bool)
 {
@@ -251,4 +263,7 @@ void BView::GetMouse(BPoint* where, uint32* buttons, bool)
         *buttons = b;
 }
 
-status_t BView::SetMouseEventMask(uint32, uint32) { return B_OK; }
+status_t BView::SetMouseEventMask(uint32, uint32)
+{
+    return B_OK;
+}

@@ -2,6 +2,7 @@
 
 #include "app/AppDefs.h"
 #include "app/Message.h"
+#include "interface/Bitmap.h"
 #include "interface/Canvas.h"
 #include "interface/EventFilter.h"
 #include "interface/Popup.h"
@@ -14,17 +15,20 @@
 #include <cmath>
 #include <cstring>
 
-namespace kit {
-
-BView* (*ButtonViewHook)(BButton*) = nullptr;
+BView* (*kit::ButtonViewHook)(BButton*) = nullptr;
 
 namespace {
+using kit::Px;
+using kit::SurfaceKind;
 constexpr uint32 kMsgShow = '_kSH';
 constexpr uint32 kMsgUpdate = '_kUP';
 constexpr uint32 kMsgFlush = '_kFL';
 constexpr int kMaxSide = 16384;
 
-int Side(float from, float to) { return std::clamp(Px(to) - Px(from) + 1, 1, kMaxSide); }
+int Side(float from, float to)
+{
+    return std::clamp(Px(to) - Px(from) + 1, 1, kMaxSide);
+}
 
 BRect Sane(BRect f)
 {
@@ -64,14 +68,15 @@ BView* ViewAt(BView* v, BPoint p)
 }
 } // namespace
 
+namespace kit {
+
 // Queues the server's events for the window's thread.
 class WindowClient : public ServerClient
 {
 public:
     explicit WindowClient(BWindow* w)
         : window(w)
-    {
-    }
+    { }
     void ServerEvent(BMessage* msg) override
     {
         window->PostMessage(msg);
@@ -95,8 +100,8 @@ BWindow::BWindow(BRect f, const char* t, window_type type, uint32 flags, uint32 
     , frame(Sane(f))
 {
     int w = Side(frame.left, frame.right), h = Side(frame.top, frame.bottom);
-    canvas = std::make_unique<Canvas>(Canvas::Kind::Window, this,
-        std::make_unique<kit::Painter>(w, h));
+    canvas = std::make_unique<Canvas>(
+        Canvas::Kind::Window, this, std::make_unique<kit::Painter>(w, h));
     canvas->SetScreenOrigin(frame.LeftTop());
     client = std::make_unique<kit::WindowClient>(this);
     kit::SurfaceSpec spec;
@@ -173,10 +178,19 @@ void BWindow::Hide()
     Unlock();
 }
 
-bool BWindow::IsHidden() const { return showLevel <= 0; }
+bool BWindow::IsHidden() const
+{
+    return showLevel <= 0;
+}
 
-BRect BWindow::Frame() const { return frame; }
-BRect BWindow::Bounds() const { return BRect(0, 0, frame.Width(), frame.Height()); }
+BRect BWindow::Frame() const
+{
+    return frame;
+}
+BRect BWindow::Bounds() const
+{
+    return BRect(0, 0, frame.Width(), frame.Height());
+}
 
 void BWindow::MoveTo(BPoint where)
 {
@@ -188,7 +202,10 @@ void BWindow::MoveTo(BPoint where)
         kit::Server::Get().MoveTo(canvas->ServerId(), kit::Px(where.x), kit::Px(where.y));
 }
 
-void BWindow::MoveBy(float dx, float dy) { MoveTo(frame.LeftTop() + BPoint(dx, dy)); }
+void BWindow::MoveBy(float dx, float dy)
+{
+    MoveTo(frame.LeftTop() + BPoint(dx, dy));
+}
 
 void BWindow::ResizeTo(float width, float height)
 {
@@ -197,7 +214,10 @@ void BWindow::ResizeTo(float width, float height)
     HandleResize(Side(0, width), Side(0, height), false);
 }
 
-void BWindow::ResizeBy(float dw, float dh) { ResizeTo(frame.Width() + dw, frame.Height() + dh); }
+void BWindow::ResizeBy(float dw, float dh)
+{
+    ResizeTo(frame.Width() + dw, frame.Height() + dh);
+}
 
 void BWindow::HandleResize(int w, int h, bool fromUser)
 {
@@ -245,7 +265,10 @@ void BWindow::SetIcon(const uint32* argb, int32 width, int32 height)
         kit::Server::Get().SetIcon(canvas->ServerId(), argb, width, height);
 }
 
-bool BWindow::QuitRequested() { return true; }
+bool BWindow::QuitRequested()
+{
+    return true;
+}
 
 void BWindow::Quit()
 {
@@ -263,19 +286,34 @@ void BWindow::Quit()
     BLooper::Quit();
 }
 
-void BWindow::AddChild(BView* child, BView* before) { canvas->Root()->AddChild(child, before); }
-bool BWindow::RemoveChild(BView* child) { return canvas->Root()->RemoveChild(child); }
+void BWindow::AddChild(BView* child, BView* before)
+{
+    canvas->Root()->AddChild(child, before);
+}
+bool BWindow::RemoveChild(BView* child)
+{
+    return canvas->Root()->RemoveChild(child);
+}
 
-BView* BWindow::FindView(const char* name) const { return canvas->Root()->FindView(name); }
+BView* BWindow::FindView(const char* name) const
+{
+    return canvas->Root()->FindView(name);
+}
 
 BView* BWindow::FindView(BPoint where) const
 {
-    BView* v = kit::ViewAt(canvas->Root(), where);
+    BView* v = ViewAt(canvas->Root(), where);
     return v == canvas->Root() ? nullptr : v;
 }
 
-BView* BWindow::ChildAt(int32 index) const { return canvas->Root()->ChildAt(index); }
-int32 BWindow::CountChildren() const { return canvas->Root()->CountChildren(); }
+BView* BWindow::ChildAt(int32 index) const
+{
+    return canvas->Root()->ChildAt(index);
+}
+int32 BWindow::CountChildren() const
+{
+    return canvas->Root()->CountChildren();
+}
 
 void BWindow::UpdateIfNeeded()
 {
@@ -304,9 +342,15 @@ void BWindow::Sync()
         ScheduleFlush();
 }
 
-void BWindow::Flush() { Sync(); }
+void BWindow::Flush()
+{
+    Sync();
+}
 
-bool BWindow::InOwnThread() const { return started && Thread() == kit::CurrentThreadId(); }
+bool BWindow::InOwnThread() const
+{
+    return started && Thread() == kit::CurrentThreadId();
+}
 
 void BWindow::ScheduleUpdate()
 {
@@ -330,7 +374,10 @@ void BWindow::ViewDetached(BView* view)
         captureView = nullptr;
 }
 
-void BWindow::PopupOpened(kit::Popup* popup) { popups.emplace_back(popup); }
+void BWindow::PopupOpened(kit::Popup* popup)
+{
+    popups.emplace_back(popup);
+}
 
 void BWindow::PopupClosed(kit::Popup* popup)
 {
@@ -376,7 +423,10 @@ void BWindow::AddEventFilter(kit::EventFilter* filter)
         filters.push_back(filter);
 }
 
-void BWindow::RemoveEventFilter(kit::EventFilter* filter) { std::erase(filters, filter); }
+void BWindow::RemoveEventFilter(kit::EventFilter* filter)
+{
+    std::erase(filters, filter);
+}
 
 bool BWindow::RunFilters(BMessage* msg, kit::Popup* popup)
 {
@@ -389,8 +439,14 @@ bool BWindow::RunFilters(BMessage* msg, kit::Popup* popup)
     return false;
 }
 
-void BWindow::FrameMoved(BPoint) {}
-void BWindow::FrameResized(float, float) {}
-void BWindow::WindowActivated(bool) {}
+void BWindow::FrameMoved(BPoint)
+{ }
+void BWindow::FrameResized(float, float)
+{ }
+void BWindow::WindowActivated(bool)
+{ }
 
-void BWindow::MessageReceived(BMessage* message) { BLooper::MessageReceived(message); }
+void BWindow::MessageReceived(BMessage* message)
+{
+    BLooper::MessageReceived(message);
+}

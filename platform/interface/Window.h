@@ -50,7 +50,9 @@ class Canvas;
 class EventFilter;
 class Popup;
 class WindowClient;
-struct BitmapWindowTag {};
+struct BitmapWindowTag
+{
+};
 // Set by the controls: the view of a BButton (so that Enter can reach the
 // default button without this header knowing the class).
 extern BView* (*ButtonViewHook)(BButton*);
@@ -170,8 +172,8 @@ private:
     std::vector<kit::EventFilter*> filters;
     std::vector<std::unique_ptr<kit::Popup>> popups;
     std::vector<std::unique_ptr<kit::Popup>> closedPopups;
-    std::atomic<bool> updatePosted {false};
-    std::atomic<bool> flushPosted {false};
-    std::atomic<uint64> dispatched {0};
-    std::atomic<uint64> idleToken {0};
+    std::atomic<bool> updatePosted{false};
+    std::atomic<bool> flushPosted{false};
+    std::atomic<uint64> dispatched{0};
+    std::atomic<uint64> idleToken{0};
 };

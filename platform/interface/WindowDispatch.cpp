@@ -147,7 +147,7 @@ void BWindow::PulseViews(BView* view)
 
 void BWindow::RouteMouse(BMessage* msg, kit::Popup* popup)
 {
-    Canvas* c = popup ? popup->GetCanvas() : canvas.get();
+    kit::Canvas* c = popup ? popup->GetCanvas() : canvas.get();
     BPoint where;
     if (msg->FindPoint("where", &where) != B_OK)
         return;
@@ -194,8 +194,7 @@ void BWindow::RouteMouse(BMessage* msg, kit::Popup* popup)
         }
         if (under) {
             deliverTo(under);
-            under->MouseMoved(local(under), old == under ? B_INSIDE_VIEW : B_ENTERED_VIEW,
-                nullptr);
+            under->MouseMoved(local(under), old == under ? B_INSIDE_VIEW : B_ENTERED_VIEW, nullptr);
         }
         if (captureView && captureView != under && captureView != old) {
             BPoint lv = captureView->ConvertFromScreen(screen);

@@ -10,7 +10,8 @@
 namespace kit {
 
 namespace {
-struct List {
+struct List
+{
     std::mutex mutex;
     std::condition_variable cond;
     std::set<BWindow*> windows;
@@ -46,7 +47,9 @@ void ForEachWindow(const std::function<void(BWindow*)>& f)
 
 void NotifyIdle()
 {
-    { std::lock_guard lock(L().mutex); }
+    {
+        std::lock_guard lock(L().mutex);
+    }
     L().cond.notify_all();
 }
 

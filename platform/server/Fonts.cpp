@@ -17,7 +17,8 @@ namespace {
 constexpr size_t kMaxName = 63;
 constexpr size_t kWidthCacheLimit = 8192;
 
-struct FontList {
+struct FontList
+{
     std::vector<std::string> families;
     // Styles per family in fontconfig's order, without repeats.
     std::map<std::string, std::vector<std::string>> styles;
@@ -187,7 +188,10 @@ PangoLayout* TextEngine::Layout(const FontSpec& font, const char* text, int leng
     return layout;
 }
 
-const std::vector<std::string>& FontFamilies() { return Fonts().families; }
+const std::vector<std::string>& FontFamilies()
+{
+    return Fonts().families;
+}
 
 std::vector<std::string> FontStyles(const std::string& family)
 {
@@ -226,8 +230,8 @@ FontMetrics MeasureFont(const FontSpec& font)
     FontMetrics m;
     // The primary font's own metrics: a context's metrics would mix in the
     // fallback fonts of the language.
-    PangoFont* pf = pango_font_map_load_font(pango_context_get_font_map(te.Context()),
-        te.Context(), desc);
+    PangoFont* pf
+        = pango_font_map_load_font(pango_context_get_font_map(te.Context()), te.Context(), desc);
     pango_font_description_free(desc);
     if (pf) {
         PangoFontMetrics* pm = pango_font_get_metrics(pf, nullptr);

@@ -20,7 +20,8 @@ enum class StandardFont { Plain, Bold, Fixed };
 // Chosen once through fontconfig: sans, sans bold, monospace.
 FontSpec StandardFontSpec(StandardFont which);
 
-struct FontMetrics {
+struct FontMetrics
+{
     float ascent = 0;
     float descent = 0;
     float leading = 0;

@@ -1,5 +1,6 @@
 #include "server/HeadlessServer.h"
 
+#include "app/AppDefs.h"
 #include "app/KeyInfo.h"
 #include "app/Message.h"
 #include "interface/InterfaceDefs.h"
@@ -23,7 +24,8 @@ int64 NowMicros()
 }
 } // namespace
 
-struct HeadlessServer::Surface {
+struct HeadlessServer::Surface
+{
     int32 id = 0;
     SurfaceSpec spec;
     ServerClient* client = nullptr;
@@ -112,8 +114,8 @@ void HeadlessServer::Raise(Surface* s)
         stack.push_back(s);
         return;
     }
-    auto it = std::find_if(stack.begin(), stack.end(),
-        [](Surface* o) { return o->spec.kind == SurfaceKind::Popup; });
+    auto it = std::find_if(
+        stack.begin(), stack.end(), [](Surface* o) { return o->spec.kind == SurfaceKind::Popup; });
     stack.insert(it, s);
 }
 
@@ -222,8 +224,8 @@ void HeadlessServer::Present(int32 id, const Painter& back, const Region& area)
     Painter& f = *s->front;
     back.Flush();
     f.Flush();
-    IRect whole {0, 0, std::min(f.Width(), back.Width()) - 1,
-        std::min(f.Height(), back.Height()) - 1};
+    IRect whole{
+        0, 0, std::min(f.Width(), back.Width()) - 1, std::min(f.Height(), back.Height()) - 1};
     for (IRect r : area.Rects()) {
         r = r.Intersect(whole);
         if (r.IsEmpty())
@@ -268,7 +270,10 @@ void HeadlessServer::SetClipboard(const std::string& text)
     clipboard = text;
 }
 
-BRect HeadlessServer::ScreenFrame() { return BRect(0, 0, width - 1, height - 1); }
+BRect HeadlessServer::ScreenFrame()
+{
+    return BRect(0, 0, width - 1, height - 1);
+}
 
 void HeadlessServer::GetMouse(BPoint* where, uint32* b)
 {
@@ -419,7 +424,7 @@ void HeadlessServer::ComposeLocked(Painter& screen)
 {
     screen.FillRect({0, 0, width - 1, height - 1}, kDesktop, kDesktop, B_SOLID_HIGH);
     for (Surface* s : stack) {
-        IRect whole {0, 0, s->front->Width() - 1, s->front->Height() - 1};
+        IRect whole{0, 0, s->front->Width() - 1, s->front->Height() - 1};
         screen.DrawPainter(*s->front, whole, s->Frame(), false);
     }
 }

@@ -13,7 +13,8 @@
 
 namespace kit {
 
-struct HeadlessSurfaceInfo {
+struct HeadlessSurfaceInfo
+{
     int32 id = 0;
     std::string title;
     BRect frame;

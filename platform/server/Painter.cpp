@@ -10,7 +10,8 @@
 
 namespace kit {
 
-struct Painter::Impl {
+struct Painter::Impl
+{
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     bool external = false;
@@ -28,8 +29,8 @@ struct Painter::Impl {
         // Shapes are exact pixels; only text is antialiased.
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        clipFrame = {0, 0, cairo_image_surface_get_width(s) - 1,
-            cairo_image_surface_get_height(s) - 1};
+        clipFrame
+            = {0, 0, cairo_image_surface_get_width(s) - 1, cairo_image_surface_get_height(s) - 1};
         clipNothing = false;
     }
     IRect Whole() const
@@ -121,8 +122,8 @@ struct Painter::Impl {
 namespace {
 cairo_surface_t* NewWhite(int w, int h)
 {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w, 1),
-        std::max(h, 1));
+    cairo_surface_t* s
+        = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w, 1), std::max(h, 1));
     cairo_t* c = cairo_create(s);
     cairo_set_source_rgb(c, 1, 1, 1);
     cairo_paint(c);
@@ -153,11 +154,26 @@ Painter::~Painter()
     cairo_surface_destroy(impl->surface);
 }
 
-int Painter::Width() const { return cairo_image_surface_get_width(impl->surface); }
-int Painter::Height() const { return cairo_image_surface_get_height(impl->surface); }
-int Painter::BytesPerRow() const { return cairo_image_surface_get_stride(impl->surface); }
-uint8* Painter::Bits() { return cairo_image_surface_get_data(impl->surface); }
-const uint8* Painter::Bits() const { return cairo_image_surface_get_data(impl->surface); }
+int Painter::Width() const
+{
+    return cairo_image_surface_get_width(impl->surface);
+}
+int Painter::Height() const
+{
+    return cairo_image_surface_get_height(impl->surface);
+}
+int Painter::BytesPerRow() const
+{
+    return cairo_image_surface_get_stride(impl->surface);
+}
+uint8* Painter::Bits()
+{
+    return cairo_image_surface_get_data(impl->surface);
+}
+const uint8* Painter::Bits() const
+{
+    return cairo_image_surface_get_data(impl->surface);
+}
 
 void Painter::Resize(int width, int height)
 {
@@ -206,8 +222,14 @@ Region Painter::TakeChanged()
     return r;
 }
 
-const Region& Painter::Changed() const { return impl->changed; }
-void Painter::MarkChanged(const IRect& r) { impl->changed.Include(r.Intersect(impl->Whole())); }
+const Region& Painter::Changed() const
+{
+    return impl->changed;
+}
+void Painter::MarkChanged(const IRect& r)
+{
+    impl->changed.Include(r.Intersect(impl->Whole()));
+}
 
 void Painter::FillRect(const IRect& r, rgb_color high, rgb_color low, const pattern& p)
 {
@@ -219,13 +241,13 @@ void Painter::FillRect(const IRect& r, rgb_color high, rgb_color low, const patt
     impl->Mark(r);
 }
 
-void Painter::StrokeLine(int x0, int y0, int x1, int y1, rgb_color high, rgb_color low,
-    const pattern& p)
+void Painter::StrokeLine(
+    int x0, int y0, int x1, int y1, rgb_color high, rgb_color low, const pattern& p)
 {
     if (impl->clipNothing)
         return;
     cairo_t* cr = impl->cr;
-    IRect box {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    IRect box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
     if (x0 == x1 || y0 == y1) {
         FillRect(box, high, low, p);
         return;
@@ -279,8 +301,7 @@ void Painter::FillEllipse(const IRect& r, rgb_color high, rgb_color low, const p
     if (r.IsEmpty() || impl->clipNothing)
         return;
     cairo_new_path(impl->cr);
-    impl->Ellipse((r.l + r.r + 1) / 2.0, (r.t + r.b + 1) / 2.0, r.Width() / 2.0,
-        r.Height() / 2.0);
+    impl->Ellipse((r.l + r.r + 1) / 2.0, (r.t + r.b + 1) / 2.0, r.Width() / 2.0, r.Height() / 2.0);
     impl->SetSource(high, low, p);
     cairo_fill(impl->cr);
     impl->Mark(r);
@@ -306,8 +327,8 @@ void Painter::StrokeEllipse(const IRect& r, rgb_color high, rgb_color low, const
     impl->Mark(r);
 }
 
-void Painter::FillRoundRect(const IRect& r, float rx, float ry, rgb_color high, rgb_color low,
-    const pattern& p)
+void Painter::FillRoundRect(
+    const IRect& r, float rx, float ry, rgb_color high, rgb_color low, const pattern& p)
 {
     if (r.IsEmpty() || impl->clipNothing)
         return;
@@ -318,8 +339,8 @@ void Painter::FillRoundRect(const IRect& r, float rx, float ry, rgb_color high, 
     impl->Mark(r);
 }
 
-void Painter::StrokeRoundRect(const IRect& r, float rx, float ry, rgb_color high, rgb_color low,
-    const pattern& p)
+void Painter::StrokeRoundRect(
+    const IRect& r, float rx, float ry, rgb_color high, rgb_color low, const pattern& p)
 {
     if (r.IsEmpty() || impl->clipNothing)
         return;
@@ -338,14 +359,14 @@ void Painter::StrokeRoundRect(const IRect& r, float rx, float ry, rgb_color high
     impl->Mark(r);
 }
 
-void Painter::FillPolygon(const float* xy, int count, rgb_color high, rgb_color low,
-    const pattern& p)
+void Painter::FillPolygon(
+    const float* xy, int count, rgb_color high, rgb_color low, const pattern& p)
 {
     if (count < 3 || impl->clipNothing)
         return;
     cairo_t* cr = impl->cr;
     cairo_new_path(cr);
-    IRect box {int(std::floor(xy[0])), int(std::floor(xy[1])), int(std::floor(xy[0])),
+    IRect box{int(std::floor(xy[0])), int(std::floor(xy[1])), int(std::floor(xy[0])),
         int(std::floor(xy[1]))};
     for (int i = 0; i < count; ++i) {
         float x = xy[2 * i], y = xy[2 * i + 1];
@@ -356,8 +377,8 @@ void Painter::FillPolygon(const float* xy, int count, rgb_color high, rgb_color 
             cairo_move_to(cr, x + 0.5, y + 0.5);
         else
             cairo_line_to(cr, x + 0.5, y + 0.5);
-        box = box.Union({int(std::floor(x)), int(std::floor(y)), int(std::ceil(x)),
-            int(std::ceil(y))});
+        box = box.Union(
+            {int(std::floor(x)), int(std::floor(y)), int(std::ceil(x)), int(std::ceil(y))});
     }
     cairo_close_path(cr);
     impl->SetSource(high, low, p);
@@ -448,7 +469,10 @@ rgb_color Painter::Pixel(int x, int y) const
         uint8(impl->withAlpha ? v >> 24 : 255)};
 }
 
-void Painter::Flush() const { cairo_surface_flush(impl->surface); }
+void Painter::Flush() const
+{
+    cairo_surface_flush(impl->surface);
+}
 
 bool Painter::WritePng(const char* path) const
 {

@@ -12,7 +12,8 @@
 namespace kit {
 
 // A font as the painter needs it: what BFont holds.
-struct FontSpec {
+struct FontSpec
+{
     std::string family;
     std::string style;
     float size = 12;
@@ -49,23 +50,23 @@ public:
     void MarkChanged(const IRect& r);
 
     void FillRect(const IRect& r, rgb_color high, rgb_color low, const pattern& p);
-    void StrokeLine(int x0, int y0, int x1, int y1, rgb_color high, rgb_color low,
-        const pattern& p);
+    void StrokeLine(
+        int x0, int y0, int x1, int y1, rgb_color high, rgb_color low, const pattern& p);
     // The ellipse inscribed in the inclusive rectangle r.
     void FillEllipse(const IRect& r, rgb_color high, rgb_color low, const pattern& p);
     void StrokeEllipse(const IRect& r, rgb_color high, rgb_color low, const pattern& p);
-    void FillRoundRect(const IRect& r, float rx, float ry, rgb_color high, rgb_color low,
-        const pattern& p);
-    void StrokeRoundRect(const IRect& r, float rx, float ry, rgb_color high, rgb_color low,
-        const pattern& p);
+    void FillRoundRect(
+        const IRect& r, float rx, float ry, rgb_color high, rgb_color low, const pattern& p);
+    void StrokeRoundRect(
+        const IRect& r, float rx, float ry, rgb_color high, rgb_color low, const pattern& p);
     // Pixel centres inside the polygon (vertices in pixel coordinates).
     void FillPolygon(const float* xy, int count, rgb_color high, rgb_color low, const pattern& p);
 
     // Draws a line of text with its baseline's left end at (x, y); copy
     // blends the antialiased edges over the low colour instead of what is
     // there. Returns the advance (the logical width).
-    float DrawText(const FontSpec& font, const char* text, int length, int x, int y,
-        rgb_color high, rgb_color low, bool copy);
+    float DrawText(const FontSpec& font, const char* text, int length, int x, int y, rgb_color high,
+        rgb_color low, bool copy);
 
     // Copies src's rectangle s to (dx, dy), scaled when dw x dh differ.
     // blend: src's alpha blends (B_OP_ALPHA); else the pixels are copied.

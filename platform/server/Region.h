@@ -8,7 +8,8 @@
 namespace kit {
 
 // An inclusive pixel rectangle: (0, 0, 9, 9) is 10 x 10 pixels.
-struct IRect {
+struct IRect
+{
     int l = 0;
     int t = 0;
     int r = -1;

@@ -27,7 +27,8 @@ public:
 
 enum class SurfaceKind { Titled, Bordered, Modal, Floating, Popup };
 
-struct SurfaceSpec {
+struct SurfaceSpec
+{
     BRect frame; // content area, screen coordinates
     std::string title;
     SurfaceKind kind = SurfaceKind::Titled;
@@ -41,10 +42,10 @@ enum class CursorShape { Default, Hand };
 
 // Messages the server sends besides the interface's mouse and key codes.
 enum : uint32 {
-    kMsgSurfaceResized = '_kRS', // "width", "height" (int32 pixels)
-    kMsgSurfaceMoved = '_kMV',   // "where" (BPoint, screen)
+    kMsgSurfaceResized = '_kRS',   // "width", "height" (int32 pixels)
+    kMsgSurfaceMoved = '_kMV',     // "where" (BPoint, screen)
     kMsgSurfaceActivated = '_kAC', // "active" (bool)
-    kMsgSurfaceExposed = '_kEX', // the server lost the pixels; present all again
+    kMsgSurfaceExposed = '_kEX',   // the server lost the pixels; present all again
 };
 
 class Server
