@@ -5,6 +5,7 @@
 #include "interface/Button.h"
 #include "interface/Font.h"
 #include "interface/Window.h"
+#include "server/Server.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +25,14 @@ constexpr rgb_color kDisabledText = {110, 110, 110, 255};
 class ServerClipboard : public kit::TextEditor::Clipboard
 {
 public:
-    std::string Get() override { return kit::ClipboardText(); }
-    void Set(const std::string& text) override { kit::SetClipboardText(text.c_str()); }
+    std::string Get() override
+    {
+        std::string text;
+        if (!kit::Server::Get().GetClipboard(&text))
+            text.clear();
+        return text;
+    }
+    void Set(const std::string& text) override { kit::Server::Get().SetClipboard(text); }
 };
 
 int32 Length(const char* text) { return text != nullptr ? static_cast<int32>(std::strlen(text)) : 0; }
@@ -109,14 +116,14 @@ void BTextView::Cut()
 void BTextView::Copy()
 {
     if (editor.HasSelection())
-        kit::SetClipboardText(editor.SelectedText().c_str());
+        ServerClipboard().Set(editor.SelectedText());
 }
 
 void BTextView::Paste()
 {
     if (!editable)
         return;
-    std::string text = kit::ClipboardText();
+    std::string text = ServerClipboard().Get();
     Insert(text.data(), static_cast<int32>(text.size()));
 }
 
@@ -253,6 +260,13 @@ void BTextView::MakeFocus(bool focus)
     Invalidate();
 }
 
+void BTextView::WindowActivated(bool active)
+{
+    RestartBlink();
+    Invalidate();
+    BView::WindowActivated(active);
+}
+
 void BTextView::MessageReceived(BMessage* message)
 {
     if (message->what != kBlink) {
@@ -289,8 +303,8 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
     if (numBytes == 1) {
         switch (bytes[0]) {
         case B_TAB:
-            if (BView* next = kit::NextNavigable(this, (mods & B_SHIFT_KEY) != 0))
-                next->MakeFocus(true);
+            // The base view moves the focus to the next navigable view.
+            BView::KeyDown(bytes, numBytes);
             return;
         case B_ENTER:
             // A field in a window with a default button is one line: Enter
@@ -363,10 +377,12 @@ void BTextView::MouseMoved(BPoint where, uint32, const BMessage*)
     if (dragByWord) {
         // A double-click drag grows by whole words.
         auto word = editor.WordAt(offset);
-        if (offset < dragWord.first)
-            editor.Select(dragWord.second, word.first), editor.MoveCaret(word.first, true);
-        else
+        if (offset < dragWord.first) {
+            editor.Select(dragWord.second, dragWord.second);
+            editor.MoveCaret(word.first, true);
+        } else {
             editor.Select(dragWord.first, std::max(word.second, dragWord.second));
+        }
     } else {
         editor.Select(dragAnchor, dragAnchor);
         editor.MoveCaret(offset, true);
@@ -402,7 +418,7 @@ void BTextView::Draw(BRect)
         float left = textRect.left - scrollX;
         // The selection first, as a band behind the text.
         int32 a = std::max(selStart, start), b = std::min(selEnd, end);
-        if (a < b || (selStart < selEnd && selEnd > end && selStart <= end && end < editor.Length())) {
+        if (a < b) {
             float x0 = left + StringWidth(text.c_str() + start, a - start);
             float x1 = left + StringWidth(text.c_str() + start, b - start);
             SetHighColor(focused || !editable ? kSelection : kSelectionUnfocused);

@@ -63,6 +63,7 @@ public:
     // Subclasses override it to take keys first.
     void KeyDown(const char* bytes, int32 numBytes) override;
     void MakeFocus(bool focus = true) override;
+    void WindowActivated(bool active) override;
     void MessageReceived(BMessage* message) override;
     void FrameResized(float width, float height) override;
 
