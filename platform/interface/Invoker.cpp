@@ -40,7 +40,10 @@ status_t BInvoker::SetMessage(BMessage* newMessage)
     return B_OK;
 }
 
-uint32 BInvoker::Command() const { return message ? message->what : 0; }
+uint32 BInvoker::Command() const
+{
+    return message ? message->what : 0;
+}
 
 status_t BInvoker::SetTarget(const BHandler* handler, const BLooper* looper)
 {
@@ -69,9 +72,15 @@ status_t BInvoker::SetTarget(BMessenger messenger)
     return targetSet ? B_OK : B_BAD_VALUE;
 }
 
-bool BInvoker::IsTargetLocal() const { return Messenger().IsValid(); }
+bool BInvoker::IsTargetLocal() const
+{
+    return Messenger().IsValid();
+}
 
-BHandler* BInvoker::Target(BLooper** looper) const { return Messenger().Target(looper); }
+BHandler* BInvoker::Target(BLooper** looper) const
+{
+    return Messenger().Target(looper);
+}
 
 BMessenger BInvoker::Messenger() const
 {

@@ -77,8 +77,7 @@ class TestApp : public BApplication
 public:
     TestApp()
         : BApplication("application/x-vnd.kit-controls-test")
-    {
-    }
+    { }
     void MessageReceived(BMessage* message) override
     {
         recorder.Add(*message);
@@ -115,7 +114,10 @@ inline TestApp* AppEnvironment::app = nullptr;
 inline ::testing::Environment* const kAppEnvironment
     = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
-inline Recorder& AppRecorder() { return AppEnvironment::app->recorder; }
+inline Recorder& AppRecorder()
+{
+    return AppEnvironment::app->recorder;
+}
 
 // A window that records every message that reaches its MessageReceived.
 class RecordingWindow : public BWindow
@@ -123,8 +125,7 @@ class RecordingWindow : public BWindow
 public:
     RecordingWindow(BRect frame, const char* title, window_type type = B_TITLED_WINDOW)
         : BWindow(frame, title, type, 0)
-    {
-    }
+    { }
     void MessageReceived(BMessage* message) override
     {
         recorder.Add(*message);

@@ -61,11 +61,11 @@ TEST(MenuTest, ItemsIndexesAndSearch)
 
     // Bad additions are refused, and leave the menu as it was.
     EXPECT_FALSE(font.AddItem(static_cast<BMenuItem*>(nullptr)));
-    EXPECT_FALSE(font.AddItem(first));                 // already in a menu
+    EXPECT_FALSE(font.AddItem(first)); // already in a menu
     BMenuItem* stray = Item("x", 'x');
     EXPECT_FALSE(font.AddItem(stray, 9)); // past the end
     delete stray;
-    EXPECT_FALSE(color->AddItem(&font));                // a menu cannot hold its supermenu
+    EXPECT_FALSE(color->AddItem(&font)); // a menu cannot hold its supermenu
     EXPECT_EQ(font.CountItems(), 4);
 
     BMenuItem* removed = font.RemoveItem(int32(0));
@@ -124,7 +124,8 @@ TEST_F(MenuUseTest, TheBarIsTwentyPixelsAndOpensUnderItsTitle)
 
 TEST_F(MenuUseTest, ClickThroughDeliversToTheTarget)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         int32 title;
         std::vector<int32> path; // item indexes, level by level
@@ -192,16 +193,18 @@ TEST_F(MenuUseTest, RadioMenuMarksWhatWasChosen)
 
 TEST_F(MenuUseTest, EscapeAndClicksOutsideClose)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         std::function<void()> act;
     };
     const Row rows[] = {
         {"escape", [] { kit::headless::KeyPress(B_ESCAPE); }},
-        {"click outside", [this] {
-             BRect f = window->Frame();
-             kit::headless::Click(f.right - 5, f.bottom - 5);
-         }},
+        {"click outside",
+            [this] {
+                BRect f = window->Frame();
+                kit::headless::Click(f.right - 5, f.bottom - 5);
+            }},
         {"click on the open title", [this] { kit::headless::Click(Title(0).x, Title(0).y); }},
     };
     for (const Row& row : rows) {
@@ -250,7 +253,8 @@ TEST_F(MenuUseTest, MovingToAnotherTitleSwitchesMenus)
 TEST(MenuPlacementTest, MenusStayOnScreen)
 {
     const BRect screen(0, 0, 1023, 767);
-    struct Row {
+    struct Row
+    {
         const char* name;
         BRect anchor;
         bool beside;
