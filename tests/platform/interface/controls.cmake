@@ -1,4 +1,6 @@
 # Tests of the controls.
-kit_add_test(TextEditorTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/TextEditorTest.cpp LIBS kit)
-kit_add_test(MenuNavigatorTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/MenuNavigatorTest.cpp LIBS kit)
-kit_add_test(InvokerTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/InvokerTest.cpp LIBS kit)
+set(_controls_tests TextEditor MenuNavigator Invoker Menu Button TextView Alert ControlsScreenshot)
+foreach(name ${_controls_tests})
+  kit_add_test(${name}Test SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}Test.cpp LIBS kit)
+endforeach()
+target_compile_definitions(ControlsScreenshotTest PRIVATE KIT_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
