@@ -1,7 +1,8 @@
 // A point in a view's, window's or the screen's coordinates (y grows down).
 #pragma once
 
-struct BPoint {
+struct BPoint
+{
     float x = 0;
     float y = 0;
 
@@ -9,8 +10,7 @@ struct BPoint {
     constexpr BPoint(float x, float y)
         : x(x)
         , y(y)
-    {
-    }
+    { }
 
     constexpr void Set(float nx, float ny)
     {

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-struct BRect {
+struct BRect
+{
     float left = 0;
     float top = 0;
     float right = -1;
@@ -18,12 +19,10 @@ struct BRect {
         , top(t)
         , right(r)
         , bottom(b)
-    {
-    }
+    { }
     constexpr BRect(BPoint leftTop, BPoint rightBottom)
         : BRect(leftTop.x, leftTop.y, rightBottom.x, rightBottom.y)
-    {
-    }
+    { }
 
     constexpr void Set(float l, float t, float r, float b) { *this = BRect(l, t, r, b); }
     constexpr float Width() const { return right - left; }
