@@ -8,6 +8,7 @@
 #include "interface/Screen.h"
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -17,7 +18,8 @@ constexpr uint32 kButtonPressed = '_ALB';
 
 } // namespace
 
-struct BAlert::Waiter {
+struct BAlert::Waiter
+{
     std::mutex lock;
     std::condition_variable changed;
     int32 result = -1;
@@ -48,10 +50,11 @@ BAlert::BAlert(const char* title, const char* message, const char* button0, cons
     view->Layout(buttons, buttonCount, widthStyle);
     if (buttonCount > 0)
         buttons[buttonCount - 1]->MakeDefault(true);
-    AddChild(view);
-
+    // The window takes the contents' size before it holds them, so that the
+    // resize does not stretch them again.
     float width = view->PreferredWidth(), height = view->PreferredHeight();
     ResizeTo(width - 1, height - 1);
+    AddChild(view);
     // A little above the middle of the screen, where the eye looks first.
     BRect screen = BScreen().Frame();
     MoveTo(std::floor(screen.left + (screen.Width() - width) / 2),
@@ -87,7 +90,8 @@ int32 BAlert::Go()
             state->changed.wait(guard);
             continue;
         }
-        if (!state->changed.wait_for(guard, std::chrono::milliseconds(100), [&] { return state->gone; })) {
+        if (!state->changed.wait_for(
+                guard, std::chrono::milliseconds(100), [&] { return state->gone; })) {
             guard.unlock();
             caller->UpdateIfNeeded();
             guard.lock();
