@@ -7,12 +7,7 @@
 #include "app/AppDefs.h"
 #include "app/Archivable.h"
 #include "app/Message.h"
-// FIXME: the alert comes with the controls; until they are merged the
-// about box cannot be shown.
-#if __has_include("interface/Alert.h")
 #include "interface/Alert.h"
-#define CALENDAR_HAS_ALERT 1
-#endif
 #include "interface/Window.h"
 
 #include <algorithm>
@@ -248,12 +243,10 @@ void CalendarView::FrameResized(float width, float height)
 
 void CalendarView::AboutRequested()
 {
-#ifdef CALENDAR_HAS_ALERT
     const std::string text = AboutText();
     BAlert* alert
         = new BAlert("", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
     alert->Go();
-#endif
 }
 
 void CalendarView::Invalidate()
