@@ -86,8 +86,13 @@ void CalendarApplication::MessageReceived(BMessage* message)
         if (mmyyWindow == nullptr || message->FindPointer("window", &pointer) != B_OK
             || pointer == nullptr)
             break;
+        // The window may have closed since it sent the command.
+        const BMessenger messenger = OpenCalendarWindow(pointer);
+        if (!messenger.LockTarget())
+            break;
         CalendarWindow* window = static_cast<CalendarWindow*>(pointer);
         const BRect f = window->Frame();
+        window->Unlock();
         mmyyWindow->MoveTo(f.left, f.top + kDialogDrop);
         mmyyWindow->Show();
         mmyyWindow->SetTargetWindow(window);
@@ -120,8 +125,10 @@ void CalendarApplication::AboutRequested()
     alert->Go();
 }
 
-void PutOwnFolderFirstOnPath()
+void PrepareProgram()
 {
+    kit::SetAppFlags(appResources.flags);
+
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0)

@@ -38,6 +38,7 @@ public:
     int32 startYear;
 };
 
-// Puts the folder of the running program first on PATH, so that the help
-// command finds the StyledEdit launcher installed beside it.
-void PutOwnFolderFirstOnPath();
+// What main does before the application exists: hands the launch flags of
+// the resources to the kit, and puts the running program's folder first on
+// PATH so that the help command finds the StyledEdit launcher beside it.
+void PrepareProgram();

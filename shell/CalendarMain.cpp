@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv)
 {
-    PutOwnFolderFirstOnPath();
+    PrepareProgram();
     getToday();
     int32 startYear = year;
     int32 startMonth = month;

@@ -17,9 +17,13 @@
 #define CALENDAR_HAS_DRAGGER 1
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 const char colorNames[kColorCount][8]
     = {"White", "Red", "Green", "Blue", "Cyan", "Magenta", "Yellow", "Gray"};
@@ -89,7 +93,32 @@ void UnmarkAll(BMenu* menu)
     }
 }
 
+// The calendar windows of the process from construction to destruction,
+// each with a messenger made while it surely existed.
+struct OpenWindows
+{
+    std::mutex mutex;
+    std::vector<std::pair<const void*, BMessenger>> windows;
+};
+
+OpenWindows& TheOpenWindows()
+{
+    static OpenWindows open;
+    return open;
+}
+
 } // namespace
+
+BMessenger OpenCalendarWindow(const void* pointer)
+{
+    OpenWindows& open = TheOpenWindows();
+    std::lock_guard lock(open.mutex);
+    for (const auto& [window, messenger] : open.windows) {
+        if (window == pointer)
+            return messenger;
+    }
+    return BMessenger();
+}
 
 int32 MonthOfCommand(uint32 command)
 {
@@ -123,6 +152,11 @@ CalendarWindow::CalendarWindow(BRect frame, int32 month, int32 year)
     , initialMonth(month)
     , initialYear(year)
 {
+    {
+        OpenWindows& open = TheOpenWindows();
+        std::lock_guard lock(open.mutex);
+        open.windows.emplace_back(this, BMessenger(nullptr, this));
+    }
     SetupMenus();
     SetWindowIcon(this, appResources);
 
@@ -148,7 +182,12 @@ CalendarWindow::CalendarWindow(BRect frame, int32 month, int32 year)
     SetPulseRate(kOneSecond);
 }
 
-CalendarWindow::~CalendarWindow() = default;
+CalendarWindow::~CalendarWindow()
+{
+    OpenWindows& open = TheOpenWindows();
+    std::lock_guard lock(open.mutex);
+    std::erase_if(open.windows, [this](const auto& entry) { return entry.first == this; });
+}
 
 void CalendarWindow::SetupMenus()
 {

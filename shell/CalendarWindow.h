@@ -3,6 +3,7 @@
 // The File, Month and Year menus come from the XMenuItem tables below.
 #pragma once
 
+#include "app/Messenger.h"
 #include "app/SupportDefs.h"
 #include "interface/GraphicsDefs.h"
 #include "interface/Rect.h"
@@ -68,6 +69,11 @@ enum : uint32 {
 
 // The month (1..12) a Month menu command shows, or 0 for any other code.
 int32 MonthOfCommand(uint32 command);
+
+// A messenger to the calendar window at `pointer` while that window is
+// open, else an invalid one: a plain window pointer kept in a message can
+// outlive its window, so it is checked here before anyone uses it.
+BMessenger OpenCalendarWindow(const void* pointer);
 
 class CalendarWindow : public BWindow
 {

@@ -53,11 +53,12 @@ void MMYYWindow::SetTargetWindow(CalendarWindow* window)
 {
     Lock();
     targetWindow = window;
-    targetView = window != nullptr ? window->calendarView : nullptr;
-    targetMessenger = window != nullptr ? BMessenger(nullptr, window) : BMessenger();
+    targetMessenger = OpenCalendarWindow(window);
+    targetView = nullptr;
     // The view's numbers belong to its window's thread: read them under its
     // lock (dialog first, then the window, as everywhere).
-    if (targetView != nullptr && targetMessenger.LockTarget()) {
+    if (targetMessenger.LockTarget()) {
+        targetView = window->calendarView;
         std::snprintf(yearText, sizeof yearText, "%ld", static_cast<long>(targetView->year));
         std::snprintf(monthText, sizeof monthText, "%ld", static_cast<long>(targetView->month));
         window->Unlock();
