@@ -7,7 +7,7 @@
 #include "interface/Invoker.h"
 #include "interface/Screen.h"
 
-#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -17,7 +17,8 @@ constexpr uint32 kButtonPressed = '_ALB';
 
 } // namespace
 
-struct BAlert::Waiter {
+struct BAlert::Waiter
+{
     std::mutex lock;
     std::condition_variable changed;
     int32 result = -1;
@@ -48,10 +49,11 @@ BAlert::BAlert(const char* title, const char* message, const char* button0, cons
     view->Layout(buttons, buttonCount, widthStyle);
     if (buttonCount > 0)
         buttons[buttonCount - 1]->MakeDefault(true);
-    AddChild(view);
-
+    // The window takes the contents' size before it holds them, so that the
+    // resize does not stretch them again.
     float width = view->PreferredWidth(), height = view->PreferredHeight();
     ResizeTo(width - 1, height - 1);
+    AddChild(view);
     // A little above the middle of the screen, where the eye looks first.
     BRect screen = BScreen().Frame();
     MoveTo(std::floor(screen.left + (screen.Width() - width) / 2),
@@ -77,22 +79,15 @@ int32 BAlert::Go()
     auto state = std::make_shared<Waiter>();
     waiter = state;
     Show();
-    // A window thread that waits here cannot serve its own queue; other
-    // windows run on in their own threads. Its pending redraws are done
-    // now and then, so it does not stay blank under the alert.
-    BWindow* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(kit::CurrentThreadId()));
-    std::unique_lock<std::mutex> guard(state->lock);
-    while (!state->gone) {
-        if (caller == nullptr) {
-            state->changed.wait(guard);
-            continue;
-        }
-        if (!state->changed.wait_for(guard, std::chrono::milliseconds(100), [&] { return state->gone; })) {
-            guard.unlock();
-            caller->UpdateIfNeeded();
-            guard.lock();
-        }
+    // A window thread that waits here serves nothing until the alert is
+    // answered (other windows run on in their own threads), so what it has
+    // drawn goes to the screen first.
+    if (auto* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(kit::CurrentThreadId()))) {
+        caller->UpdateIfNeeded();
+        caller->Flush();
     }
+    std::unique_lock<std::mutex> guard(state->lock);
+    state->changed.wait(guard, [&] { return state->gone; });
     return state->result;
 }
 

@@ -43,7 +43,8 @@ void AlertView::Layout(BButton** buttons, int32 count, button_width widthStyle)
     float widest = 0;
     for (int32 i = 0; i < count; i++) {
         float labelWidth = std::ceil(buttons[i]->StringWidth(buttons[i]->Label())) + 24;
-        widths[i] = widthStyle == B_WIDTH_FROM_LABEL ? labelWidth : std::max(kUsualButtonWidth, labelWidth);
+        widths[i] = widthStyle == B_WIDTH_FROM_LABEL ? labelWidth
+                                                     : std::max(kUsualButtonWidth, labelWidth);
         widest = std::max(widest, widths[i]);
     }
     if (widthStyle == B_WIDTH_FROM_WIDEST)
@@ -58,19 +59,19 @@ void AlertView::Layout(BButton** buttons, int32 count, button_width widthStyle)
     GetFontHeight(&fh);
     float lineHeight = std::ceil(fh.ascent + fh.descent + fh.leading);
     float textWidth = width - TextLeft() - kMargin;
-    lines = WrapText(text, textWidth,
-        [this](const char* s, int32 n) { return StringWidth(s, n); });
+    lines = WrapText(text, textWidth, [this](const char* s, int32 n) { return StringWidth(s, n); });
     float textBottom = kIconTop + lines.size() * lineHeight;
     float top = std::max(textBottom, type == B_EMPTY_ALERT ? 0.0f : kIconTop + kIconSize) + 12;
     height = top + kButtonHeight + kMargin;
 
+    // The size first: the buttons follow the right and bottom edges.
+    ResizeTo(width - 1, height - 1);
     float x = width - kMargin;
     for (int32 i = count - 1; i >= 0; i--) {
         buttons[i]->MoveTo(x - widths[i], top);
         buttons[i]->ResizeTo(widths[i] - 1, kButtonHeight - 1);
         x -= widths[i] + kButtonGap;
     }
-    ResizeTo(width - 1, height - 1);
 }
 
 void AlertView::Draw(BRect)
@@ -120,7 +121,8 @@ void AlertView::DrawIcon(BPoint at)
         break;
     case B_WARNING_ALERT:
         SetHighColor(250, 200, 0);
-        FillTriangle(BPoint(cx, at.y), BPoint(at.x + s - 1, at.y + s - 2), BPoint(at.x, at.y + s - 2));
+        FillTriangle(
+            BPoint(cx, at.y), BPoint(at.x + s - 1, at.y + s - 2), BPoint(at.x, at.y + s - 2));
         SetHighColor(0, 0, 0);
         FillRect(BRect(cx - 1, at.y + 10, cx + 1, at.y + 21));
         FillRect(BRect(cx - 1, at.y + 24, cx + 1, at.y + 26));

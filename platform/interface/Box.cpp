@@ -14,8 +14,7 @@ constexpr rgb_color kLight = {255, 255, 255, 255};
 BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border)
     : BView(frame, name, resizingMode, flags | B_FRAME_EVENTS)
     , border(border)
-{
-}
+{ }
 
 BBox::~BBox() = default;
 

@@ -23,7 +23,8 @@ constexpr float kDefaultInset = 2;
 
 // The window reaches its default button's view through this when Enter
 // is pressed; it cannot know BButton itself.
-const bool kHooked = (kit::ButtonViewHook = [](BButton* button) -> BView* { return button; }, true);
+const bool kHooked = (
+    kit::ButtonViewHook = [](BButton* button) -> BView* { return button; }, true);
 
 } // namespace
 
@@ -110,7 +111,10 @@ void BButton::DetachedFromWindow()
     BView::DetachedFromWindow();
 }
 
-BHandler* BButton::DefaultTarget() const { return Window(); }
+BHandler* BButton::DefaultTarget() const
+{
+    return Window();
+}
 
 void BButton::Update(bool wasPressed)
 {

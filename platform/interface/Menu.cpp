@@ -54,7 +54,10 @@ BMenu::~BMenu()
     }
 }
 
-bool BMenu::AddItem(BMenuItem* item) { return AddItem(item, CountItems()); }
+bool BMenu::AddItem(BMenuItem* item)
+{
+    return AddItem(item, CountItems());
+}
 
 bool BMenu::AddItem(BMenuItem* item, int32 index)
 {
@@ -75,7 +78,10 @@ bool BMenu::AddItem(BMenuItem* item, int32 index)
     return true;
 }
 
-bool BMenu::AddItem(BMenu* submenu) { return AddItem(submenu, CountItems()); }
+bool BMenu::AddItem(BMenu* submenu)
+{
+    return AddItem(submenu, CountItems());
+}
 
 bool BMenu::AddItem(BMenu* submenu, int32 index)
 {
@@ -92,9 +98,15 @@ bool BMenu::AddItem(BMenu* submenu, int32 index)
     return true;
 }
 
-bool BMenu::AddSeparatorItem() { return AddItem(new BSeparatorItem()); }
+bool BMenu::AddSeparatorItem()
+{
+    return AddItem(new BSeparatorItem());
+}
 
-bool BMenu::RemoveItem(BMenuItem* item) { return RemoveItem(IndexOf(item)) != nullptr; }
+bool BMenu::RemoveItem(BMenuItem* item)
+{
+    return RemoveItem(IndexOf(item)) != nullptr;
+}
 
 BMenuItem* BMenu::RemoveItem(int32 index)
 {
@@ -224,7 +236,10 @@ bool BMenu::IsEnabled() const
     return superitem == nullptr || superitem->IsEnabled();
 }
 
-BMenu* BMenu::Supermenu() const { return superitem != nullptr ? superitem->Menu() : nullptr; }
+BMenu* BMenu::Supermenu() const
+{
+    return superitem != nullptr ? superitem->Menu() : nullptr;
+}
 
 BMenu* BMenu::Root()
 {
@@ -258,7 +273,10 @@ void BMenu::ItemChanged()
         Invalidate();
 }
 
-void BMenu::InvalidateLayout() { ItemChanged(); }
+void BMenu::InvalidateLayout()
+{
+    ItemChanged();
+}
 
 void BMenu::LayoutItems()
 {

@@ -7,14 +7,16 @@
 
 using kit::MenuLook;
 
-BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layout layout,
-    bool resizeToFit)
+BMenuBar::BMenuBar(
+    BRect frame, const char* name, uint32 resizingMode, menu_layout layout, bool resizeToFit)
     : BMenu(frame, name, resizingMode, B_WILL_DRAW | B_FRAME_EVENTS, layout, resizeToFit)
     , tracker(std::make_unique<kit::MenuTracker>(this))
-{
-}
+{ }
 
-BMenuBar::~BMenuBar() { tracker->Close(); }
+BMenuBar::~BMenuBar()
+{
+    tracker->Close();
+}
 
 void BMenuBar::AttachedToWindow()
 {
@@ -22,7 +24,8 @@ void BMenuBar::AttachedToWindow()
     if (ResizesToFit()) {
         float width, height;
         GetPreferredSize(&width, &height);
-        float across = Parent() != nullptr ? Parent()->Bounds().Width() : Window()->Bounds().Width();
+        float across
+            = Parent() != nullptr ? Parent()->Bounds().Width() : Window()->Bounds().Width();
         MoveTo(Frame().left, Frame().top);
         ResizeTo(Layout() == B_ITEMS_IN_ROW ? across - Frame().left : width - 1, height - 1);
     }
@@ -38,9 +41,15 @@ void BMenuBar::DetachedFromWindow()
     BMenu::DetachedFromWindow();
 }
 
-bool BMenuBar::IsTracking() const { return tracker->IsOpen(); }
+bool BMenuBar::IsTracking() const
+{
+    return tracker->IsOpen();
+}
 
-void BMenuBar::OpenMenu(int32 index) { tracker->Open(index); }
+void BMenuBar::OpenMenu(int32 index)
+{
+    tracker->Open(index);
+}
 
 void BMenuBar::MouseDown(BPoint where)
 {

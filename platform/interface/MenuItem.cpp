@@ -4,6 +4,7 @@
 #include "interface/Font.h"
 #include "interface/Menu.h"
 #include "interface/MenuLook.h"
+#include "interface/Window.h"
 
 #include <cmath>
 
@@ -161,8 +162,8 @@ void BMenuItem::Draw()
     if (submenu != nullptr) {
         // A small triangle pointing to where the submenu opens.
         float right = frame.right - 6;
-        view->FillTriangle(BPoint(right - 4, middle - 4), BPoint(right, middle),
-            BPoint(right - 4, middle + 4));
+        view->FillTriangle(
+            BPoint(right - 4, middle - 4), BPoint(right, middle), BPoint(right - 4, middle + 4));
     }
 }
 
@@ -175,7 +176,8 @@ BSeparatorItem::BSeparatorItem()
 
 BSeparatorItem::~BSeparatorItem() = default;
 
-void BSeparatorItem::SetEnabled(bool) { }
+void BSeparatorItem::SetEnabled(bool)
+{ }
 
 void BSeparatorItem::GetContentSize(float* width, float* height)
 {

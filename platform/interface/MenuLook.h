@@ -6,7 +6,8 @@
 
 namespace kit {
 
-struct MenuLook {
+struct MenuLook
+{
     static constexpr float kFontSize = 12;
     // A bar is its font size plus this: 20 pixels for 12-point text.
     static constexpr float kBarPadding = 8;

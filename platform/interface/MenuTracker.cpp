@@ -12,7 +12,10 @@
 
 namespace kit {
 
-int32 MenuTraits<BMenu>::Count(const BMenu* menu) { return menu->CountItems(); }
+int32 MenuTraits<BMenu>::Count(const BMenu* menu)
+{
+    return menu->CountItems();
+}
 
 bool MenuTraits<BMenu>::Selectable(const BMenu* menu, int32 index)
 {
@@ -25,14 +28,19 @@ BMenu* MenuTraits<BMenu>::Submenu(const BMenu* menu, int32 index)
     return Selectable(menu, index) ? menu->SubmenuAt(index) : nullptr;
 }
 
-bool MenuTraits<BMenu>::IsRow(const BMenu* menu) { return menu->Layout() == B_ITEMS_IN_ROW; }
+bool MenuTraits<BMenu>::IsRow(const BMenu* menu)
+{
+    return menu->Layout() == B_ITEMS_IN_ROW;
+}
 
 MenuTracker::MenuTracker(BMenu* root)
     : root(root)
-{
-}
+{ }
 
-MenuTracker::~MenuTracker() { Close(); }
+MenuTracker::~MenuTracker()
+{
+    Close();
+}
 
 BRect MenuTracker::Place(float width, float height, BRect anchor, BRect screen, bool beside)
 {
@@ -99,7 +107,7 @@ Popup* MenuTracker::PopupAt(int32 level) const
 void MenuTracker::ClosePopupsFrom(size_t level)
 {
     while (open.size() > level) {
-        Open last = open.back();
+        OpenLevel last = open.back();
         open.pop_back();
         last.menu->SetHighlighted(-1);
         // The menu outlives its popup: take it out before the popup goes.
@@ -117,7 +125,8 @@ void MenuTracker::Sync()
     }
     // Keep the popups that still show the right menus, close the rest.
     size_t keep = 0;
-    while (keep < open.size() && keep + 1 < levels.size() && open[keep].menu == levels[keep + 1].menu)
+    while (
+        keep < open.size() && keep + 1 < levels.size() && open[keep].menu == levels[keep + 1].menu)
         keep++;
     ClosePopupsFrom(keep);
 
@@ -151,7 +160,7 @@ void MenuTracker::Sync()
     for (size_t level = 0; level < levels.size(); level++)
         levels[level].menu->SetHighlighted(levels[level].highlighted);
     // Shown last, so that a new popup's first picture has its highlight.
-    for (const Open& shown : open)
+    for (const OpenLevel& shown : open)
         shown.popup->Show();
 }
 

@@ -16,7 +16,8 @@ namespace kit {
 
 class Popup;
 
-template <> struct MenuTraits<BMenu> {
+template <> struct MenuTraits<BMenu>
+{
     static int32 Count(const BMenu* menu);
     static bool Selectable(const BMenu* menu, int32 index);
     static BMenu* Submenu(const BMenu* menu, int32 index);
@@ -46,7 +47,8 @@ public:
     static BRect Place(float width, float height, BRect anchor, BRect screen, bool beside);
 
 private:
-    struct Hit {
+    struct Hit
+    {
         int32 level = -1;
         int32 index = -1;
     };
@@ -57,11 +59,12 @@ private:
 
     BMenu* root;
     MenuNavigator<BMenu> navigator;
-    struct Open {
+    struct OpenLevel
+    {
         BMenu* menu;
         Popup* popup;
     };
-    std::vector<Open> open; // open[i] shows navigator level i + 1
+    std::vector<OpenLevel> open; // open[i] shows navigator level i + 1
     bool filtering = false;
 };
 

@@ -56,8 +56,8 @@ void RepeatTimer::Loop()
         }
         uint64 seen = generation;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(period);
-        bool changed = wake.wait_until(
-            guard, deadline, [&] { return quitting || generation != seen; });
+        bool changed
+            = wake.wait_until(guard, deadline, [&] { return quitting || generation != seen; });
         if (changed)
             continue;
         BMessenger to = target;

@@ -8,8 +8,7 @@ BStringView::BStringView(
     BRect frame, const char* name, const char* initial, uint32 resizingMode, uint32 flags)
     : BView(frame, name, resizingMode, flags)
     , text(initial != nullptr ? initial : "")
-{
-}
+{ }
 
 BStringView::~BStringView() = default;
 
@@ -62,7 +61,8 @@ void BStringView::Draw(BRect)
     else if (align == B_ALIGN_CENTER)
         x = std::floor(bounds.left + (bounds.Width() - width) / 2);
     // Centred on the line, as the text of a control next to it would be.
-    float y = std::floor(bounds.top + (bounds.Height() + 1 - (fh.ascent + fh.descent)) / 2 + fh.ascent);
+    float y
+        = std::floor(bounds.top + (bounds.Height() + 1 - (fh.ascent + fh.descent)) / 2 + fh.ascent);
     SetDrawingMode(B_OP_OVER);
     DrawString(text.c_str(), BPoint(x, y));
     SetDrawingMode(B_OP_COPY);

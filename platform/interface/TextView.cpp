@@ -3,9 +3,9 @@
 #include "app/KeyInfo.h"
 #include "app/Message.h"
 #include "interface/Button.h"
+#include "interface/Clipboard.h"
 #include "interface/Font.h"
 #include "interface/Window.h"
-#include "server/Server.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,14 +28,17 @@ public:
     std::string Get() override
     {
         std::string text;
-        if (!kit::Server::Get().GetClipboard(&text))
+        if (!kit::GetClipboardText(&text))
             text.clear();
         return text;
     }
-    void Set(const std::string& text) override { kit::Server::Get().SetClipboard(text); }
+    void Set(const std::string& text) override { kit::SetClipboardText(text); }
 };
 
-int32 Length(const char* text) { return text != nullptr ? static_cast<int32>(std::strlen(text)) : 0; }
+int32 Length(const char* text)
+{
+    return text != nullptr ? static_cast<int32>(std::strlen(text)) : 0;
+}
 
 } // namespace
 
@@ -47,7 +50,10 @@ BTextView::BTextView(BRect frame, const char* name, BRect rect, uint32 resizingM
     SetLowColor(kBackground);
 }
 
-BTextView::~BTextView() { blink.Stop(); }
+BTextView::~BTextView()
+{
+    blink.Stop();
+}
 
 void BTextView::SetText(const char* text, const text_run_array* runs)
 {
@@ -101,9 +107,15 @@ void BTextView::Select(int32 start, int32 end)
     Changed(false);
 }
 
-void BTextView::SelectAll() { Select(0, TextLength()); }
+void BTextView::SelectAll()
+{
+    Select(0, TextLength());
+}
 
-void BTextView::GetSelection(int32* start, int32* end) const { editor.GetSelection(start, end); }
+void BTextView::GetSelection(int32* start, int32* end) const
+{
+    editor.GetSelection(start, end);
+}
 
 void BTextView::Cut()
 {
@@ -178,7 +190,9 @@ int32 BTextView::OffsetAt(BPoint where) const
 {
     const std::string& text = editor.Text();
     float lineHeight = LineHeight();
-    int32 line = lineHeight > 0 ? static_cast<int32>(std::floor((where.y - textRect.top) / lineHeight)) : 0;
+    int32 line = lineHeight > 0
+        ? static_cast<int32>(std::floor((where.y - textRect.top) / lineHeight))
+        : 0;
     int32 start = 0;
     for (int32 i = 0; i < line; i++) {
         int32 end = editor.LineEnd(start);

@@ -52,6 +52,8 @@ public:
     float LineHeight() const;
     // Whether the caret is drawn just now (it blinks while focused).
     bool IsCaretVisible() const { return caretOn; }
+    // Whether the blink timer runs (only while focused in an active window).
+    bool IsBlinking() const { return blink.IsRunning(); }
 
     void Draw(BRect updateRect) override;
     void AttachedToWindow() override;

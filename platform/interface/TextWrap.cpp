@@ -59,14 +59,15 @@ void WrapParagraph(const std::string& p, float width,
 
 } // namespace
 
-std::vector<std::string> WrapText(const std::string& text, float width,
-    const std::function<float(const char*, int32)>& measure)
+std::vector<std::string> WrapText(
+    const std::string& text, float width, const std::function<float(const char*, int32)>& measure)
 {
     std::vector<std::string> lines;
     size_t start = 0;
     while (true) {
         size_t newline = text.find('\n', start);
-        std::string paragraph = text.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
+        std::string paragraph = text.substr(
+            start, newline == std::string::npos ? std::string::npos : newline - start);
         if (paragraph.empty())
             lines.emplace_back();
         else

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -38,12 +40,13 @@ bool AlertShown(const char* title)
     return false;
 }
 
+// Polls the screen rather than WaitIdle: a window blocked in Go() never
+// becomes idle until the alert is answered.
 void WaitShown(const char* title)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!AlertShown(title) && std::chrono::steady_clock::now() < deadline)
-        kit::headless::WaitIdle();
-    kit::headless::WaitIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 TEST(AlertTest, GoAnswersThePressedButton)
@@ -57,7 +60,6 @@ TEST(AlertTest, GoAnswersThePressedButton)
         kit::headless::Click(c.x, c.y);
         ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         EXPECT_EQ(result.get(), pressed);
-        kit::headless::WaitIdle();
         EXPECT_FALSE(AlertShown("Question")) << "Go deletes the alert";
     }
 }
@@ -83,10 +85,9 @@ class Pulser : public BView
 public:
     Pulser()
         : BView(BRect(0, 0, 20, 20), "pulser", B_FOLLOW_NONE, B_WILL_DRAW | B_PULSE_NEEDED)
-    {
-    }
+    { }
     void Pulse() override { pulses++; }
-    std::atomic<int> pulses {0};
+    std::atomic<int> pulses{0};
 };
 
 // A window that asks an alert when told to, in its own thread.
@@ -95,8 +96,7 @@ class AskingWindow : public RecordingWindow
 public:
     AskingWindow()
         : RecordingWindow(BRect(50, 50, 249, 149), "Asking")
-    {
-    }
+    { }
     void MessageReceived(BMessage* message) override
     {
         if (message->what == 'ask ') {
@@ -110,8 +110,8 @@ public:
         }
         RecordingWindow::MessageReceived(message);
     }
-    std::atomic<bool> asking {false};
-    std::atomic<BAlert*> alertWindow {nullptr};
+    std::atomic<bool> asking{false};
+    std::atomic<BAlert*> alertWindow{nullptr};
 };
 
 TEST(AlertTest, GoFromAWindowThreadLeavesOtherWindowsRunning)
@@ -150,7 +150,8 @@ TEST(AlertTest, GoFromAWindowThreadLeavesOtherWindowsRunning)
 
 TEST(AlertTest, ButtonWidthsFollowTheStyle)
 {
-    struct Row {
+    struct Row
+    {
         button_width style;
         const char* name;
     } const rows[] = {
@@ -192,7 +193,8 @@ TEST(TextWrapTest, BreaksAtSpacesBetweenCjkAndInsideOverlongWords)
 {
     // Every byte is 1 wide: the limits below are in bytes.
     auto measure = [](const char*, int32 n) { return float(n); };
-    struct Row {
+    struct Row
+    {
         const char* text;
         float width;
         std::vector<std::string> lines;

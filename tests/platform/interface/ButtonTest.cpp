@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using kit::testing::RecordingWindow;
@@ -45,7 +47,8 @@ protected:
 
 TEST_F(ButtonTest, InvokesOnlyForAPressAndReleaseInside)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         bool downInside, upInside;
         bool invoked;

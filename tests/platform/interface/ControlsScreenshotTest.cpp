@@ -27,8 +27,8 @@ TEST(ControlsScreenshotTest, MenuButtonsFieldAndAlert)
     label->SetFont(be_bold_font);
     back->AddChild(label);
     auto* box = new BBox(BRect(10, 100, 60, 120), "bbox");
-    auto* field = new BTextView(BRect(1, 1, 48, 18), "yyview", BRect(1, 1, 48, 18),
-        B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    auto* field = new BTextView(
+        BRect(1, 1, 48, 18), "yyview", BRect(1, 1, 48, 18), B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
     box->AddChild(field);
     back->AddChild(box);
     field->SetText("1999年");
@@ -65,7 +65,7 @@ TEST(ControlsScreenshotTest, MenuButtonsFieldAndAlert)
     BRect menu = window->PopupFrame(1);
     ASSERT_TRUE(menu.IsValid());
     rgb_color inMenu = kit::headless::Pixel(int(menu.left) + 3, int(menu.top) + 3);
-    EXPECT_EQ(inMenu, (rgb_color {219, 219, 219, 255}));
+    EXPECT_EQ(inMenu, (rgb_color{219, 219, 219, 255}));
 
     alert->Lock();
     alert->Quit();

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -92,13 +94,13 @@ class AppEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // The application records its signature under the data folder: a
+        // scratch one, not the user's.
+        char dir[] = "/tmp/kit-controls-XXXXXX";
+        if (mkdtemp(dir) != nullptr)
+            setenv("XDG_DATA_HOME", dir, 1);
         app = new TestApp();
-        // Run takes the thread that calls it as the application's thread.
-        app->Unlock();
-        thread = std::thread([this] {
-            app->Lock();
-            app->Run();
-        });
+        thread = std::thread([] { app->Run(); });
     }
     void TearDown() override
     {

@@ -24,8 +24,7 @@ public:
     PartnerField(BRect frame, const char* name)
         : BTextView(frame, name, BRect(1, 1, frame.Width() - 1, frame.Height() - 1),
             B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
-    {
-    }
+    { }
     void KeyDown(const char* bytes, int32 numBytes) override
     {
         key_info info;
@@ -128,11 +127,13 @@ protected:
 
 TEST_F(TextViewTest, TypingAndKeys)
 {
-    struct Key {
+    struct Key
+    {
         uint32 key;
         uint32 modifiers;
     };
-    struct Row {
+    struct Row
+    {
         const char* name;
         const char* typed;
         std::vector<Key> keys;
@@ -141,7 +142,8 @@ TEST_F(TextViewTest, TypingAndKeys)
     };
     const Row rows[] = {
         {"plain typing", "2000", {}, "2000", 4, 4},
-        {"backspace and delete", "abcd", {{B_BACKSPACE, 0}, {B_HOME, 0}, {B_DELETE, 0}}, "bc", 0, 0},
+        {"backspace and delete", "abcd", {{B_BACKSPACE, 0}, {B_HOME, 0}, {B_DELETE, 0}}, "bc", 0,
+            0},
         {"shift selection", "abcd", {{B_LEFT_ARROW, B_SHIFT_KEY}, {B_LEFT_ARROW, B_SHIFT_KEY}},
             "abcd", 2, 4},
         {"end after home", "abc", {{B_HOME, 0}, {B_END, 0}}, "abc", 3, 3},
