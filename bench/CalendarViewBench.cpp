@@ -5,8 +5,8 @@
 #include "CalendarView.h"
 #include "YYMMDD.h"
 
+#include "interface/Headless.h"
 #include "interface/Window.h"
-#include "server/Headless.h"
 
 #include <benchmark/benchmark.h>
 

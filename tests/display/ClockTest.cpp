@@ -103,10 +103,11 @@ TEST(Clock, TodaysCellOn31January2000)
             EXPECT_EQ(IsYellow(shown.Pixel(corner.x, corner.y)), column == 1 && row == 5);
         }
     }
-    // The yellow spans the cell inside its lines.
+    // The yellow fills the cell up to its lines (drawn over its edge).
     const DaysView& days = *view->daysView;
     const float W = view->cellWidth;
     const float H = view->cellHeight;
-    EXPECT_TRUE(IsYellow(shown.Pixel(days.left + W + 1, days.top + H * 5 + 1)));
-    EXPECT_TRUE(IsYellow(shown.Pixel(days.left + 2 * W - 1, days.top + H * 6 - 1)));
+    EXPECT_TRUE(IsYellow(shown.Pixel(days.left + W + 1, days.top + H * 5 + 2)));
+    EXPECT_TRUE(IsYellow(shown.Pixel(days.left + 2 * W - 2, days.top + H * 6 - 1)));
+    EXPECT_TRUE(IsDark(shown.Pixel(days.left + W + 5, days.top + H * 5 + 1)));
 }

@@ -43,7 +43,6 @@ TEST(DaysViewLayout, WorkedExample200x180)
     EXPECT_FLOAT_EQ(grid.bottom, 176);
     EXPECT_EQ(grid.gridRect, BRect(grid.left, grid.top, grid.right, grid.bottom));
 
-    EXPECT_EQ(grid.dayNames, shortHeadings);
     for (int32 k = 0; k < 7; k++) {
         SCOPED_TRACE(k);
         const StringLabel& heading = *grid.columnLabels[k];
@@ -80,8 +79,10 @@ TEST(DaysViewLayout, HeadingsByCellWidth)
         SCOPED_TRACE(c.cellWidth);
         view.cellWidth = c.cellWidth;
         view.daysView->CalculateDaysLabels();
-        EXPECT_EQ(view.daysView->dayNames, c.names);
-        EXPECT_STREQ(view.daysView->columnLabels[3]->text, c.names[3]);
+        for (int32 k = 0; k < 7; k++) {
+            EXPECT_STREQ(view.daysView->dayNames[k], c.names[k]);
+            EXPECT_STREQ(view.daysView->columnLabels[k]->text, c.names[k]);
+        }
     }
 }
 

@@ -8,15 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace {
-
-std::ostream& operator<<(std::ostream& out, Ink ink)
-{
-    const char* names[] = {"white", "black", "red", "blue", "other"};
-    return out << names[static_cast<int>(ink)];
-}
 
 struct Grid
 {

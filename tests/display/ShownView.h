@@ -3,11 +3,12 @@
 #pragma once
 
 #include "interface/GraphicsDefs.h"
+#include "interface/Headless.h"
 #include "interface/View.h"
 #include "interface/Window.h"
-#include "server/Headless.h"
 
 #include <cmath>
+#include <ostream>
 
 class ShownView
 {
@@ -82,6 +83,12 @@ inline bool IsDark(rgb_color c)
 inline bool IsWhite(rgb_color c)
 {
     return c.red == 255 && c.green == 255 && c.blue == 255;
+}
+
+inline std::ostream& operator<<(std::ostream& out, Ink ink)
+{
+    const char* names[] = {"white", "black", "red", "blue", "other"};
+    return out << names[static_cast<int>(ink)];
 }
 
 // The ink found in the area (view coordinates, edges included).

@@ -119,6 +119,7 @@ TEST(StringLabel, SetTextWithItsOwnText)
 TEST(StringLabel, DrawLeavesItsStateOnTheView)
 {
     CountingView view;
+    view.width = 0; // an empty text
     view.SetHighColor(1, 2, 3);
     view.SetDrawingMode(B_OP_COPY);
     view.SetFontSize(30);
