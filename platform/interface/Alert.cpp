@@ -7,7 +7,6 @@
 #include "interface/Invoker.h"
 #include "interface/Screen.h"
 
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -80,23 +79,15 @@ int32 BAlert::Go()
     auto state = std::make_shared<Waiter>();
     waiter = state;
     Show();
-    // A window thread that waits here cannot serve its own queue; other
-    // windows run on in their own threads. Its pending redraws are done
-    // now and then, so it does not stay blank under the alert.
-    BWindow* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(kit::CurrentThreadId()));
-    std::unique_lock<std::mutex> guard(state->lock);
-    while (!state->gone) {
-        if (caller == nullptr) {
-            state->changed.wait(guard);
-            continue;
-        }
-        if (!state->changed.wait_for(
-                guard, std::chrono::milliseconds(100), [&] { return state->gone; })) {
-            guard.unlock();
-            caller->UpdateIfNeeded();
-            guard.lock();
-        }
+    // A window thread that waits here serves nothing until the alert is
+    // answered (other windows run on in their own threads), so what it has
+    // drawn goes to the screen first.
+    if (auto* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(kit::CurrentThreadId()))) {
+        caller->UpdateIfNeeded();
+        caller->Flush();
     }
+    std::unique_lock<std::mutex> guard(state->lock);
+    state->changed.wait(guard, [&] { return state->gone; });
     return state->result;
 }
 
