@@ -9,6 +9,7 @@
 #include "interface/MenuLook.h"
 #include "interface/MenuTracker.h"
 #include "interface/Popup.h"
+#include "interface/Screen.h"
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,26 @@ TEST_F(MenuUseTest, LosingTheFocusClosesTheMenus)
     kit::headless::WaitIdle();
     EXPECT_FALSE(window->IsTracking());
     other->Close();
+}
+
+TEST_F(MenuUseTest, AMenuAtTheScreenEdgeOpensWhereItFits)
+{
+    BRect screen = BScreen().Frame();
+    window->Lock();
+    window->MoveTo(screen.right - 90, screen.bottom - 30);
+    window->Unlock();
+    kit::headless::WaitIdle();
+    kit::headless::Click(Title(1).x, Title(1).y);
+    kit::headless::WaitIdle();
+    BRect menu = window->PopupFrame(1);
+    BRect title = window->TitleScreenFrame(1);
+    ASSERT_TRUE(menu.IsValid());
+    EXPECT_TRUE(screen.Contains(menu));
+    EXPECT_TRUE(screen.Contains(title));
+    EXPECT_LT(menu.bottom, title.top) << "no room below: it opens above its title";
+    EXPECT_LT(menu.left, title.left) << "no room to the right: it moves left";
+    kit::headless::KeyPress(B_ESCAPE);
+    kit::headless::WaitIdle();
 }
 
 TEST(MenuPlacementTest, MenusStayOnScreen)
