@@ -2,12 +2,14 @@
 #include "interface/Menu.h"
 
 #include "ControlsTesting.h"
+#include "app/KeyInfo.h"
 #include "app/Message.h"
 #include "interface/MenuBar.h"
 #include "interface/MenuItem.h"
 #include "interface/MenuLook.h"
 #include "interface/MenuTracker.h"
 #include "interface/Popup.h"
+#include "interface/Screen.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +248,56 @@ TEST_F(MenuUseTest, MovingToAnotherTitleSwitchesMenus)
     kit::headless::MoveMouse(Title(1).x, Title(1).y);
     kit::headless::WaitIdle();
     EXPECT_EQ(window->OpenMenuName(1), "Color");
+    kit::headless::KeyPress(B_ESCAPE);
+    kit::headless::WaitIdle();
+}
+
+TEST_F(MenuUseTest, ShortcutsInvokeEnabledItems)
+{
+    kit::headless::KeyPress('n', B_CONTROL_KEY);
+    BMessage got;
+    ASSERT_TRUE(window->recorder.WaitFor('new ', 5000000, &got));
+    int32 index = -1;
+    EXPECT_EQ(got.FindInt32("index", &index), B_OK);
+    EXPECT_EQ(index, 0);
+    kit::headless::KeyPress('d', B_CONTROL_KEY); // disabled
+    kit::headless::KeyPress('n');                // no modifier: not a shortcut
+    kit::headless::WaitIdle();
+    EXPECT_EQ(window->recorder.Count('dead'), 0);
+    EXPECT_EQ(window->recorder.Count('new '), 0);
+}
+
+TEST_F(MenuUseTest, LosingTheFocusClosesTheMenus)
+{
+    kit::headless::Click(Title(0).x, Title(0).y);
+    kit::headless::WaitIdle();
+    ASSERT_TRUE(window->IsTracking());
+    auto* other = new kit::testing::RecordingWindow(BRect(600, 400, 700, 500), "Other");
+    other->Show();
+    other->Lock();
+    other->Activate(true);
+    other->Unlock();
+    kit::headless::WaitIdle();
+    EXPECT_FALSE(window->IsTracking());
+    other->Close();
+}
+
+TEST_F(MenuUseTest, AMenuAtTheScreenEdgeOpensWhereItFits)
+{
+    BRect screen = BScreen().Frame();
+    window->Lock();
+    window->MoveTo(screen.right - 90, screen.bottom - 30);
+    window->Unlock();
+    kit::headless::WaitIdle();
+    kit::headless::Click(Title(1).x, Title(1).y);
+    kit::headless::WaitIdle();
+    BRect menu = window->PopupFrame(1);
+    BRect title = window->TitleScreenFrame(1);
+    ASSERT_TRUE(menu.IsValid());
+    EXPECT_TRUE(screen.Contains(menu));
+    EXPECT_TRUE(screen.Contains(title));
+    EXPECT_LT(menu.bottom, title.top) << "no room below: it opens above its title";
+    EXPECT_LT(menu.left, title.left) << "no room to the right: it moves left";
     kit::headless::KeyPress(B_ESCAPE);
     kit::headless::WaitIdle();
 }
