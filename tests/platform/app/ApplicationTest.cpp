@@ -33,12 +33,14 @@ struct TestApp : BApplication
         if (onReady)
             onReady();
     }
+    // The test program's own arguments (gtest flags) arrive here as well:
+    // they are kept apart from the log.
     void ArgvReceived(int32 argc, char** argv) override
     {
         std::string line = "argv";
         for (int32 i = 0; i < argc; i++)
             line += std::string(" ") + argv[i];
-        log.push_back(line);
+        argvLines.push_back(line);
     }
     void AboutRequested() override { log.push_back("about"); }
     bool QuitRequested() override
@@ -60,6 +62,7 @@ struct TestApp : BApplication
         return answer;
     }
     std::vector<std::string> log;
+    std::vector<std::string> argvLines;
     std::vector<uint32> toPost;
     std::vector<bool> quitAnswers;
     std::function<void()> onReady;
@@ -100,8 +103,8 @@ TEST_F(ApplicationTest, ArgvMessageReachesArgvReceived)
     app.PostMessage(&argv);
     app.toPost = {B_QUIT_REQUESTED};
     app.Run();
-    ASSERT_GE(app.log.size(), 2u);
-    EXPECT_EQ(app.log[1], "argv Calendar 1999 12");
+    ASSERT_FALSE(app.argvLines.empty());
+    EXPECT_EQ(app.argvLines.front(), "argv Calendar 1999 12"); // posted before Run: first
 }
 
 // Deletion counter for the loopers left running when the application ends.
@@ -140,6 +143,40 @@ TEST_F(ApplicationTest, EndOfRunQuitsEveryOtherLooper)
     EXPECT_FALSE(to3.IsValid());
     EXPECT_TRUE(be_app_messenger.IsValid()); // the application stays until deleted
     EXPECT_EQ(app.PostMessage('late'), B_BAD_PORT_ID);
+}
+
+// Loopers that quit by themselves while the application ends are deleted
+// once each, by whichever side gets there first.
+struct SelfQuitting : Tracked
+{
+    using Tracked::Tracked;
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == 'quit')
+            Quit();
+    }
+};
+
+TEST_F(ApplicationTest, LoopersQuittingThemselvesAsTheApplicationEnds)
+{
+    std::mutex m;
+    int deleted = 0;
+    TestApp app;
+    std::vector<BMessenger> loopers;
+    for (int i = 0; i < 8; i++) {
+        auto* looper = new SelfQuitting(m, deleted);
+        looper->Run();
+        loopers.emplace_back(looper);
+    }
+    app.onReady = [&] {
+        for (auto& looper : loopers)
+            looper.SendMessage('quit');
+        app.PostMessage(B_QUIT_REQUESTED);
+    };
+    app.Run();
+    EXPECT_EQ(deleted, 8);
+    for (auto& looper : loopers)
+        EXPECT_FALSE(looper.IsValid());
 }
 
 TEST_F(ApplicationTest, QuitFromAnotherThreadEndsRun)
