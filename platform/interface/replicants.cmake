@@ -1,0 +1,4 @@
+# Replicants: the dragger, shelves and the drop transport between processes.
+target_sources(kit PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Dragger.cpp
+)
