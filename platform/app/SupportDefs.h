@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <sys/types.h> // ssize_t
 
 using int8 = int8_t;
 using uint8 = uint8_t;
@@ -15,6 +16,8 @@ using status_t = int32;
 using bigtime_t = int64; // microseconds
 using type_code = uint32;
 using thread_id = int32;
+using image_id = int32;
+using uchar = unsigned char;
 
 // Status codes: B_OK is zero, every error is negative.
 enum : status_t {
@@ -34,6 +37,11 @@ enum : status_t {
     B_BAD_PORT_ID = B_NO_MEMORY + 15,
     B_BUSY = B_NO_MEMORY + 16,
     B_ENTRY_NOT_FOUND = B_NO_MEMORY + 17,
+    B_BAD_HANDLER = B_NO_MEMORY + 18,
+    B_ALREADY_RUNNING = B_NO_MEMORY + 19,
+    B_LAUNCH_FAILED = B_NO_MEMORY + 20,
+    B_BAD_THREAD_ID = B_NO_MEMORY + 21,
+    B_PERMISSION_DENIED = B_NO_MEMORY + 22,
 };
 
 // Type codes of message fields, four-character codes.
@@ -52,6 +60,12 @@ enum : type_code {
     B_RECT_TYPE = 'RECT',
     B_MESSAGE_TYPE = 'MSGG',
     B_RAW_TYPE = 'RAWT',
+    B_UINT8_TYPE = 'UBYT',
+    B_UINT16_TYPE = 'USHT',
+    B_UINT32_TYPE = 'ULNG',
+    B_UINT64_TYPE = 'ULLG',
+    B_CHAR_TYPE = 'CHAR',
+    B_MIME_TYPE = 'MIME',
 };
 
 constexpr bigtime_t B_INFINITE_TIMEOUT = INT64_MAX;

@@ -1,0 +1,48 @@
+#include "app/DisplayHooks.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<kit::DisplayHooks*> installedHooks{nullptr};
+const char handCursor = 0;
+const char defaultCursor = 0;
+std::atomic<const void*> currentCursor{&defaultCursor};
+
+} // namespace
+
+const void* const B_HAND_CURSOR = &handCursor;
+const void* const B_CURSOR_SYSTEM_DEFAULT = &defaultCursor;
+
+namespace kit {
+
+void SetDisplayHooks(DisplayHooks* hooks)
+{
+    installedHooks = hooks;
+}
+
+DisplayHooks* GetDisplayHooks()
+{
+    return installedHooks;
+}
+
+StandardCursor StandardCursorOf(const void* cursor)
+{
+    if (cursor == &handCursor)
+        return StandardCursor::Hand;
+    if (cursor == &defaultCursor)
+        return StandardCursor::Default;
+    return StandardCursor::None;
+}
+
+const void* CurrentCursor()
+{
+    return currentCursor;
+}
+
+void NoteCursor(const void* cursor)
+{
+    currentCursor = cursor;
+}
+
+} // namespace kit

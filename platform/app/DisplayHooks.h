@@ -1,0 +1,36 @@
+// How the application side reaches the display server without depending on
+// the interface side: the interface side implements DisplayHooks and
+// installs it (SetDisplayHooks) when it starts its server. With no hooks
+// installed the calls go nowhere, so an application runs without windows.
+#pragma once
+
+#include "app/SupportDefs.h"
+
+namespace kit {
+
+class DisplayHooks
+{
+public:
+    virtual ~DisplayHooks() = default;
+    // cursor: B_HAND_CURSOR, B_CURSOR_SYSTEM_DEFAULT (see StandardCursorOf)
+    // or the bytes of an application cursor.
+    virtual void SetCursor(const void* cursor) = 0;
+    // The application's loop has ended and its windows are gone.
+    virtual void ApplicationQuit() { }
+};
+
+void SetDisplayHooks(DisplayHooks* hooks);
+DisplayHooks* GetDisplayHooks();
+
+enum class StandardCursor { None, Default, Hand };
+// Which standard cursor a cursor pointer is, None for application data.
+StandardCursor StandardCursorOf(const void* cursor);
+// The cursor the application last set (for a server that starts later).
+const void* CurrentCursor();
+// Records the cursor BApplication::SetCursor was given.
+void NoteCursor(const void* cursor);
+
+} // namespace kit
+
+extern const void* const B_HAND_CURSOR;
+extern const void* const B_CURSOR_SYSTEM_DEFAULT;

@@ -1,0 +1,331 @@
+#include "app/Looper.h"
+
+#include "app/AppDefs.h"
+#include "app/LooperState.h"
+#include "app/Message.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <pthread.h>
+#include <system_error>
+#include <thread>
+
+using kit::LooperRegistry;
+using kit::LooperState;
+
+BLooper::BLooper(const char* name)
+    : BHandler(name)
+    , state(LooperRegistry::Add(this))
+{
+    AddHandler(this);
+}
+
+BLooper::~BLooper()
+{
+    // Normally Retire ran already (Quit, or the end of the loop); a looper
+    // deleted directly retires here.
+    Retire(*state);
+    std::vector<BHandler*> handlers;
+    {
+        std::lock_guard lock(state->mutex);
+        handlers.swap(state->handlers);
+        state->preferred = nullptr;
+        state->queue.clear();
+        state->looper = nullptr;
+    }
+    for (BHandler* handler : handlers) {
+        handler->looper = nullptr;
+        if (handler->nextHandler == this)
+            handler->nextHandler = nullptr;
+    }
+}
+
+void BLooper::Retire(LooperState& s)
+{
+    // Take the lock, waiting for any other holder to finish with the
+    // looper; from then on nobody else can take it.
+    if (s.Lock(B_INFINITE_TIMEOUT) != B_OK)
+        return; // retired already
+    {
+        std::lock_guard lock(s.mutex);
+        s.dead = true;
+        s.closed = true;
+        s.lockFreed.notify_all();
+        s.idle.notify_all();
+    }
+    LooperRegistry::Remove(s.id);
+}
+
+thread_id BLooper::Run()
+{
+    std::shared_ptr<LooperState> s = state;
+    {
+        std::lock_guard lock(s->mutex);
+        if (s->started || s->dead)
+            return B_BAD_VALUE;
+        s->started = true;
+    }
+    try {
+        std::thread(ThreadMain, s).detach();
+    } catch (const std::system_error&) {
+        std::lock_guard lock(s->mutex);
+        s->started = false;
+        return B_NO_MEMORY;
+    }
+    std::unique_lock lock(s->mutex);
+    s->threadChanged.wait(lock, [&] { return s->thread.load() != -1; });
+    return s->thread.load();
+}
+
+void BLooper::ThreadMain(std::shared_ptr<LooperState> s)
+{
+    BLooper* looper = s->looper;
+    if (const char* name = looper->Name()) {
+        char shortName[16]; // the kernel keeps 15 characters
+        std::snprintf(shortName, sizeof shortName, "%s", name);
+        pthread_setname_np(pthread_self(), shortName);
+    }
+    {
+        std::lock_guard lock(s->mutex);
+        s->thread = kit::CurrentThreadId();
+        s->threadChanged.notify_all();
+    }
+    looper->ServeMessages();
+    Retire(*s);
+    delete looper;
+    std::lock_guard lock(s->mutex);
+    s->finished = true;
+    s->threadChanged.notify_all();
+}
+
+void BLooper::ServeMessages()
+{
+    LooperState& s = *state;
+    for (;;) {
+        kit::QueuedMessage entry;
+        {
+            std::unique_lock lock(s.mutex);
+            s.queueChanged.wait(lock, [&] { return s.quitRequested || !s.queue.empty(); });
+            if (s.quitRequested)
+                break;
+            entry = std::move(s.queue.front());
+            s.queue.pop_front();
+            s.dispatching = true;
+        }
+        Lock();
+        BHandler* target = nullptr;
+        {
+            std::lock_guard lock(s.mutex);
+            if (entry.toPreferred)
+                target = s.preferred ? s.preferred : this;
+            else if (std::find(s.handlers.begin(), s.handlers.end(), entry.target)
+                != s.handlers.end())
+                target = entry.target;
+        }
+        current = std::move(entry.message);
+        if (target)
+            DispatchMessage(current.get(), target);
+        current.reset();
+        Unlock();
+        std::lock_guard lock(s.mutex);
+        s.dispatching = false;
+        if (s.queue.empty())
+            s.idle.notify_all();
+    }
+    std::lock_guard lock(s.mutex);
+    s.idle.notify_all();
+}
+
+void BLooper::Quit()
+{
+    std::shared_ptr<LooperState> s = state;
+    thread_id me = kit::CurrentThreadId();
+    std::unique_lock lock(s->mutex);
+    if (s->dead)
+        return;
+    if (!s->started) {
+        lock.unlock();
+        Retire(*s);
+        delete this;
+        return;
+    }
+    s->quitRequested = true;
+    s->queueChanged.notify_all();
+    if (s->thread.load() == me)
+        return; // the loop ends after this dispatch
+    lock.unlock();
+    s->ReleaseAll();
+    lock.lock();
+    s->threadChanged.wait(lock, [&] { return s->finished; });
+}
+
+bool BLooper::QuitRequested()
+{
+    return true;
+}
+
+status_t BLooper::PostMessage(uint32 what)
+{
+    BMessage message(what);
+    return state->Post(message, nullptr);
+}
+
+status_t BLooper::PostMessage(uint32 what, BHandler* handler, BHandler* replyTo)
+{
+    BMessage message(what);
+    return state->Post(message, handler);
+}
+
+status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo)
+{
+    if (!message)
+        return B_BAD_VALUE;
+    return state->Post(*message, handler);
+}
+
+void BLooper::DispatchMessage(BMessage* message, BHandler* target)
+{
+    if (message->what == B_QUIT_REQUESTED) {
+        if (QuitRequested())
+            Quit();
+        return;
+    }
+    target->MessageReceived(message);
+}
+
+void BLooper::AddHandler(BHandler* handler)
+{
+    if (!handler || (handler->looper && handler->looper != this))
+        return;
+    {
+        std::lock_guard lock(state->mutex);
+        auto& list = state->handlers;
+        if (std::find(list.begin(), list.end(), handler) != list.end())
+            return;
+        list.push_back(handler);
+    }
+    handler->looper = this;
+    if (handler != this && !handler->nextHandler)
+        handler->nextHandler = this;
+}
+
+bool BLooper::RemoveHandler(BHandler* handler)
+{
+    if (!handler || handler == this)
+        return false;
+    {
+        std::lock_guard lock(state->mutex);
+        auto& list = state->handlers;
+        auto it = std::find(list.begin(), list.end(), handler);
+        if (it == list.end())
+            return false;
+        list.erase(it);
+        if (state->preferred == handler)
+            state->preferred = nullptr;
+    }
+    handler->looper = nullptr;
+    if (handler->nextHandler == this)
+        handler->nextHandler = nullptr;
+    return true;
+}
+
+int32 BLooper::CountHandlers() const
+{
+    std::lock_guard lock(state->mutex);
+    return int32(state->handlers.size());
+}
+
+BHandler* BLooper::HandlerAt(int32 index) const
+{
+    std::lock_guard lock(state->mutex);
+    if (index < 0 || size_t(index) >= state->handlers.size())
+        return nullptr;
+    return state->handlers[size_t(index)];
+}
+
+int32 BLooper::IndexOf(BHandler* handler) const
+{
+    std::lock_guard lock(state->mutex);
+    auto& list = state->handlers;
+    auto it = std::find(list.begin(), list.end(), handler);
+    return it == list.end() ? -1 : int32(it - list.begin());
+}
+
+BHandler* BLooper::PreferredHandler() const
+{
+    std::lock_guard lock(state->mutex);
+    return state->preferred;
+}
+
+void BLooper::SetPreferredHandler(BHandler* handler)
+{
+    std::lock_guard lock(state->mutex);
+    auto& list = state->handlers;
+    if (!handler || std::find(list.begin(), list.end(), handler) != list.end())
+        state->preferred = handler;
+}
+
+bool BLooper::Lock()
+{
+    return state->Lock(B_INFINITE_TIMEOUT) == B_OK;
+}
+
+void BLooper::Unlock()
+{
+    state->Unlock();
+}
+
+status_t BLooper::LockWithTimeout(bigtime_t timeout)
+{
+    return state->Lock(timeout);
+}
+
+bool BLooper::IsLocked() const
+{
+    std::lock_guard lock(state->mutex);
+    return state->owner == kit::CurrentThreadId() && state->lockCount > 0;
+}
+
+thread_id BLooper::LockingThread() const
+{
+    std::lock_guard lock(state->mutex);
+    return state->lockCount > 0 ? state->owner : -1;
+}
+
+int32 BLooper::CountLocks() const
+{
+    std::lock_guard lock(state->mutex);
+    return state->lockCount;
+}
+
+thread_id BLooper::Thread() const
+{
+    return state->thread.load();
+}
+
+BLooper* BLooper::LooperForThread(thread_id thread)
+{
+    std::shared_ptr<LooperState> s = LooperRegistry::ForThread(thread);
+    if (!s)
+        return nullptr;
+    std::lock_guard lock(s->mutex);
+    return s->dead ? nullptr : s->looper;
+}
+
+namespace kit {
+
+bool WaitLooperIdle(BLooper* looper, bigtime_t timeout)
+{
+    std::shared_ptr<LooperState> s = looper->state;
+    std::unique_lock lock(s->mutex);
+    auto done
+        = [&] { return s->dead || s->quitRequested || (s->queue.empty() && !s->dispatching); };
+    if (timeout == B_INFINITE_TIMEOUT) {
+        s->idle.wait(lock, done);
+        return true;
+    }
+    return s->idle.wait_for(lock, std::chrono::microseconds(std::max<bigtime_t>(timeout, 0)), done);
+}
+
+} // namespace kit

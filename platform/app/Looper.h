@@ -1,0 +1,114 @@
+// Threading contract of the kit
+// -----------------------------
+// - A BLooper owns one thread (started by Run; BApplication::Run uses the
+//   calling thread instead), a message queue and a lock. Its thread takes
+//   the next message, locks the looper, calls DispatchMessage(message,
+//   target) and unlocks. Every hook of a looper's handlers runs there, with
+//   the looper locked.
+// - Any other thread that touches a looper or its handlers (a window's
+//   views, say) must hold the looper's lock. The lock nests per thread:
+//   the owner may lock again, and other threads wait until it has unlocked
+//   as often as it locked. Take locks in one order (a dialog before the
+//   window it changes); the kit does not detect deadlocks.
+// - PostMessage may be called from any thread, holding no lock. It queues a
+//   copy; messages to one looper are served in the order posted. Messages
+//   to a handler that has left the looper by the time they are served are
+//   dropped.
+// - Quit from the looper's own thread (during a dispatch) ends the loop
+//   after that dispatch; the looper then deletes itself, in its thread.
+//   Quit from another thread asks the loop to end, gives up the caller's
+//   hold on the lock, and waits until the looper is gone. A looper whose
+//   Run was never called is deleted by Quit at once. Never delete a
+//   running looper; after Quit, the looper must not be touched.
+// - A raw BLooper* may dangle once the looper has quit. Code that keeps one
+//   across dispatches holds a BMessenger instead: IsValid and LockTarget
+//   are safe against a looper that is being deleted at the same moment, and
+//   a looper locked through LockTarget stays alive until it is unlocked.
+// - The display server runs on its own thread and only posts to loopers.
+#pragma once
+
+#include "app/Handler.h"
+
+#include <memory>
+
+class BMessage;
+
+class BLooper;
+
+namespace kit {
+class LooperState;
+// The calling thread's id (gettid), the ids loopers and locks report.
+thread_id CurrentThreadId();
+// Waits until the looper's queue is empty and no message is being served
+// (or it has quit). False on timeout. For tests and the display server.
+bool WaitLooperIdle(BLooper* looper, bigtime_t timeout);
+} // namespace kit
+
+class BLooper : public BHandler
+{
+public:
+    explicit BLooper(const char* name = nullptr);
+    ~BLooper() override;
+
+    // Starts the looper's thread; its id, or B_BAD_VALUE when the looper
+    // runs already.
+    virtual thread_id Run();
+    virtual void Quit();
+    // Asked when B_QUIT_REQUESTED arrives; true lets the looper quit.
+    virtual bool QuitRequested();
+
+    // handler null: the preferred handler at the time the message is
+    // served, or the looper itself when there is none. A handler of
+    // another looper gives B_MISMATCHED_VALUES; a looper that has quit
+    // B_BAD_PORT_ID. replyTo is accepted and not used yet.
+    status_t PostMessage(uint32 what);
+    status_t PostMessage(uint32 what, BHandler* handler, BHandler* replyTo = nullptr);
+    status_t PostMessage(
+        BMessage* message, BHandler* handler = nullptr, BHandler* replyTo = nullptr);
+
+    // B_QUIT_REQUESTED asks QuitRequested() and quits on true; every other
+    // message goes to target->MessageReceived().
+    virtual void DispatchMessage(BMessage* message, BHandler* target);
+    // The message being dispatched, owned by the looper; null between.
+    BMessage* CurrentMessage() const { return current.get(); }
+    // Takes the current message over from the looper.
+    BMessage* DetachCurrentMessage() { return current.release(); }
+
+    // The looper is a handler of itself, at index 0.
+    void AddHandler(BHandler* handler);
+    bool RemoveHandler(BHandler* handler);
+    int32 CountHandlers() const;
+    BHandler* HandlerAt(int32 index) const;
+    int32 IndexOf(BHandler* handler) const;
+    BHandler* PreferredHandler() const;
+    void SetPreferredHandler(BHandler* handler);
+
+    // Lock is false only for a looper that is being deleted.
+    bool Lock();
+    void Unlock();
+    // B_OK, B_TIMED_OUT, or B_BAD_VALUE for a looper being deleted.
+    status_t LockWithTimeout(bigtime_t timeout);
+    // True when the calling thread holds the lock.
+    bool IsLocked() const;
+    // -1 when nobody holds it.
+    thread_id LockingThread() const;
+    int32 CountLocks() const;
+    // The thread serving the loop; -1 before Run.
+    thread_id Thread() const;
+
+    static BLooper* LooperForThread(thread_id thread);
+
+private:
+    friend class BApplication;
+    friend class BMessenger;
+    friend bool kit::WaitLooperIdle(BLooper*, bigtime_t);
+
+    // Serves messages in the calling thread until the loop is asked to end.
+    void ServeMessages();
+    static void ThreadMain(std::shared_ptr<kit::LooperState> state);
+    // Makes the looper unlockable for other threads and unregisters it.
+    static void Retire(kit::LooperState& state);
+
+    std::shared_ptr<kit::LooperState> state;
+    std::unique_ptr<BMessage> current;
+};

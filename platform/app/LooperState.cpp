@@ -1,0 +1,144 @@
+#include "app/LooperState.h"
+
+#include "app/Looper.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace kit {
+
+thread_id CurrentThreadId()
+{
+    static thread_local thread_id id = thread_id(syscall(SYS_gettid));
+    return id;
+}
+
+status_t LooperState::Lock(bigtime_t timeout)
+{
+    thread_id me = CurrentThreadId();
+    std::unique_lock lock(mutex);
+    if (owner == me) {
+        lockCount++;
+        return B_OK;
+    }
+    if (dead)
+        return B_BAD_VALUE;
+    auto freeOrDead = [this] { return dead || owner == -1; };
+    if (timeout == B_INFINITE_TIMEOUT) {
+        lockFreed.wait(lock, freeOrDead);
+    } else if (!lockFreed.wait_for(
+                   lock, std::chrono::microseconds(std::max<bigtime_t>(timeout, 0)), freeOrDead)) {
+        return B_TIMED_OUT;
+    }
+    if (dead)
+        return B_BAD_VALUE;
+    owner = me;
+    lockCount = 1;
+    return B_OK;
+}
+
+void LooperState::Unlock()
+{
+    std::lock_guard lock(mutex);
+    if (owner != CurrentThreadId() || lockCount == 0)
+        return;
+    // A dying looper stays with the thread that is deleting it.
+    if (--lockCount == 0 && !dead) {
+        owner = -1;
+        lockFreed.notify_one();
+    }
+}
+
+void LooperState::ReleaseAll()
+{
+    std::lock_guard lock(mutex);
+    if (owner != CurrentThreadId() || dead)
+        return;
+    owner = -1;
+    lockCount = 0;
+    lockFreed.notify_one();
+}
+
+bool LooperState::IsDead()
+{
+    std::lock_guard lock(mutex);
+    return dead;
+}
+
+status_t LooperState::Post(const BMessage& message, BHandler* handler)
+{
+    QueuedMessage entry{std::make_unique<BMessage>(message), handler, handler == nullptr};
+    std::lock_guard lock(mutex);
+    if (dead || closed)
+        return B_BAD_PORT_ID;
+    if (handler && std::find(handlers.begin(), handlers.end(), handler) == handlers.end())
+        return B_MISMATCHED_VALUES;
+    queue.push_back(std::move(entry));
+    queueChanged.notify_one();
+    return B_OK;
+}
+
+namespace {
+
+struct Registry
+{
+    std::mutex mutex;
+    int32 nextId = 1;
+    std::map<int32, std::shared_ptr<LooperState>> loopers;
+};
+
+Registry& TheRegistry()
+{
+    // Never destroyed: loopers may still unregister while the process exits.
+    static Registry* registry = new Registry;
+    return *registry;
+}
+
+} // namespace
+
+std::shared_ptr<LooperState> LooperRegistry::Add(BLooper* looper)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    auto state = std::make_shared<LooperState>(r.nextId++, looper);
+    r.loopers.emplace(state->id, state);
+    return state;
+}
+
+void LooperRegistry::Remove(int32 id)
+{
+    Registry& r = TheRegistry();
+    std::shared_ptr<LooperState> keep; // released outside the lock
+    std::lock_guard lock(r.mutex);
+    auto it = r.loopers.find(id);
+    if (it != r.loopers.end()) {
+        keep = std::move(it->second);
+        r.loopers.erase(it);
+    }
+}
+
+std::shared_ptr<LooperState> LooperRegistry::ForThread(thread_id thread)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    for (auto& [id, state] : r.loopers) {
+        if (state->thread.load() == thread)
+            return state;
+    }
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<LooperState>> LooperRegistry::All()
+{
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    std::vector<std::shared_ptr<LooperState>> all;
+    for (auto& [id, state] : r.loopers)
+        all.push_back(state);
+    return all;
+}
+
+} // namespace kit

@@ -1,0 +1,82 @@
+// The part of a looper that other threads may touch: its lock, its queue,
+// its handler list and how its thread stands. Shared (std::shared_ptr) by
+// the looper, the registry and every BMessenger aimed at it, so that it
+// outlives the looper and a messenger can tell that the looper is gone.
+#pragma once
+
+#include "app/Message.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class BHandler;
+class BLooper;
+
+namespace kit {
+
+struct QueuedMessage
+{
+    std::unique_ptr<BMessage> message;
+    BHandler* target = nullptr;
+    bool toPreferred = true;
+};
+
+class LooperState
+{
+public:
+    LooperState(int32 id, BLooper* looper)
+        : id(id)
+        , looper(looper)
+    { }
+
+    // B_OK, B_TIMED_OUT, or B_BAD_VALUE once the looper is dying.
+    status_t Lock(bigtime_t timeout);
+    void Unlock();
+    // Gives up every hold the calling thread has on the lock.
+    void ReleaseAll();
+    bool IsDead();
+
+    // Queues a copy of message.
+    status_t Post(const BMessage& message, BHandler* handler);
+
+    const int32 id;
+
+    std::mutex mutex;
+    BLooper* looper; // null once deleted
+    // The lock.
+    std::condition_variable lockFreed;
+    thread_id owner = -1;
+    int32 lockCount = 0;
+    bool dead = false; // no other thread may lock it any more
+    // The queue.
+    std::condition_variable queueChanged;
+    std::condition_variable idle;
+    std::deque<QueuedMessage> queue;
+    bool quitRequested = false;
+    bool closed = false; // posting refused
+    bool dispatching = false;
+    // Handlers, read when posting and dispatching.
+    std::vector<BHandler*> handlers;
+    BHandler* preferred = nullptr;
+    // The thread.
+    bool started = false;
+    std::atomic<thread_id> thread{-1};
+    std::condition_variable threadChanged;
+    bool finished = false;
+};
+
+// Process-wide table of live loopers; ids are never reused.
+class LooperRegistry
+{
+public:
+    static std::shared_ptr<LooperState> Add(BLooper* looper);
+    static void Remove(int32 id);
+    static std::shared_ptr<LooperState> ForThread(thread_id thread);
+    static std::vector<std::shared_ptr<LooperState>> All();
+};
+
+} // namespace kit

@@ -1,0 +1,85 @@
+#include "app/Messenger.h"
+
+#include "app/Looper.h"
+#include "app/LooperState.h"
+#include "app/Message.h"
+
+BMessenger::BMessenger() = default;
+
+BMessenger::BMessenger(const BHandler* target, const BLooper* looper, status_t* result)
+{
+    status_t status = B_OK;
+    if (target) {
+        BLooper* owner = target->Looper();
+        if (!owner)
+            status = B_BAD_HANDLER;
+        else if (looper && looper != owner)
+            status = B_MISMATCHED_VALUES;
+        else
+            looper = owner;
+    } else if (!looper) {
+        status = B_BAD_VALUE;
+    }
+    if (status == B_OK) {
+        state = looper->state;
+        // A looper aimed at as a handler is the looper itself, not its
+        // preferred handler.
+        handler = const_cast<BHandler*>(target);
+    }
+    if (result)
+        *result = status;
+}
+
+BMessenger::BMessenger(const BMessenger& other) = default;
+BMessenger& BMessenger::operator=(const BMessenger& other) = default;
+BMessenger::~BMessenger() = default;
+
+bool BMessenger::IsValid() const
+{
+    return state && !state->IsDead();
+}
+
+status_t BMessenger::SendMessage(uint32 what, BHandler* replyTo) const
+{
+    BMessage message(what);
+    return SendMessage(&message, replyTo);
+}
+
+status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo) const
+{
+    if (!message)
+        return B_BAD_VALUE;
+    if (!state)
+        return B_BAD_PORT_ID;
+    return state->Post(*message, handler);
+}
+
+BHandler* BMessenger::Target(BLooper** looper) const
+{
+    BLooper* target = nullptr;
+    if (state) {
+        std::lock_guard lock(state->mutex);
+        if (!state->dead)
+            target = state->looper;
+    }
+    if (looper)
+        *looper = target;
+    return target ? handler : nullptr;
+}
+
+bool BMessenger::LockTarget() const
+{
+    return LockTargetWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
+}
+
+status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const
+{
+    if (!state)
+        return B_BAD_VALUE;
+    return state->Lock(timeout);
+}
+
+bool BMessenger::operator==(const BMessenger& other) const
+{
+    return state == other.state && handler == other.handler;
+}
