@@ -1,0 +1,37 @@
+// Small helpers for the kit's Unix sockets between processes of one user:
+// the private runtime folder, listening and connecting with deadlines, the
+// peer's uid, and whole reads and writes that give up at a deadline.
+#pragma once
+
+#include "app/SupportDefs.h"
+
+#include <cstddef>
+#include <string>
+
+namespace kit::localsocket {
+
+// CLOCK_MONOTONIC in microseconds: the same clock in every process.
+bigtime_t MonotonicNow();
+
+// $XDG_RUNTIME_DIR/kit, or /tmp/kit-<uid> when XDG_RUNTIME_DIR is unset or
+// not an absolute path. Created with mode 0700; a folder that exists but
+// belongs to another user or is open to group or others is refused.
+status_t RuntimeDirectory(std::string* path);
+
+// A listening stream socket bound to path (an old file there is replaced),
+// non-blocking, close-on-exec. -1 on failure.
+int Listen(const std::string& path);
+// A connected, non-blocking stream socket, or -1 when nobody listens at
+// path or the connection does not complete within timeout.
+int Connect(const std::string& path, bigtime_t timeout);
+// Accepts one waiting connection (non-blocking), or -1.
+int Accept(int listener);
+// True when the process at the other end runs as this process's user.
+bool PeerIsSameUser(int fd);
+
+// Reads or writes exactly size bytes before deadline (MonotonicNow time).
+// B_TIMED_OUT at the deadline, B_ERROR when the peer goes away.
+status_t ReadFully(int fd, void* buffer, size_t size, bigtime_t deadline);
+status_t WriteFully(int fd, const void* buffer, size_t size, bigtime_t deadline);
+
+} // namespace kit::localsocket
