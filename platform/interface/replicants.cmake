@@ -1,11 +1,6 @@
 # Replicants: the dragger, shelves and the drop transport between processes.
 target_sources(kit PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Dragger.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DropChannel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DropSocket.cpp
 )
-# FIXME: drop this guard once the views are merged.
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/View.h)
-  target_sources(kit PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/Dragger.cpp
-  )
-endif()

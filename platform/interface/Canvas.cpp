@@ -1,0 +1,129 @@
+#include "interface/Canvas.h"
+
+#include "interface/View.h"
+#include "interface/Window.h"
+#include "server/Server.h"
+
+namespace kit {
+
+Canvas::Canvas(Kind kind, BWindow* window, std::unique_ptr<Painter> p)
+    : kind(kind)
+    , window(window)
+    , painter(std::move(p))
+{
+    root = new BView(BRect(0, 0, painter->Width() - 1, painter->Height() - 1), "top view",
+        B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    root->Attach(this, window);
+}
+
+Canvas::~Canvas()
+{
+    if (root) {
+        root->Detach();
+        delete root;
+    }
+}
+
+void Canvas::Invalidate(const IRect& r)
+{
+    if (kind == Kind::Bitmap)
+        return; // bitmaps draw only when their owner says so
+    IRect v = r.Intersect({0, 0, painter->Width() - 1, painter->Height() - 1});
+    if (v.IsEmpty())
+        return;
+    pending.Include(v);
+    pending.Simplify(16);
+    if (window)
+        window->ScheduleUpdate();
+}
+
+void Canvas::InvalidateAll()
+{
+    Invalidate({0, 0, painter->Width() - 1, painter->Height() - 1});
+}
+
+void Canvas::Update()
+{
+    if (pending.IsEmpty())
+        return;
+    Region area;
+    std::swap(area, pending);
+    updateArea = &area;
+    UpdateView(root, area);
+    updateArea = nullptr;
+    clipView = nullptr;
+}
+
+void Canvas::UpdateView(BView* view, const Region& area)
+{
+    if (view->IsHidden())
+        return;
+    Region part = view->VisibleRegion();
+    part.IntersectWith(area);
+    if (!part.IsEmpty()) {
+        rgb_color vc = view->ViewColor();
+        if (!(vc == B_TRANSPARENT_COLOR)) {
+            painter->SetClip(part);
+            clipView = nullptr;
+            for (const IRect& r : part.Rects())
+                painter->FillRect(r, vc, vc, B_SOLID_HIGH);
+        }
+        if (view->Flags() & B_WILL_DRAW) {
+            IRect f = part.Frame();
+            BPoint o = view->CanvasOrigin();
+            BRect update(f.l - o.x, f.t - o.y, f.r - o.x, f.b - o.y);
+            clipInUpdate = true;
+            view->Draw(update);
+            clipInUpdate = false;
+            clipView = nullptr;
+        }
+    }
+    // A Draw may add or remove children: the count is read again each time.
+    for (int32 i = 0; i < view->CountChildren(); ++i)
+        UpdateView(view->ChildAt(i), area);
+}
+
+bool Canvas::UseClip(const BView* view)
+{
+    bool inUpdate = updateArea && clipInUpdate;
+    if (clipView == view && clipGeneration == generation && clipInUpdate == inUpdate && !inUpdate)
+        return !view->VisibleRegion().IsEmpty();
+    const Region& vis = view->VisibleRegion();
+    if (inUpdate) {
+        Region r = vis;
+        r.IntersectWith(*updateArea);
+        painter->SetClip(r);
+        clipView = nullptr;
+        return !r.IsEmpty();
+    }
+    painter->SetClip(vis);
+    clipView = view;
+    clipGeneration = generation;
+    return !vis.IsEmpty();
+}
+
+bool Canvas::Present()
+{
+    if (serverId == 0 || painter->Changed().IsEmpty())
+        return false;
+    Region changed = painter->TakeChanged();
+    if (Server* s = Server::Current())
+        s->Present(serverId, *painter, changed);
+    return true;
+}
+
+void Canvas::DrawnFromOutside()
+{
+    if (kind != Kind::Bitmap && window)
+        window->ScheduleFlush();
+}
+
+void Canvas::Resize(int width, int height)
+{
+    painter->Resize(width, height);
+    clipView = nullptr;
+    TreeChanged();
+    pending.IntersectWith(IRect{0, 0, width - 1, height - 1});
+}
+
+} // namespace kit

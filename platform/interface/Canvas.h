@@ -1,0 +1,85 @@
+// kit::Canvas is one drawing surface with its tree of views: a window's back
+// buffer, a popup's, or an off-screen bitmap's pixels. It keeps the area
+// waiting for a deferred update and hands what changed to the server.
+#pragma once
+
+#include "interface/Rect.h"
+#include "server/Painter.h"
+#include "server/Region.h"
+
+#include <memory>
+
+class BView;
+class BWindow;
+
+namespace kit {
+
+class Popup;
+
+class Canvas
+{
+public:
+    enum class Kind { Window, Popup, Bitmap };
+
+    // A canvas with its own back buffer, or drawing into external pixels.
+    Canvas(Kind kind, BWindow* window, std::unique_ptr<Painter> painter);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    Kind GetKind() const { return kind; }
+    Painter& GetPainter() { return *painter; }
+    BView* Root() const { return root; }
+    BWindow* Window() const { return window; }
+    Popup* OwnerPopup() const { return popup; }
+    void SetPopup(Popup* p) { popup = p; }
+    BPoint ScreenOrigin() const { return screenOrigin; }
+    void SetScreenOrigin(BPoint p) { screenOrigin = p; }
+    int32 ServerId() const { return serverId; }
+    void SetServerId(int32 id) { serverId = id; }
+
+    // Geometry of the tree changed: cached clips are stale.
+    void TreeChanged() { ++generation; }
+    uint32 Generation() const { return generation; }
+
+    // The deferred update.
+    void Invalidate(const IRect& r);
+    void InvalidateAll();
+    bool NeedsUpdate() const { return !pending.IsEmpty(); }
+    // Fills each view's part of the pending area with its view colour and
+    // asks it to Draw it, parents before children.
+    void Update();
+
+    // Sets the painter's clip for drawing into view; false if nothing shows.
+    bool UseClip(const BView* view);
+    // Forgets which clip is set (after drawing with another clip).
+    void ResetClip() { clipView = nullptr; }
+
+    // Hands the changed area to the server. Returns whether anything went.
+    bool Present();
+    // Drawing happened from a thread other than the window's own: make sure
+    // a present follows.
+    void DrawnFromOutside();
+
+    void Resize(int width, int height);
+
+private:
+    void UpdateView(BView* view, const Region& area);
+
+    Kind kind;
+    BWindow* window;
+    std::unique_ptr<Painter> painter;
+    BView* root = nullptr; // owned
+    Popup* popup = nullptr;
+    BPoint screenOrigin;
+    int32 serverId = 0;
+    uint32 generation = 1;
+    Region pending;
+    // The clip the painter holds: for which view, generation and update.
+    const BView* clipView = nullptr;
+    uint32 clipGeneration = 0;
+    const Region* updateArea = nullptr; // set during Update
+    bool clipInUpdate = false;
+};
+
+} // namespace kit

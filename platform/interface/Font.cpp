@@ -1,0 +1,176 @@
+#include "interface/Font.h"
+
+#include "server/Fonts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+void CopyName(char (&dst)[64], const std::string& src)
+{
+    std::strncpy(dst, src.c_str(), sizeof dst - 1);
+    dst[sizeof dst - 1] = '\0';
+}
+
+} // namespace
+
+BFont::BFont()
+{
+    if (be_plain_font)
+        *this = *be_plain_font;
+}
+
+BFont::BFont(const BFont* font)
+{
+    if (font) {
+        *this = *font;
+        return;
+    }
+    kit::FontSpec s = kit::StandardFontSpec(kit::StandardFont::Plain);
+    CopyName(family, s.family);
+    CopyName(style, s.style);
+    size = s.size;
+}
+
+status_t BFont::SetFamilyAndStyle(const font_family fam, const font_style sty)
+{
+    if (!fam)
+        return B_BAD_VALUE;
+    std::string f(fam, strnlen(fam, sizeof(font_family)));
+    std::vector<std::string> styles = kit::FontStyles(f);
+    if (styles.empty()
+        && kit::FontFamilies().end()
+            == std::find(kit::FontFamilies().begin(), kit::FontFamilies().end(), f))
+        return B_NAME_NOT_FOUND;
+    std::string s;
+    if (sty) {
+        s.assign(sty, strnlen(sty, sizeof(font_style)));
+        if (std::find(styles.begin(), styles.end(), s) == styles.end())
+            return B_NAME_NOT_FOUND;
+    } else if (!styles.empty()) {
+        s = styles.front();
+    }
+    CopyName(family, f);
+    CopyName(style, s);
+    return B_OK;
+}
+
+void BFont::GetFamilyAndStyle(font_family* fam, font_style* sty) const
+{
+    if (fam)
+        std::memcpy(*fam, family, sizeof family);
+    if (sty)
+        std::memcpy(*sty, style, sizeof style);
+}
+
+void BFont::SetSize(float s)
+{
+    // A size that is not a number or not positive draws nothing sensible;
+    // keep it small and finite instead.
+    if (!std::isfinite(s) || s < 0)
+        s = 0;
+    size = std::min(s, 10000.f);
+}
+
+kit::FontSpec BFont::Spec() const
+{
+    return {family, style, size};
+}
+
+float BFont::StringWidth(const char* string) const
+{
+    return string ? kit::TextWidth(Spec(), string, -1) : 0;
+}
+
+float BFont::StringWidth(const char* string, int32 length) const
+{
+    return string && length > 0 ? kit::TextWidth(Spec(), string, length) : 0;
+}
+
+void BFont::GetHeight(font_height* h) const
+{
+    if (!h)
+        return;
+    kit::FontMetrics m = kit::MeasureFont(Spec());
+    *h = {m.ascent, m.descent, m.leading};
+}
+
+bool BFont::operator==(const BFont& o) const
+{
+    return std::strcmp(family, o.family) == 0 && std::strcmp(style, o.style) == 0 && size == o.size;
+}
+
+void BFont::Apply(const BFont& from, uint32 mask)
+{
+    if (mask & B_FONT_FAMILY_AND_STYLE) {
+        std::memcpy(family, from.family, sizeof family);
+        std::memcpy(style, from.style, sizeof style);
+    }
+    if (mask & B_FONT_SIZE)
+        size = from.size;
+}
+
+namespace {
+BFont Standard(kit::StandardFont which)
+{
+    kit::FontSpec s = kit::StandardFontSpec(which);
+    BFont f(static_cast<const BFont*>(nullptr));
+    font_family fam = {};
+    font_style sty = {};
+    std::strncpy(fam, s.family.c_str(), sizeof fam - 1);
+    std::strncpy(sty, s.style.c_str(), sizeof sty - 1);
+    if (f.SetFamilyAndStyle(fam, sty) != B_OK)
+        f.SetFamilyAndStyle(fam, nullptr);
+    f.SetSize(s.size);
+    return f;
+}
+const BFont gPlain = Standard(kit::StandardFont::Plain);
+const BFont gBold = Standard(kit::StandardFont::Bold);
+const BFont gFixed = Standard(kit::StandardFont::Fixed);
+} // namespace
+
+const BFont* be_plain_font = &gPlain;
+const BFont* be_bold_font = &gBold;
+const BFont* be_fixed_font = &gFixed;
+
+int32 count_font_families()
+{
+    return static_cast<int32>(kit::FontFamilies().size());
+}
+
+status_t get_font_family(int32 index, font_family* name, uint32* flags)
+{
+    const auto& all = kit::FontFamilies();
+    if (!name || index < 0 || index >= static_cast<int32>(all.size()))
+        return B_BAD_VALUE;
+    std::memset(*name, 0, sizeof(font_family));
+    std::strncpy(*name, all[index].c_str(), sizeof(font_family) - 1);
+    if (flags)
+        *flags = 0;
+    return B_OK;
+}
+
+int32 count_font_styles(font_family name)
+{
+    if (!name)
+        return -1;
+    std::string f(name, strnlen(name, sizeof(font_family)));
+    return static_cast<int32>(kit::FontStyles(f).size());
+}
+
+status_t get_font_style(font_family family, int32 index, font_style* name, uint32* flags)
+{
+    if (!family || !name)
+        return B_BAD_VALUE;
+    std::vector<std::string> styles
+        = kit::FontStyles(std::string(family, strnlen(family, sizeof(font_family))));
+    if (index < 0 || index >= static_cast<int32>(styles.size()))
+        return B_BAD_VALUE;
+    std::memset(*name, 0, sizeof(font_style));
+    std::strncpy(*name, styles[index].c_str(), sizeof(font_style) - 1);
+    if (flags)
+        *flags = 0;
+    return B_OK;
+}

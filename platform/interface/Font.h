@@ -1,0 +1,77 @@
+// BFont: a family, a style and a size, with measuring; and the system's
+// font families and styles.
+#pragma once
+
+#include "app/SupportDefs.h"
+
+typedef char font_family[64];
+typedef char font_style[64];
+
+struct font_height
+{
+    float ascent;
+    float descent;
+    float leading;
+};
+
+enum : uint32 {
+    B_FONT_FAMILY_AND_STYLE = 0x1,
+    B_FONT_SIZE = 0x2,
+    B_FONT_SHEAR = 0x4,
+    B_FONT_ROTATION = 0x8,
+    B_FONT_SPACING = 0x10,
+    B_FONT_ENCODING = 0x20,
+    B_FONT_FACE = 0x40,
+    B_FONT_FLAGS = 0x80,
+    B_FONT_ALL = 0xff,
+};
+
+// Flags of get_font_family / get_font_style.
+enum : uint32 {
+    B_IS_FIXED = 0x1,
+};
+
+namespace kit {
+struct FontSpec;
+}
+
+class BFont
+{
+public:
+    BFont(); // be_plain_font
+    BFont(const BFont* font);
+    BFont(const BFont&) = default;
+    BFont& operator=(const BFont&) = default;
+
+    // B_NAME_NOT_FOUND (and nothing changed) for a family or style the
+    // system does not have; a null style takes the family's first.
+    status_t SetFamilyAndStyle(const font_family family, const font_style style);
+    void GetFamilyAndStyle(font_family* family, font_style* style) const;
+    void SetSize(float size);
+    float Size() const { return size; }
+
+    float StringWidth(const char* string) const;
+    float StringWidth(const char* string, int32 length) const;
+    void GetHeight(font_height* height) const;
+
+    bool operator==(const BFont& o) const;
+    bool operator!=(const BFont& o) const { return !(*this == o); }
+
+    // Copies the parts named by mask (B_FONT_FAMILY_AND_STYLE, B_FONT_SIZE).
+    void Apply(const BFont& from, uint32 mask);
+    kit::FontSpec Spec() const;
+
+private:
+    char family[64] = {};
+    char style[64] = {};
+    float size = 12;
+};
+
+extern const BFont* be_plain_font;
+extern const BFont* be_bold_font;
+extern const BFont* be_fixed_font;
+
+int32 count_font_families();
+status_t get_font_family(int32 index, font_family* name, uint32* flags = nullptr);
+int32 count_font_styles(font_family name);
+status_t get_font_style(font_family family, int32 index, font_style* name, uint32* flags = nullptr);

@@ -1,0 +1,133 @@
+#include "interface/Popup.h"
+
+#include "app/Message.h"
+#include "interface/Canvas.h"
+#include "interface/View.h"
+#include "interface/Window.h"
+#include "server/Server.h"
+
+#include <algorithm>
+
+namespace kit {
+
+// Sends the popup's events to its window, marked with the popup.
+class PopupClient : public ServerClient
+{
+public:
+    explicit PopupClient(Popup* p)
+        : popup(p)
+    { }
+    void ServerEvent(BMessage* msg) override
+    {
+        msg->AddPointer("_popup", popup);
+        popup->Owner()->PostMessage(msg);
+        delete msg;
+    }
+
+private:
+    Popup* popup;
+};
+
+namespace {
+int Side(float from, float to)
+{
+    return std::clamp(Px(to) - Px(from) + 1, 1, 16384);
+}
+} // namespace
+
+Popup* Popup::Open(BWindow* owner, BRect screenFrame)
+{
+    if (!owner || owner->IsOffscreen())
+        return nullptr;
+    Popup* p = new Popup(owner, screenFrame);
+    owner->PopupOpened(p);
+    return p;
+}
+
+Popup::Popup(BWindow* o, BRect f)
+    : owner(o)
+    , frame(f)
+{
+    int w = Side(f.left, f.right), h = Side(f.top, f.bottom);
+    frame.right = frame.left + w - 1;
+    frame.bottom = frame.top + h - 1;
+    canvas = std::make_unique<Canvas>(Canvas::Kind::Popup, owner, std::make_unique<Painter>(w, h));
+    canvas->SetPopup(this);
+    canvas->SetScreenOrigin(frame.LeftTop());
+    client = std::make_unique<PopupClient>(this);
+    SurfaceSpec spec;
+    spec.frame = frame;
+    spec.kind = SurfaceKind::Popup;
+    spec.owner = owner->MainCanvas()->ServerId();
+    spec.resizable = false;
+    canvas->SetServerId(Server::Get().CreateSurface(spec, client.get()));
+    canvas->InvalidateAll();
+}
+
+Popup::~Popup()
+{
+    if (canvas->ServerId())
+        Server::Get().DestroySurface(canvas->ServerId());
+    canvas->SetServerId(0);
+}
+
+BView* Popup::RootView() const
+{
+    return canvas->Root();
+}
+
+void Popup::MoveTo(BPoint where)
+{
+    frame.OffsetTo(where);
+    canvas->SetScreenOrigin(where);
+    if (canvas->ServerId())
+        Server::Get().MoveTo(canvas->ServerId(), Px(where.x), Px(where.y));
+}
+
+void Popup::ResizeTo(float width, float height)
+{
+    int w = Side(0, width), h = Side(0, height);
+    float dw = (w - 1) - frame.Width(), dh = (h - 1) - frame.Height();
+    frame.right = frame.left + w - 1;
+    frame.bottom = frame.top + h - 1;
+    canvas->Resize(w, h);
+    canvas->Root()->ResizeBy(dw, dh);
+    canvas->InvalidateAll();
+    if (canvas->ServerId())
+        Server::Get().ResizeTo(canvas->ServerId(), w, h);
+}
+
+void Popup::Show()
+{
+    if (shown || closed)
+        return;
+    shown = true;
+    // Draw before it appears, so it never shows blank.
+    canvas->Update();
+    canvas->GetPainter().MarkChanged(
+        {0, 0, canvas->GetPainter().Width() - 1, canvas->GetPainter().Height() - 1});
+    canvas->Present();
+    Server::Get().Show(canvas->ServerId());
+}
+
+void Popup::Hide()
+{
+    if (!shown)
+        return;
+    shown = false;
+    Server::Get().Hide(canvas->ServerId());
+}
+
+void Popup::Close()
+{
+    if (closed)
+        return;
+    Hide();
+    closed = true;
+    if (canvas->ServerId())
+        Server::Get().DestroySurface(canvas->ServerId());
+    canvas->SetServerId(0);
+    owner->PopupClosed(this);
+}
+
+} // namespace kit

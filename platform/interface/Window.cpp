@@ -1,0 +1,452 @@
+#include "interface/Window.h"
+
+#include "app/AppDefs.h"
+#include "app/Message.h"
+#include "interface/Bitmap.h"
+#include "interface/Canvas.h"
+#include "interface/EventFilter.h"
+#include "interface/Popup.h"
+#include "interface/PulseTimer.h"
+#include "interface/View.h"
+#include "interface/WindowList.h"
+#include "server/Server.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+BView* (*kit::ButtonViewHook)(BButton*) = nullptr;
+
+namespace {
+using kit::Px;
+using kit::SurfaceKind;
+constexpr uint32 kMsgShow = '_kSH';
+constexpr uint32 kMsgUpdate = '_kUP';
+constexpr uint32 kMsgFlush = '_kFL';
+constexpr int kMaxSide = 16384;
+
+int Side(float from, float to)
+{
+    return std::clamp(Px(to) - Px(from) + 1, 1, kMaxSide);
+}
+
+BRect Sane(BRect f)
+{
+    if (!std::isfinite(f.left) || !std::isfinite(f.top) || !std::isfinite(f.right)
+        || !std::isfinite(f.bottom))
+        return BRect(0, 0, 99, 99);
+    if (f.right < f.left)
+        f.right = f.left;
+    if (f.bottom < f.top)
+        f.bottom = f.top;
+    return f;
+}
+
+SurfaceKind KindOf(window_type t)
+{
+    switch (t) {
+    case B_BORDERED_WINDOW:
+        return SurfaceKind::Bordered;
+    case B_MODAL_WINDOW:
+        return SurfaceKind::Modal;
+    case B_FLOATING_WINDOW:
+        return SurfaceKind::Floating;
+    default:
+        return SurfaceKind::Titled;
+    }
+}
+
+// The deepest shown view at p (canvas coordinates) below v, or v itself.
+BView* ViewAt(BView* v, BPoint p)
+{
+    for (int32 i = v->CountChildren() - 1; i >= 0; --i) {
+        BView* c = v->ChildAt(i);
+        if (!c->IsHidden() && c->ConvertToWindow(c->Bounds()).Contains(p))
+            return ViewAt(c, p);
+    }
+    return v;
+}
+} // namespace
+
+namespace kit {
+
+// Queues the server's events for the window's thread.
+class WindowClient : public ServerClient
+{
+public:
+    explicit WindowClient(BWindow* w)
+        : window(w)
+    { }
+    void ServerEvent(BMessage* msg) override
+    {
+        window->PostMessage(msg);
+        delete msg;
+    }
+
+private:
+    BWindow* window;
+};
+
+} // namespace kit
+
+using kit::Canvas;
+
+BWindow::BWindow(BRect f, const char* t, window_type type, uint32 flags, uint32 workspace)
+    : BLooper(t)
+    , title(t ? t : "")
+    , type(type)
+    , flags(flags)
+    , workspace(workspace)
+    , frame(Sane(f))
+{
+    int w = Side(frame.left, frame.right), h = Side(frame.top, frame.bottom);
+    canvas = std::make_unique<Canvas>(
+        Canvas::Kind::Window, this, std::make_unique<kit::Painter>(w, h));
+    canvas->SetScreenOrigin(frame.LeftTop());
+    client = std::make_unique<kit::WindowClient>(this);
+    kit::SurfaceSpec spec;
+    spec.frame = frame;
+    spec.title = title;
+    spec.kind = KindOf(type);
+    spec.resizable = !(flags & B_NOT_RESIZABLE);
+    spec.closable = !(flags & B_NOT_CLOSABLE);
+    spec.avoidFocus = (flags & B_AVOID_FOCUS) != 0;
+    canvas->SetServerId(kit::Server::Get().CreateSurface(spec, client.get()));
+}
+
+BWindow::BWindow(kit::BitmapWindowTag, BBitmap* bitmap)
+    : BLooper("offscreen")
+    , type(B_UNTYPED_WINDOW)
+    , flags(0)
+    , workspace(0)
+    , offscreen(true)
+{
+    kit::Painter* p = bitmap->GetPainter();
+    frame = BRect(0, 0, p->Width() - 1, p->Height() - 1);
+    // The canvas draws into the bitmap's pixels through a painter of its own.
+    canvas = std::make_unique<Canvas>(Canvas::Kind::Bitmap, this,
+        std::make_unique<kit::Painter>(p->Bits(), p->Width(), p->Height(), p->BytesPerRow(),
+            bitmap->ColorSpace() == B_RGBA32));
+}
+
+BWindow::~BWindow()
+{
+    if (!offscreen) {
+        kit::PulseTimer::Get().Set(this, 0);
+        kit::UnregisterWindow(this);
+    }
+    popups.clear();
+    closedPopups.clear();
+    if (canvas && canvas->ServerId()) {
+        kit::Server::Get().DestroySurface(canvas->ServerId());
+        canvas->SetServerId(0);
+    }
+    canvas.reset(); // detaches and deletes the views
+}
+
+void BWindow::Show()
+{
+    if (offscreen || !Lock())
+        return;
+    if (++showLevel == 1) {
+        if (!shownOnce) {
+            shownOnce = true;
+            canvas->InvalidateAll();
+        }
+        PostMessage(kMsgShow);
+        if (!started) {
+            started = true;
+            kit::RegisterWindow(this);
+            Unlock();
+            Run();
+            return;
+        }
+    }
+    Unlock();
+}
+
+void BWindow::Hide()
+{
+    if (offscreen || !Lock())
+        return;
+    if (--showLevel == 0) {
+        for (auto& p : popups)
+            p->Hide();
+        if (canvas->ServerId())
+            kit::Server::Get().Hide(canvas->ServerId());
+    }
+    Unlock();
+}
+
+bool BWindow::IsHidden() const
+{
+    return showLevel <= 0;
+}
+
+BRect BWindow::Frame() const
+{
+    return frame;
+}
+BRect BWindow::Bounds() const
+{
+    return BRect(0, 0, frame.Width(), frame.Height());
+}
+
+void BWindow::MoveTo(BPoint where)
+{
+    if (!std::isfinite(where.x) || !std::isfinite(where.y) || offscreen)
+        return;
+    frame.OffsetTo(where);
+    canvas->SetScreenOrigin(where);
+    if (canvas->ServerId())
+        kit::Server::Get().MoveTo(canvas->ServerId(), kit::Px(where.x), kit::Px(where.y));
+}
+
+void BWindow::MoveBy(float dx, float dy)
+{
+    MoveTo(frame.LeftTop() + BPoint(dx, dy));
+}
+
+void BWindow::ResizeTo(float width, float height)
+{
+    if (!std::isfinite(width) || !std::isfinite(height) || offscreen)
+        return;
+    HandleResize(Side(0, width), Side(0, height), false);
+}
+
+void BWindow::ResizeBy(float dw, float dh)
+{
+    ResizeTo(frame.Width() + dw, frame.Height() + dh);
+}
+
+void BWindow::HandleResize(int w, int h, bool fromUser)
+{
+    int oldW = canvas->GetPainter().Width(), oldH = canvas->GetPainter().Height();
+    if (w == oldW && h == oldH)
+        return;
+    frame.right = frame.left + (w - 1);
+    frame.bottom = frame.top + (h - 1);
+    canvas->Resize(w, h);
+    if (!fromUser && canvas->ServerId())
+        kit::Server::Get().ResizeTo(canvas->ServerId(), w, h);
+    // The top view follows all sides; its children follow their modes.
+    canvas->Root()->ResizeBy(float(w - oldW), float(h - oldH));
+    canvas->InvalidateAll();
+    FrameResized(frame.Width(), frame.Height());
+}
+
+void BWindow::SetTitle(const char* t)
+{
+    title = t ? t : "";
+    if (canvas->ServerId())
+        kit::Server::Get().SetTitle(canvas->ServerId(), title.c_str());
+}
+
+void BWindow::Activate(bool a)
+{
+    if (a && !offscreen && !IsHidden() && canvas->ServerId())
+        kit::Server::Get().Activate(canvas->ServerId());
+}
+
+void BWindow::SetPulseRate(bigtime_t rate)
+{
+    if (rate < 0)
+        rate = 0;
+    pulseRate = rate;
+    if (!offscreen)
+        kit::PulseTimer::Get().Set(this, rate);
+}
+
+void BWindow::SetIcon(const uint32* argb, int32 width, int32 height)
+{
+    if (!argb || width <= 0 || height <= 0 || width > 512 || height > 512 || offscreen)
+        return;
+    if (canvas->ServerId())
+        kit::Server::Get().SetIcon(canvas->ServerId(), argb, width, height);
+}
+
+bool BWindow::QuitRequested()
+{
+    return true;
+}
+
+void BWindow::Quit()
+{
+    if (!offscreen && !quitting) {
+        quitting = true;
+        kit::PulseTimer::Get().Set(this, 0);
+        kit::UnregisterWindow(this);
+        for (auto& p : popups)
+            p->Hide();
+        if (canvas->ServerId()) {
+            kit::Server::Get().DestroySurface(canvas->ServerId());
+            canvas->SetServerId(0);
+        }
+    }
+    BLooper::Quit();
+}
+
+void BWindow::AddChild(BView* child, BView* before)
+{
+    canvas->Root()->AddChild(child, before);
+}
+bool BWindow::RemoveChild(BView* child)
+{
+    return canvas->Root()->RemoveChild(child);
+}
+
+BView* BWindow::FindView(const char* name) const
+{
+    return canvas->Root()->FindView(name);
+}
+
+BView* BWindow::FindView(BPoint where) const
+{
+    BView* v = ViewAt(canvas->Root(), where);
+    return v == canvas->Root() ? nullptr : v;
+}
+
+BView* BWindow::ChildAt(int32 index) const
+{
+    return canvas->Root()->ChildAt(index);
+}
+int32 BWindow::CountChildren() const
+{
+    return canvas->Root()->CountChildren();
+}
+
+void BWindow::UpdateIfNeeded()
+{
+    canvas->Update();
+    for (auto& p : popups)
+        p->GetCanvas()->Update();
+}
+
+void BWindow::PresentAll()
+{
+    if (quitting || offscreen)
+        return;
+    canvas->Present();
+    for (auto& p : popups)
+        if (!p->IsHidden())
+            p->GetCanvas()->Present();
+}
+
+void BWindow::Sync()
+{
+    if (offscreen)
+        return;
+    if (InOwnThread() || LockingThread() == kit::CurrentThreadId())
+        PresentAll();
+    else
+        ScheduleFlush();
+}
+
+void BWindow::Flush()
+{
+    Sync();
+}
+
+bool BWindow::InOwnThread() const
+{
+    return started && Thread() == kit::CurrentThreadId();
+}
+
+void BWindow::ScheduleUpdate()
+{
+    if (!offscreen && !updatePosted.exchange(true))
+        PostMessage(kMsgUpdate);
+}
+
+void BWindow::ScheduleFlush()
+{
+    if (!offscreen && !flushPosted.exchange(true))
+        PostMessage(kMsgFlush);
+}
+
+void BWindow::ViewDetached(BView* view)
+{
+    if (focus == view)
+        focus = nullptr;
+    if (mouseView == view)
+        mouseView = nullptr;
+    if (captureView == view)
+        captureView = nullptr;
+}
+
+void BWindow::PopupOpened(kit::Popup* popup)
+{
+    popups.emplace_back(popup);
+}
+
+void BWindow::PopupClosed(kit::Popup* popup)
+{
+    auto it = std::find_if(popups.begin(), popups.end(),
+        [popup](const std::unique_ptr<kit::Popup>& p) { return p.get() == popup; });
+    if (it == popups.end())
+        return;
+    // Deleted after the current message: the caller may be one of its views.
+    closedPopups.push_back(std::move(*it));
+    popups.erase(it);
+}
+
+bool BWindow::HasPopup(const kit::Popup* popup) const
+{
+    return std::any_of(popups.begin(), popups.end(),
+        [popup](const std::unique_ptr<kit::Popup>& p) { return p.get() == popup; });
+}
+
+void BWindow::DeleteClosedPopups()
+{
+    for (auto& p : closedPopups) {
+        BView* root = p->RootView();
+        for (BView* v = mouseView; v; v = v->Parent())
+            if (v == root)
+                mouseView = nullptr;
+        for (BView* v = captureView; v; v = v->Parent())
+            if (v == root)
+                captureView = nullptr;
+    }
+    closedPopups.clear();
+}
+
+void BWindow::SetEventFilter(kit::EventFilter* filter)
+{
+    filters.clear();
+    if (filter)
+        filters.push_back(filter);
+}
+
+void BWindow::AddEventFilter(kit::EventFilter* filter)
+{
+    if (filter && std::find(filters.begin(), filters.end(), filter) == filters.end())
+        filters.push_back(filter);
+}
+
+void BWindow::RemoveEventFilter(kit::EventFilter* filter)
+{
+    std::erase(filters, filter);
+}
+
+bool BWindow::RunFilters(BMessage* msg, kit::Popup* popup)
+{
+    // A filter may remove itself or others while it runs: walk a copy.
+    std::vector<kit::EventFilter*> copy = filters;
+    for (auto it = copy.rbegin(); it != copy.rend(); ++it)
+        if (std::find(filters.begin(), filters.end(), *it) != filters.end()
+            && (*it)->Filter(msg, popup))
+            return true;
+    return false;
+}
+
+void BWindow::FrameMoved(BPoint)
+{ }
+void BWindow::FrameResized(float, float)
+{ }
+void BWindow::WindowActivated(bool)
+{ }
+
+void BWindow::MessageReceived(BMessage* message)
+{
+    BLooper::MessageReceived(message);
+}

@@ -1,0 +1,179 @@
+// BWindow: a window on screen with its own thread (a looper started at the
+// first Show) and its tree of views. Its frame is the content area in
+// screen coordinates. Views draw into the window's back buffer; after each
+// message the window serves, the changed area goes to the screen.
+#pragma once
+
+#include "app/Looper.h"
+#include "interface/InterfaceDefs.h"
+#include "interface/Rect.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BBitmap;
+class BButton;
+class BMenuBar;
+class BView;
+
+enum window_type {
+    B_UNTYPED_WINDOW = 0,
+    B_TITLED_WINDOW = 1,
+    B_MODAL_WINDOW = 3,
+    B_DOCUMENT_WINDOW = 11,
+    B_BORDERED_WINDOW = 20,
+    B_FLOATING_WINDOW = 21,
+};
+
+enum : uint32 {
+    B_NOT_MOVABLE = 0x00000001,
+    B_NOT_CLOSABLE = 0x00000020,
+    B_NOT_ZOOMABLE = 0x00000040,
+    B_NOT_MINIMIZABLE = 0x00004000,
+    B_NOT_RESIZABLE = 0x00000002,
+    B_NOT_H_RESIZABLE = 0x00000004,
+    B_NOT_V_RESIZABLE = 0x00000008,
+    B_AVOID_FRONT = 0x00000080,
+    B_AVOID_FOCUS = 0x00002000,
+    B_WILL_ACCEPT_FIRST_CLICK = 0x00000010,
+    B_OUTLINE_RESIZE = 0x00001000,
+    B_NO_WORKSPACE_ACTIVATION = 0x00000100,
+    B_NOT_ANCHORED_ON_ACTIVATE = 0x00020000,
+    B_ASYNCHRONOUS_CONTROLS = 0x00080000,
+    B_QUIT_ON_WINDOW_CLOSE = 0x00100000,
+};
+
+namespace kit {
+class Canvas;
+class EventFilter;
+class Popup;
+class WindowClient;
+struct BitmapWindowTag
+{
+};
+// Set by the controls: the view of a BButton (so that Enter can reach the
+// default button without this header knowing the class).
+extern BView* (*ButtonViewHook)(BButton*);
+} // namespace kit
+
+class BWindow : public BLooper
+{
+public:
+    BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+        uint32 workspace = B_CURRENT_WORKSPACE);
+    ~BWindow() override;
+
+    // Show and Hide nest: the window is on screen while it has had more
+    // Show calls than Hide calls. The first Show starts its thread.
+    virtual void Show();
+    virtual void Hide();
+    bool IsHidden() const;
+
+    BRect Frame() const;
+    BRect Bounds() const;
+    void MoveTo(BPoint where);
+    void MoveTo(float x, float y) { MoveTo(BPoint(x, y)); }
+    void MoveBy(float dx, float dy);
+    void ResizeTo(float width, float height);
+    void ResizeBy(float dw, float dh);
+    void SetTitle(const char* title);
+    const char* Title() const { return title.c_str(); }
+    window_type Type() const { return type; }
+    uint32 Flags() const { return flags; }
+    uint32 Workspaces() const { return workspace; }
+    void Activate(bool active = true);
+    bool IsActive() const { return active; }
+    // Microseconds between B_PULSE messages; 0 = none. Whole seconds come
+    // about 15 ms after each second of the wall clock.
+    void SetPulseRate(bigtime_t rate);
+    bigtime_t PulseRate() const { return pulseRate; }
+    // An icon from 32-bit pixels 0xAARRGGBB, row by row.
+    void SetIcon(const uint32* argb, int32 width, int32 height);
+
+    bool QuitRequested() override;
+    void Quit() override;
+
+    void AddChild(BView* child, BView* before = nullptr);
+    bool RemoveChild(BView* child);
+    BView* FindView(const char* name) const;
+    BView* FindView(BPoint where) const;
+    BView* ChildAt(int32 index) const;
+    int32 CountChildren() const;
+    BView* CurrentFocus() const { return focus; }
+    // Runs a pending deferred update now.
+    void UpdateIfNeeded();
+    // Sync returns when what was drawn is on screen; Flush sends it.
+    void Sync();
+    void Flush();
+
+    void MessageReceived(BMessage* message) override;
+    void DispatchMessage(BMessage* message, BHandler* target) override;
+    virtual void FrameMoved(BPoint newPosition);
+    virtual void FrameResized(float newWidth, float newHeight);
+    virtual void WindowActivated(bool active);
+
+    BButton* DefaultButton() const { return defaultButton; }
+    void SetDefaultButton(BButton* button) { defaultButton = button; }
+    BMenuBar* KeyMenuBar() const { return keyMenuBar; }
+    void SetKeyMenuBar(BMenuBar* bar) { keyMenuBar = bar; }
+    // Filters see mouse and key events first (the last one set sees them
+    // first); SetEventFilter(nullptr) removes them all.
+    void SetEventFilter(kit::EventFilter* filter);
+    void AddEventFilter(kit::EventFilter* filter);
+    void RemoveEventFilter(kit::EventFilter* filter);
+
+    // Kit-internal.
+    kit::Canvas* MainCanvas() const { return canvas.get(); }
+    bool IsOffscreen() const { return offscreen; }
+    BWindow(kit::BitmapWindowTag, BBitmap* bitmap); // a bitmap's window, never shown
+    void SetFocusView(BView* view) { focus = view; }
+    void ViewDetached(BView* view); // forgets the view in focus and tracking
+    void ScheduleUpdate();
+    void ScheduleFlush();
+    bool InOwnThread() const;
+    void PopupOpened(kit::Popup* popup);
+    void PopupClosed(kit::Popup* popup);
+    bool HasPopup(const kit::Popup* popup) const;
+    // For kit::headless::WaitIdle.
+    uint64 DispatchCount() const { return dispatched.load(); }
+    uint64 IdleToken() const { return idleToken.load(); }
+
+private:
+    friend class kit::WindowClient;
+    void PresentAll();
+    void HandleResize(int width, int height, bool fromUser);
+    void RouteMouse(BMessage* msg, kit::Popup* popup);
+    void RouteKey(BMessage* msg);
+    bool RunFilters(BMessage* msg, kit::Popup* popup);
+    void PulseViews(BView* view);
+    void DeleteClosedPopups();
+
+    std::string title;
+    window_type type;
+    uint32 flags;
+    uint32 workspace;
+    BRect frame;
+    std::unique_ptr<kit::Canvas> canvas;
+    std::unique_ptr<kit::WindowClient> client;
+    bool offscreen = false;
+    int32 showLevel = 0;
+    bool started = false;
+    bool shownOnce = false;
+    bool active = false;
+    bool quitting = false;
+    bigtime_t pulseRate = 0;
+    BView* focus = nullptr;
+    BView* mouseView = nullptr;   // last view under the pointer
+    BView* captureView = nullptr; // took the press, gets moves and the release
+    BButton* defaultButton = nullptr;
+    BMenuBar* keyMenuBar = nullptr;
+    std::vector<kit::EventFilter*> filters;
+    std::vector<std::unique_ptr<kit::Popup>> popups;
+    std::vector<std::unique_ptr<kit::Popup>> closedPopups;
+    std::atomic<bool> updatePosted{false};
+    std::atomic<bool> flushPosted{false};
+    std::atomic<uint64> dispatched{0};
+    std::atomic<uint64> idleToken{0};
+};

@@ -1,0 +1,233 @@
+// BWindow's message dispatch: the server's events, pulses, deferred updates,
+// and the routing of mouse and key events to views.
+#include "app/AppDefs.h"
+#include "app/Message.h"
+#include "interface/Canvas.h"
+#include "interface/Popup.h"
+#include "interface/PulseTimer.h"
+#include "interface/View.h"
+#include "interface/Window.h"
+#include "interface/WindowList.h"
+#include "server/Server.h"
+
+#include <cstring>
+
+namespace {
+constexpr uint32 kMsgShow = '_kSH';
+constexpr uint32 kMsgUpdate = '_kUP';
+constexpr uint32 kMsgFlush = '_kFL';
+
+BView* ViewAt(BView* v, BPoint p)
+{
+    for (int32 i = v->CountChildren() - 1; i >= 0; --i) {
+        BView* c = v->ChildAt(i);
+        if (!c->IsHidden() && c->ConvertToWindow(c->Bounds()).Contains(p))
+            return ViewAt(c, p);
+    }
+    return v;
+}
+
+void Activated(BView* v, bool active)
+{
+    v->WindowActivated(active);
+    for (int32 i = 0; i < v->CountChildren(); ++i)
+        Activated(v->ChildAt(i), active);
+}
+} // namespace
+
+void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
+{
+    if (!msg)
+        return;
+    bool counts = true;
+    switch (msg->what) {
+    case kMsgShow:
+        if (!IsHidden() && canvas->ServerId() && !quitting) {
+            UpdateIfNeeded();
+            PresentAll();
+            kit::Server::Get().Show(canvas->ServerId());
+        }
+        break;
+    case kMsgUpdate:
+        updatePosted = false;
+        break; // served below
+    case kMsgFlush:
+        flushPosted = false;
+        break;
+    case kit::kMsgIdle:
+        counts = false;
+        break;
+    case B_PULSE:
+        counts = false;
+        kit::PulseTimer::Get().Served(this);
+        if (pulseRate > 0)
+            PulseViews(canvas->Root());
+        break;
+    case kit::kMsgSurfaceResized: {
+        int32 w = 0, h = 0;
+        if (msg->FindInt32("width", &w) == B_OK && msg->FindInt32("height", &h) == B_OK && w > 0
+            && h > 0)
+            HandleResize(w, h, true);
+        break;
+    }
+    case kit::kMsgSurfaceMoved: {
+        BPoint where;
+        if (msg->FindPoint("where", &where) == B_OK && where != frame.LeftTop()) {
+            frame.OffsetTo(where);
+            canvas->SetScreenOrigin(where);
+            FrameMoved(where);
+        }
+        break;
+    }
+    case kit::kMsgSurfaceActivated: {
+        bool a = false;
+        msg->FindBool("active", &a);
+        if (a != active) {
+            active = a;
+            WindowActivated(a);
+            Activated(canvas->Root(), a);
+        }
+        break;
+    }
+    case kit::kMsgSurfaceExposed:
+        canvas->GetPainter().MarkChanged(
+            {0, 0, canvas->GetPainter().Width() - 1, canvas->GetPainter().Height() - 1});
+        break;
+    case B_MOUSE_DOWN:
+    case B_MOUSE_UP:
+    case B_MOUSE_MOVED: {
+        void* p = nullptr;
+        kit::Popup* popup = nullptr;
+        if (msg->FindPointer("_popup", &p) == B_OK) {
+            popup = static_cast<kit::Popup*>(p);
+            if (!HasPopup(popup))
+                break; // closed since the event was sent
+        }
+        if (!msg->HasPoint("screen_where")) {
+            BPoint where;
+            msg->FindPoint("where", &where);
+            BPoint origin = popup ? popup->Frame().LeftTop() : frame.LeftTop();
+            msg->AddPoint("screen_where", where + origin);
+        }
+        if (!RunFilters(msg, popup))
+            RouteMouse(msg, popup);
+        break;
+    }
+    case B_KEY_DOWN:
+    case B_KEY_UP:
+        if (!RunFilters(msg, nullptr))
+            RouteKey(msg);
+        break;
+    default:
+        BLooper::DispatchMessage(msg, target);
+        break;
+    }
+    if (!quitting) {
+        UpdateIfNeeded();
+        PresentAll();
+        DeleteClosedPopups();
+    }
+    if (counts)
+        ++dispatched;
+    if (msg->what == kit::kMsgIdle) {
+        int64 token = 0;
+        msg->FindInt64("token", &token);
+        idleToken = uint64(token);
+        kit::NotifyIdle();
+    }
+}
+
+void BWindow::PulseViews(BView* view)
+{
+    if (view->Flags() & B_PULSE_NEEDED)
+        view->Pulse();
+    for (int32 i = 0; i < view->CountChildren(); ++i)
+        PulseViews(view->ChildAt(i));
+}
+
+void BWindow::RouteMouse(BMessage* msg, kit::Popup* popup)
+{
+    kit::Canvas* c = popup ? popup->GetCanvas() : canvas.get();
+    BPoint where;
+    if (msg->FindPoint("where", &where) != B_OK)
+        return;
+    BView* root = c->Root();
+    BView* under = root->Bounds().Contains(where) ? ViewAt(root, where) : nullptr;
+    if (under == root)
+        under = nullptr;
+    auto local = [&](BView* v) { return where - v->ConvertToWindow(B_ORIGIN); };
+    // Views see "where" in their own coordinates.
+    auto deliverTo = [&](BView* v) { msg->ReplacePoint("where", local(v)); };
+    switch (msg->what) {
+    case B_MOUSE_DOWN:
+        captureView = under;
+        if (under) {
+            deliverTo(under);
+            under->MouseDown(local(under));
+        }
+        break;
+    case B_MOUSE_UP: {
+        BView* v = captureView ? captureView : under;
+        captureView = nullptr;
+        if (v && v->Canvas() == c) {
+            deliverTo(v);
+            v->MouseUp(local(v));
+        } else if (v) {
+            // Released over another surface of this window: keep screen terms.
+            BPoint screen;
+            msg->FindPoint("screen_where", &screen);
+            BPoint lv = v->ConvertFromScreen(screen);
+            msg->ReplacePoint("where", lv);
+            v->MouseUp(lv);
+        }
+        break;
+    }
+    case B_MOUSE_MOVED: {
+        BPoint screen;
+        msg->FindPoint("screen_where", &screen);
+        BView* old = mouseView;
+        mouseView = under;
+        if (old && old != under) {
+            BPoint lv = old->ConvertFromScreen(screen);
+            msg->ReplacePoint("where", lv);
+            old->MouseMoved(lv, B_EXITED_VIEW, nullptr);
+        }
+        if (under) {
+            deliverTo(under);
+            under->MouseMoved(local(under), old == under ? B_INSIDE_VIEW : B_ENTERED_VIEW, nullptr);
+        }
+        if (captureView && captureView != under && captureView != old) {
+            BPoint lv = captureView->ConvertFromScreen(screen);
+            msg->ReplacePoint("where", lv);
+            captureView->MouseMoved(lv, B_OUTSIDE_VIEW, nullptr);
+        }
+        break;
+    }
+    }
+}
+
+void BWindow::RouteKey(BMessage* msg)
+{
+    const char* bytes = nullptr;
+    if (msg->FindString("bytes", &bytes) != B_OK || !bytes)
+        bytes = "";
+    int32 n = int32(std::strlen(bytes));
+    BView* target = focus;
+    if (msg->what == B_KEY_DOWN && n == 1 && bytes[0] == B_ENTER && defaultButton
+        && kit::ButtonViewHook) {
+        BView* b = kit::ButtonViewHook(defaultButton);
+        if (b && b->Window() == this && !b->IsHidden())
+            target = b;
+    }
+    if (!target) {
+        // No focus yet: Tab picks the first navigable view.
+        if (msg->what == B_KEY_DOWN && n == 1 && bytes[0] == B_TAB)
+            if (BView* next = kit::NextNavigable(canvas->Root(), false))
+                next->MakeFocus(true);
+        return;
+    }
+    if (msg->what == B_KEY_DOWN)
+        target->KeyDown(bytes, n);
+    else
+        target->KeyUp(bytes, n);
+}

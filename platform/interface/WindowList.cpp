@@ -1,0 +1,67 @@
+#include "interface/WindowList.h"
+
+#include "interface/Window.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+namespace kit {
+
+namespace {
+struct List
+{
+    std::mutex mutex;
+    std::condition_variable cond;
+    std::set<BWindow*> windows;
+};
+List& L()
+{
+    static List* l = new List; // outlives every window thread
+    return *l;
+}
+} // namespace
+
+void RegisterWindow(BWindow* w)
+{
+    std::lock_guard lock(L().mutex);
+    L().windows.insert(w);
+}
+
+void UnregisterWindow(BWindow* w)
+{
+    {
+        std::lock_guard lock(L().mutex);
+        L().windows.erase(w);
+    }
+    L().cond.notify_all();
+}
+
+void ForEachWindow(const std::function<void(BWindow*)>& f)
+{
+    std::lock_guard lock(L().mutex);
+    for (BWindow* w : L().windows)
+        f(w);
+}
+
+void NotifyIdle()
+{
+    {
+        std::lock_guard lock(L().mutex);
+    }
+    L().cond.notify_all();
+}
+
+bool WaitForIdle(uint64 token, int timeoutMs)
+{
+    std::unique_lock lock(L().mutex);
+    return L().cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [token] {
+        for (BWindow* w : L().windows)
+            if (w->IdleToken() < token)
+                return false;
+        return true;
+    });
+}
+
+} // namespace kit

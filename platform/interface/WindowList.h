@@ -1,0 +1,25 @@
+// The windows whose threads run, for kit::headless::WaitIdle.
+#pragma once
+
+#include "app/SupportDefs.h"
+
+#include <functional>
+
+class BWindow;
+
+namespace kit {
+
+// Asks a window to note "token" (int64) once it has served everything before.
+inline constexpr uint32 kMsgIdle = '_kID';
+
+void RegisterWindow(BWindow* window);
+void UnregisterWindow(BWindow* window);
+// Calls f for each running window, with the list locked (windows cannot
+// go away meanwhile).
+void ForEachWindow(const std::function<void(BWindow*)>& f);
+// Wakes WaitForIdle after a window served an idle token or went away.
+void NotifyIdle();
+// Waits until every running window has served token; false on timeout.
+bool WaitForIdle(uint64 token, int timeoutMs);
+
+} // namespace kit

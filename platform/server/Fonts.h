@@ -1,0 +1,36 @@
+// The system's fonts for the kit: families and styles from fontconfig, the
+// three standard fonts, and text measuring with a width cache.
+#pragma once
+
+#include "server/Painter.h"
+
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// Every family, sorted, each name at most 63 bytes.
+const std::vector<std::string>& FontFamilies();
+// The styles of one family in the order the system lists them; empty when
+// the family is unknown.
+std::vector<std::string> FontStyles(const std::string& family);
+bool HasFontStyle(const std::string& family, const std::string& style);
+
+enum class StandardFont { Plain, Bold, Fixed };
+// Chosen once through fontconfig: sans, sans bold, monospace.
+FontSpec StandardFontSpec(StandardFont which);
+
+struct FontMetrics
+{
+    float ascent = 0;
+    float descent = 0;
+    float leading = 0;
+};
+// Line metrics of the font itself, never of a fallback font.
+FontMetrics MeasureFont(const FontSpec& font);
+// Logical width of the text; answers repeated questions from a cache.
+float TextWidth(const FontSpec& font, const char* text, int length);
+// The same measured afresh, bypassing the cache (for comparisons).
+float TextWidthUncached(const FontSpec& font, const char* text, int length);
+
+} // namespace kit

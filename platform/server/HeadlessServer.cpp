@@ -1,0 +1,470 @@
+#include "server/HeadlessServer.h"
+
+#include "app/AppDefs.h"
+#include "app/KeyInfo.h"
+#include "app/Message.h"
+#include "interface/InterfaceDefs.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace kit {
+
+namespace {
+constexpr rgb_color kDesktop = {51, 102, 152, 255};
+
+int64 NowMicros()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+} // namespace
+
+struct HeadlessServer::Surface
+{
+    int32 id = 0;
+    SurfaceSpec spec;
+    ServerClient* client = nullptr;
+    bool shown = false;
+    bool hasIcon = false;
+    int x = 0;
+    int y = 0;
+    std::unique_ptr<Painter> front; // what the screen shows of it
+
+    IRect Frame() const { return {x, y, x + front->Width() - 1, y + front->Height() - 1}; }
+    void Post(BMessage* m) { client->ServerEvent(m); }
+};
+
+HeadlessServer::HeadlessServer()
+{
+    if (const char* s = std::getenv("KIT_SCREEN")) {
+        int w = 0, h = 0;
+        if (std::sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384) {
+            width = w;
+            height = h;
+        }
+    }
+    if (const char* p = std::getenv("KIT_SNAPSHOT"); p && *p) {
+        snapshotPath = p;
+        snapshotThread = std::thread([this] { SnapshotLoop(); });
+    }
+}
+
+HeadlessServer::~HeadlessServer()
+{
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    snapshotCond.notify_all();
+    if (snapshotThread.joinable())
+        snapshotThread.join();
+}
+
+HeadlessServer::Surface* HeadlessServer::Find(int32 id)
+{
+    auto it = surfaces.find(id);
+    return it == surfaces.end() ? nullptr : it->second.get();
+}
+
+int32 HeadlessServer::CreateSurface(const SurfaceSpec& spec, ServerClient* client)
+{
+    std::lock_guard lock(mutex);
+    auto s = std::make_unique<Surface>();
+    s->id = nextId++;
+    s->spec = spec;
+    s->client = client;
+    s->x = Px(spec.frame.left);
+    s->y = Px(spec.frame.top);
+    int w = std::max(1, Px(spec.frame.right) - s->x + 1);
+    int h = std::max(1, Px(spec.frame.bottom) - s->y + 1);
+    s->front = std::make_unique<Painter>(std::min(w, 16384), std::min(h, 16384));
+    int32 id = s->id;
+    surfaces.emplace(id, std::move(s));
+    return id;
+}
+
+void HeadlessServer::DestroySurface(int32 id)
+{
+    std::lock_guard lock(mutex);
+    Surface* s = Find(id);
+    if (!s)
+        return;
+    std::erase(stack, s);
+    if (active == s)
+        active = nullptr;
+    if (capture == s)
+        capture = nullptr;
+    if (under == s)
+        under = nullptr;
+    bool wasShown = s->shown;
+    surfaces.erase(id);
+    if (wasShown)
+        ScreenChangedLocked();
+}
+
+void HeadlessServer::Raise(Surface* s)
+{
+    std::erase(stack, s);
+    if (s->spec.kind == SurfaceKind::Popup) {
+        stack.push_back(s);
+        return;
+    }
+    auto it = std::find_if(
+        stack.begin(), stack.end(), [](Surface* o) { return o->spec.kind == SurfaceKind::Popup; });
+    stack.insert(it, s);
+}
+
+void HeadlessServer::ActivateLocked(Surface* s)
+{
+    if (s == active || s->spec.kind == SurfaceKind::Popup || s->spec.avoidFocus)
+        return;
+    if (active) {
+        auto* m = new BMessage(kMsgSurfaceActivated);
+        m->AddBool("active", false);
+        active->Post(m);
+    }
+    active = s;
+    auto* m = new BMessage(kMsgSurfaceActivated);
+    m->AddBool("active", true);
+    s->Post(m);
+}
+
+void HeadlessServer::Show(int32 id)
+{
+    std::lock_guard lock(mutex);
+    Surface* s = Find(id);
+    if (!s || s->shown)
+        return;
+    s->shown = true;
+    Raise(s);
+    ActivateLocked(s);
+    ScreenChangedLocked();
+}
+
+void HeadlessServer::Hide(int32 id)
+{
+    std::lock_guard lock(mutex);
+    Surface* s = Find(id);
+    if (!s || !s->shown)
+        return;
+    s->shown = false;
+    std::erase(stack, s);
+    if (capture == s)
+        capture = nullptr;
+    if (active == s) {
+        active = nullptr;
+        auto* m = new BMessage(kMsgSurfaceActivated);
+        m->AddBool("active", false);
+        s->Post(m);
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            if ((*it)->spec.kind != SurfaceKind::Popup && !(*it)->spec.avoidFocus) {
+                ActivateLocked(*it);
+                break;
+            }
+    }
+    ScreenChangedLocked();
+}
+
+void HeadlessServer::MoveTo(int32 id, int x, int y)
+{
+    std::lock_guard lock(mutex);
+    if (Surface* s = Find(id)) {
+        s->x = x;
+        s->y = y;
+        if (s->shown)
+            ScreenChangedLocked();
+    }
+}
+
+void HeadlessServer::ResizeTo(int32 id, int w, int h)
+{
+    std::lock_guard lock(mutex);
+    if (Surface* s = Find(id)) {
+        s->front->Resize(std::clamp(w, 1, 16384), std::clamp(h, 1, 16384));
+        if (s->shown)
+            ScreenChangedLocked();
+    }
+}
+
+void HeadlessServer::SetTitle(int32 id, const char* title)
+{
+    std::lock_guard lock(mutex);
+    if (Surface* s = Find(id))
+        s->spec.title = title ? title : "";
+}
+
+void HeadlessServer::Activate(int32 id)
+{
+    std::lock_guard lock(mutex);
+    if (Surface* s = Find(id); s && s->shown) {
+        Raise(s);
+        ActivateLocked(s);
+        ScreenChangedLocked();
+    }
+}
+
+void HeadlessServer::SetIcon(int32 id, const uint32*, int w, int h)
+{
+    std::lock_guard lock(mutex);
+    if (Surface* s = Find(id))
+        s->hasIcon = w > 0 && h > 0;
+}
+
+void HeadlessServer::Present(int32 id, const Painter& back, const Region& area)
+{
+    std::lock_guard lock(mutex);
+    Surface* s = Find(id);
+    if (!s)
+        return;
+    Painter& f = *s->front;
+    back.Flush();
+    f.Flush();
+    IRect whole{
+        0, 0, std::min(f.Width(), back.Width()) - 1, std::min(f.Height(), back.Height()) - 1};
+    for (IRect r : area.Rects()) {
+        r = r.Intersect(whole);
+        if (r.IsEmpty())
+            continue;
+        for (int y = r.t; y <= r.b; ++y)
+            std::memcpy(f.Bits() + y * f.BytesPerRow() + r.l * 4,
+                back.Bits() + y * back.BytesPerRow() + r.l * 4, size_t(r.Width()) * 4);
+    }
+    if (s->shown)
+        ScreenChangedLocked();
+}
+
+void HeadlessServer::SetCursor(CursorShape shape)
+{
+    std::lock_guard lock(mutex);
+    cursor = shape;
+}
+
+CursorShape HeadlessServer::Cursor()
+{
+    std::lock_guard lock(mutex);
+    return cursor;
+}
+
+bool HeadlessServer::HasIcon(int32 id)
+{
+    std::lock_guard lock(mutex);
+    Surface* s = Find(id);
+    return s && s->hasIcon;
+}
+
+bool HeadlessServer::GetClipboard(std::string* text)
+{
+    std::lock_guard lock(mutex);
+    *text = clipboard;
+    return !clipboard.empty();
+}
+
+void HeadlessServer::SetClipboard(const std::string& text)
+{
+    std::lock_guard lock(mutex);
+    clipboard = text;
+}
+
+BRect HeadlessServer::ScreenFrame()
+{
+    return BRect(0, 0, width - 1, height - 1);
+}
+
+void HeadlessServer::GetMouse(BPoint* where, uint32* b)
+{
+    std::lock_guard lock(mutex);
+    if (where)
+        *where = BPoint(mouseX, mouseY);
+    if (b)
+        *b = buttons;
+}
+
+HeadlessServer::Surface* HeadlessServer::TopAt(int x, int y)
+{
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if ((*it)->Frame().Contains(x, y))
+            return *it;
+    return nullptr;
+}
+
+void HeadlessServer::PostMouse(Surface* s, uint32 what, int x, int y, int32 clicks)
+{
+    auto* m = new BMessage(what);
+    m->AddInt64("when", NowMicros());
+    m->AddPoint("where", BPoint(x - s->x, y - s->y));
+    m->AddPoint("screen_where", BPoint(x, y));
+    m->AddInt32("buttons", int32(buttons));
+    m->AddInt32("modifiers", int32(modifiers()));
+    if (what == B_MOUSE_DOWN)
+        m->AddInt32("clicks", clicks);
+    s->Post(m);
+}
+
+void HeadlessServer::MouseMove(int x, int y)
+{
+    std::lock_guard lock(mutex);
+    mouseX = x;
+    mouseY = y;
+    Surface* target = capture ? capture : TopAt(x, y);
+    if (under && under != target)
+        PostMouse(under, B_MOUSE_MOVED, x, y, 0); // lets it see the pointer leave
+    under = target;
+    if (target)
+        PostMouse(target, B_MOUSE_MOVED, x, y, 0);
+}
+
+void HeadlessServer::MouseDown(int x, int y, uint32 b, int32 clicks)
+{
+    std::lock_guard lock(mutex);
+    mouseX = x;
+    mouseY = y;
+    buttons |= b;
+    Surface* target = capture ? capture : TopAt(x, y);
+    if (!target)
+        return;
+    if (!capture) {
+        capture = target;
+        Raise(target);
+        ActivateLocked(target);
+    }
+    PostMouse(target, B_MOUSE_DOWN, x, y, clicks);
+}
+
+void HeadlessServer::MouseUp(int x, int y)
+{
+    std::lock_guard lock(mutex);
+    mouseX = x;
+    mouseY = y;
+    buttons = 0;
+    Surface* target = capture ? capture : TopAt(x, y);
+    capture = nullptr;
+    if (target)
+        PostMouse(target, B_MOUSE_UP, x, y, 0);
+}
+
+void HeadlessServer::Key(uint32 code, const std::string& bytes, uint32 mods, bool down)
+{
+    SetModifiers(mods);
+    std::lock_guard lock(mutex);
+    // Keys go to the active window; its open popups take them from there.
+    if (!active)
+        return;
+    auto* m = new BMessage(down ? B_KEY_DOWN : B_KEY_UP);
+    m->AddInt64("when", NowMicros());
+    m->AddString("bytes", bytes.c_str());
+    m->AddInt32("raw_char", int32(code));
+    m->AddInt32("key", int32(code));
+    m->AddInt32("modifiers", int32(mods));
+    active->Post(m);
+}
+
+void HeadlessServer::UserClose(int32 id)
+{
+    std::lock_guard lock(mutex);
+    if (Surface* s = Find(id))
+        s->Post(new BMessage(B_QUIT_REQUESTED));
+}
+
+void HeadlessServer::UserResize(int32 id, int w, int h)
+{
+    std::lock_guard lock(mutex);
+    Surface* s = Find(id);
+    if (!s || w < 1 || h < 1 || w > 16384 || h > 16384)
+        return;
+    s->front->Resize(w, h);
+    auto* m = new BMessage(kMsgSurfaceResized);
+    m->AddInt32("width", w);
+    m->AddInt32("height", h);
+    s->Post(m);
+    ScreenChangedLocked();
+}
+
+void HeadlessServer::UserMove(int32 id, int x, int y)
+{
+    std::lock_guard lock(mutex);
+    Surface* s = Find(id);
+    if (!s)
+        return;
+    s->x = x;
+    s->y = y;
+    auto* m = new BMessage(kMsgSurfaceMoved);
+    m->AddPoint("where", BPoint(x, y));
+    s->Post(m);
+    ScreenChangedLocked();
+}
+
+rgb_color HeadlessServer::ScreenPixel(int x, int y)
+{
+    std::lock_guard lock(mutex);
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return {0, 0, 0, 0};
+    if (Surface* s = TopAt(x, y))
+        return s->front->Pixel(x - s->x, y - s->y);
+    return kDesktop;
+}
+
+std::vector<HeadlessSurfaceInfo> HeadlessServer::Surfaces()
+{
+    std::lock_guard lock(mutex);
+    std::vector<HeadlessSurfaceInfo> out;
+    for (auto& [id, s] : surfaces) {
+        IRect f = s->Frame();
+        out.push_back({id, s->spec.title, BRect(f.l, f.t, f.r, f.b), !s->shown,
+            s->spec.kind == SurfaceKind::Popup, s.get() == active});
+    }
+    return out;
+}
+
+void HeadlessServer::ComposeLocked(Painter& screen)
+{
+    screen.FillRect({0, 0, width - 1, height - 1}, kDesktop, kDesktop, B_SOLID_HIGH);
+    for (Surface* s : stack) {
+        IRect whole{0, 0, s->front->Width() - 1, s->front->Height() - 1};
+        screen.DrawPainter(*s->front, whole, s->Frame(), false);
+    }
+}
+
+bool HeadlessServer::WritePng(const char* path)
+{
+    Painter screen(width, height);
+    {
+        std::lock_guard lock(mutex);
+        ComposeLocked(screen);
+    }
+    return screen.WritePng(path);
+}
+
+void HeadlessServer::ScreenChangedLocked()
+{
+    if (snapshotPath.empty())
+        return;
+    snapshotDirty = true;
+    snapshotCond.notify_one();
+}
+
+void HeadlessServer::SnapshotLoop()
+{
+    std::unique_lock lock(mutex);
+    while (!stopping) {
+        snapshotCond.wait(lock, [this] { return snapshotDirty || stopping; });
+        if (stopping)
+            break;
+        // Let a burst of changes settle into one file.
+        snapshotCond.wait_for(lock, std::chrono::milliseconds(40), [this] { return stopping; });
+        snapshotDirty = false;
+        Painter screen(width, height);
+        ComposeLocked(screen);
+        lock.unlock();
+        std::string tmp = snapshotPath + ".tmp";
+        if (screen.WritePng(tmp.c_str()))
+            std::rename(tmp.c_str(), snapshotPath.c_str());
+        lock.lock();
+    }
+}
+
+} // namespace kit

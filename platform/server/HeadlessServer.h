@@ -1,0 +1,96 @@
+// A display without a display: surfaces stacked on a virtual screen in
+// memory (1024 x 768 unless KIT_SCREEN=WxH), driven by kit::headless.
+#pragma once
+
+#include "server/Server.h"
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kit {
+
+struct HeadlessSurfaceInfo
+{
+    int32 id = 0;
+    std::string title;
+    BRect frame;
+    bool hidden = true;
+    bool popup = false;
+    bool active = false;
+};
+
+class HeadlessServer : public Server
+{
+public:
+    HeadlessServer();
+    ~HeadlessServer() override;
+
+    bool IsHeadless() const override { return true; }
+    int32 CreateSurface(const SurfaceSpec& spec, ServerClient* client) override;
+    void DestroySurface(int32 id) override;
+    void Show(int32 id) override;
+    void Hide(int32 id) override;
+    void MoveTo(int32 id, int x, int y) override;
+    void ResizeTo(int32 id, int width, int height) override;
+    void SetTitle(int32 id, const char* title) override;
+    void Activate(int32 id) override;
+    void SetIcon(int32 id, const uint32* argb, int width, int height) override;
+    void Present(int32 id, const Painter& back, const Region& area) override;
+    void SetCursor(CursorShape shape) override;
+    bool GetClipboard(std::string* text) override;
+    void SetClipboard(const std::string& text) override;
+    BRect ScreenFrame() override;
+    void GetMouse(BPoint* where, uint32* buttons) override;
+
+    // The user's side, for kit::headless.
+    void MouseMove(int x, int y);
+    void MouseDown(int x, int y, uint32 buttons, int32 clicks);
+    void MouseUp(int x, int y);
+    void Key(uint32 code, const std::string& bytes, uint32 modifiers, bool down);
+    void UserClose(int32 id);
+    void UserResize(int32 id, int width, int height);
+    void UserMove(int32 id, int x, int y);
+    rgb_color ScreenPixel(int x, int y);
+    std::vector<HeadlessSurfaceInfo> Surfaces();
+    bool WritePng(const char* path);
+    CursorShape Cursor();
+    bool HasIcon(int32 id);
+
+private:
+    struct Surface;
+    Surface* Find(int32 id);
+    Surface* TopAt(int x, int y);
+    void Raise(Surface* s);
+    void ActivateLocked(Surface* s);
+    void PostMouse(Surface* s, uint32 what, int x, int y, int32 clicks);
+    void ComposeLocked(Painter& screen);
+    void ScreenChangedLocked();
+    void SnapshotLoop();
+
+    std::mutex mutex;
+    int width = 1024;
+    int height = 768;
+    int32 nextId = 1;
+    std::map<int32, std::unique_ptr<Surface>> surfaces;
+    std::vector<Surface*> stack; // back to front, popups last
+    Surface* active = nullptr;
+    Surface* capture = nullptr; // took the mouse-down, gets moves and the up
+    Surface* under = nullptr;   // last surface under the pointer
+    int mouseX = -1;
+    int mouseY = -1;
+    uint32 buttons = 0;
+    std::string clipboard;
+    CursorShape cursor = CursorShape::Default;
+
+    std::string snapshotPath;
+    std::thread snapshotThread;
+    std::condition_variable snapshotCond;
+    bool snapshotDirty = false;
+    bool stopping = false;
+};
+
+} // namespace kit

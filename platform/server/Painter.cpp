@@ -1,0 +1,482 @@
+#include "server/Painter.h"
+
+#include "server/TextEngine.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace kit {
+
+struct Painter::Impl
+{
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    bool external = false;
+    bool withAlpha = false;
+    bool clipNothing = false;
+    IRect clipFrame; // bounds of the clip, or the whole buffer
+    Region changed;
+
+    void Attach(cairo_surface_t* s)
+    {
+        if (cr)
+            cairo_destroy(cr);
+        surface = s;
+        cr = cairo_create(surface);
+        // Shapes are exact pixels; only text is antialiased.
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        clipFrame
+            = {0, 0, cairo_image_surface_get_width(s) - 1, cairo_image_surface_get_height(s) - 1};
+        clipNothing = false;
+    }
+    IRect Whole() const
+    {
+        return {0, 0, cairo_image_surface_get_width(surface) - 1,
+            cairo_image_surface_get_height(surface) - 1};
+    }
+    void Mark(const IRect& r)
+    {
+        IRect v = r.Intersect(clipFrame);
+        if (!v.IsEmpty()) {
+            changed.Include(v);
+            changed.Simplify(32);
+        }
+    }
+    static void SetColor(cairo_t* cr, rgb_color c)
+    {
+        cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
+    }
+    // Sets the source for a pattern: a solid colour or an 8 x 8 tile fixed
+    // to the buffer's origin.
+    void SetSource(rgb_color high, rgb_color low, const pattern& p)
+    {
+        if (p == B_SOLID_HIGH) {
+            SetColor(cr, high);
+            return;
+        }
+        if (p == B_SOLID_LOW) {
+            SetColor(cr, low);
+            return;
+        }
+        cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
+        cairo_surface_flush(tile);
+        uint8* data = cairo_image_surface_get_data(tile);
+        int stride = cairo_image_surface_get_stride(tile);
+        auto pack = [](rgb_color c) {
+            return 0xff000000u | (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue;
+        };
+        for (int y = 0; y < 8; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+            for (int x = 0; x < 8; ++x)
+                row[x] = (p.data[y] & (0x80 >> x)) ? pack(high) : pack(low);
+        }
+        cairo_surface_mark_dirty(tile);
+        cairo_pattern_t* pat = cairo_pattern_create_for_surface(tile);
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+        cairo_set_source(cr, pat);
+        cairo_pattern_destroy(pat);
+        cairo_surface_destroy(tile);
+    }
+    void Rect(const IRect& r) { cairo_rectangle(cr, r.l, r.t, r.r - r.l + 1, r.b - r.t + 1); }
+    void Ellipse(double cx, double cy, double rx, double ry)
+    {
+        if (rx <= 0 || ry <= 0)
+            return;
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, rx, ry);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_close_path(cr);
+        cairo_restore(cr);
+    }
+    void RoundRect(double l, double t, double w, double h, double rx, double ry)
+    {
+        rx = std::clamp(rx, 0.0, w / 2);
+        ry = std::clamp(ry, 0.0, h / 2);
+        if (rx <= 0 || ry <= 0) {
+            cairo_rectangle(cr, l, t, w, h);
+            return;
+        }
+        auto corner = [&](double cx, double cy, double a0) {
+            cairo_save(cr);
+            cairo_translate(cr, cx, cy);
+            cairo_scale(cr, rx, ry);
+            cairo_arc(cr, 0, 0, 1, a0, a0 + M_PI / 2);
+            cairo_restore(cr);
+        };
+        cairo_new_sub_path(cr);
+        corner(l + w - rx, t + ry, -M_PI / 2);
+        corner(l + w - rx, t + h - ry, 0);
+        corner(l + rx, t + h - ry, M_PI / 2);
+        corner(l + rx, t + ry, M_PI);
+        cairo_close_path(cr);
+    }
+};
+
+namespace {
+cairo_surface_t* NewWhite(int w, int h)
+{
+    cairo_surface_t* s
+        = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w, 1), std::max(h, 1));
+    cairo_t* c = cairo_create(s);
+    cairo_set_source_rgb(c, 1, 1, 1);
+    cairo_paint(c);
+    cairo_destroy(c);
+    return s;
+}
+} // namespace
+
+Painter::Painter(int width, int height)
+    : impl(std::make_unique<Impl>())
+{
+    impl->Attach(NewWhite(width, height));
+}
+
+Painter::Painter(uint8* bits, int width, int height, int bytesPerRow, bool withAlpha)
+    : impl(std::make_unique<Impl>())
+{
+    impl->external = true;
+    impl->withAlpha = withAlpha;
+    impl->Attach(cairo_image_surface_create_for_data(bits,
+        withAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, std::max(width, 1),
+        std::max(height, 1), bytesPerRow));
+}
+
+Painter::~Painter()
+{
+    cairo_destroy(impl->cr);
+    cairo_surface_destroy(impl->surface);
+}
+
+int Painter::Width() const
+{
+    return cairo_image_surface_get_width(impl->surface);
+}
+int Painter::Height() const
+{
+    return cairo_image_surface_get_height(impl->surface);
+}
+int Painter::BytesPerRow() const
+{
+    return cairo_image_surface_get_stride(impl->surface);
+}
+uint8* Painter::Bits()
+{
+    return cairo_image_surface_get_data(impl->surface);
+}
+const uint8* Painter::Bits() const
+{
+    return cairo_image_surface_get_data(impl->surface);
+}
+
+void Painter::Resize(int width, int height)
+{
+    if (impl->external || (width == Width() && height == Height()))
+        return;
+    cairo_surface_t* old = impl->surface;
+    cairo_surface_reference(old);
+    cairo_surface_t* s = NewWhite(width, height);
+    cairo_t* c = cairo_create(s);
+    cairo_set_source_surface(c, old, 0, 0);
+    cairo_paint(c);
+    cairo_destroy(c);
+    impl->Attach(s);
+    cairo_surface_destroy(old); // the reference taken above
+    cairo_surface_destroy(old); // the painter's own
+    impl->changed.IntersectWith(impl->Whole());
+}
+
+void Painter::SetClip(const Region& clip)
+{
+    cairo_t* cr = impl->cr;
+    cairo_reset_clip(cr);
+    cairo_new_path(cr);
+    Region c = clip;
+    c.IntersectWith(impl->Whole());
+    impl->clipNothing = c.IsEmpty();
+    impl->clipFrame = c.Frame();
+    for (const IRect& r : c.Rects())
+        impl->Rect(r);
+    if (impl->clipNothing)
+        cairo_rectangle(cr, 0, 0, 0, 0);
+    cairo_clip(cr);
+}
+
+void Painter::NoClip()
+{
+    cairo_reset_clip(impl->cr);
+    impl->clipNothing = false;
+    impl->clipFrame = impl->Whole();
+}
+
+Region Painter::TakeChanged()
+{
+    Region r;
+    std::swap(r, impl->changed);
+    return r;
+}
+
+const Region& Painter::Changed() const
+{
+    return impl->changed;
+}
+void Painter::MarkChanged(const IRect& r)
+{
+    impl->changed.Include(r.Intersect(impl->Whole()));
+}
+
+void Painter::FillRect(const IRect& r, rgb_color high, rgb_color low, const pattern& p)
+{
+    if (r.IsEmpty() || impl->clipNothing)
+        return;
+    impl->SetSource(high, low, p);
+    impl->Rect(r);
+    cairo_fill(impl->cr);
+    impl->Mark(r);
+}
+
+void Painter::StrokeLine(
+    int x0, int y0, int x1, int y1, rgb_color high, rgb_color low, const pattern& p)
+{
+    if (impl->clipNothing)
+        return;
+    cairo_t* cr = impl->cr;
+    IRect box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    if (x0 == x1 || y0 == y1) {
+        FillRect(box, high, low, p);
+        return;
+    }
+    // Bresenham; each run of pixels on one row (or column) becomes a filled
+    // rectangle, so both end points are in and nothing is added.
+    int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    bool xMajor = dx >= dy;
+    int x = x0, y = y0;
+    int runStartX = x, runStartY = y;
+    int err = xMajor ? 2 * dy - dx : 2 * dx - dy;
+    int steps = xMajor ? dx : dy;
+    auto flush = [&](int ex, int ey) {
+        cairo_rectangle(cr, std::min(runStartX, ex), std::min(runStartY, ey),
+            std::abs(ex - runStartX) + 1, std::abs(ey - runStartY) + 1);
+    };
+    cairo_new_path(cr);
+    for (int i = 0; i < steps; ++i) {
+        int px = x, py = y;
+        bool minorStep = err > 0;
+        if (xMajor) {
+            x += sx;
+            if (minorStep) {
+                y += sy;
+                err -= 2 * dx;
+            }
+            err += 2 * dy;
+        } else {
+            y += sy;
+            if (minorStep) {
+                x += sx;
+                err -= 2 * dy;
+            }
+            err += 2 * dx;
+        }
+        if (minorStep) {
+            flush(px, py);
+            runStartX = x;
+            runStartY = y;
+        }
+    }
+    flush(x, y);
+    impl->SetSource(high, low, p);
+    cairo_fill(cr);
+    impl->Mark(box);
+}
+
+void Painter::FillEllipse(const IRect& r, rgb_color high, rgb_color low, const pattern& p)
+{
+    if (r.IsEmpty() || impl->clipNothing)
+        return;
+    cairo_new_path(impl->cr);
+    impl->Ellipse((r.l + r.r + 1) / 2.0, (r.t + r.b + 1) / 2.0, r.Width() / 2.0, r.Height() / 2.0);
+    impl->SetSource(high, low, p);
+    cairo_fill(impl->cr);
+    impl->Mark(r);
+}
+
+void Painter::StrokeEllipse(const IRect& r, rgb_color high, rgb_color low, const pattern& p)
+{
+    if (r.IsEmpty() || impl->clipNothing)
+        return;
+    if (r.Width() <= 2 || r.Height() <= 2) {
+        FillEllipse(r, high, low, p);
+        return;
+    }
+    cairo_t* cr = impl->cr;
+    double cx = (r.l + r.r + 1) / 2.0, cy = (r.t + r.b + 1) / 2.0;
+    cairo_new_path(cr);
+    impl->Ellipse(cx, cy, r.Width() / 2.0, r.Height() / 2.0);
+    impl->Ellipse(cx, cy, r.Width() / 2.0 - 1, r.Height() / 2.0 - 1);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    impl->SetSource(high, low, p);
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    impl->Mark(r);
+}
+
+void Painter::FillRoundRect(
+    const IRect& r, float rx, float ry, rgb_color high, rgb_color low, const pattern& p)
+{
+    if (r.IsEmpty() || impl->clipNothing)
+        return;
+    cairo_new_path(impl->cr);
+    impl->RoundRect(r.l, r.t, r.Width(), r.Height(), rx, ry);
+    impl->SetSource(high, low, p);
+    cairo_fill(impl->cr);
+    impl->Mark(r);
+}
+
+void Painter::StrokeRoundRect(
+    const IRect& r, float rx, float ry, rgb_color high, rgb_color low, const pattern& p)
+{
+    if (r.IsEmpty() || impl->clipNothing)
+        return;
+    if (r.Width() <= 2 || r.Height() <= 2) {
+        FillRect(r, high, low, p);
+        return;
+    }
+    cairo_t* cr = impl->cr;
+    cairo_new_path(cr);
+    impl->RoundRect(r.l, r.t, r.Width(), r.Height(), rx, ry);
+    impl->RoundRect(r.l + 1, r.t + 1, r.Width() - 2, r.Height() - 2, rx - 1, ry - 1);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    impl->SetSource(high, low, p);
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    impl->Mark(r);
+}
+
+void Painter::FillPolygon(
+    const float* xy, int count, rgb_color high, rgb_color low, const pattern& p)
+{
+    if (count < 3 || impl->clipNothing)
+        return;
+    cairo_t* cr = impl->cr;
+    cairo_new_path(cr);
+    IRect box{int(std::floor(xy[0])), int(std::floor(xy[1])), int(std::floor(xy[0])),
+        int(std::floor(xy[1]))};
+    for (int i = 0; i < count; ++i) {
+        float x = xy[2 * i], y = xy[2 * i + 1];
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return;
+        // Vertices on pixel centres: a pixel is in when its centre is.
+        if (i == 0)
+            cairo_move_to(cr, x + 0.5, y + 0.5);
+        else
+            cairo_line_to(cr, x + 0.5, y + 0.5);
+        box = box.Union(
+            {int(std::floor(x)), int(std::floor(y)), int(std::ceil(x)), int(std::ceil(y))});
+    }
+    cairo_close_path(cr);
+    impl->SetSource(high, low, p);
+    cairo_fill(cr);
+    impl->Mark(box);
+}
+
+float Painter::DrawText(const FontSpec& font, const char* text, int length, int x, int y,
+    rgb_color high, rgb_color low, bool copy)
+{
+    if (!text || length <= 0)
+        return 0;
+    TextEngine& te = TextEngine::Get();
+    std::lock_guard lock(te.Lock());
+    PangoLayout* layout = te.Layout(font, text, length);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    if (!line)
+        return 0;
+    PangoRectangle ink, logical;
+    pango_layout_line_get_pixel_extents(line, &ink, &logical);
+    PangoRectangle exact;
+    pango_layout_line_get_extents(line, nullptr, &exact);
+    float advance = static_cast<float>(exact.width) / PANGO_SCALE;
+    if (impl->clipNothing || ink.width <= 0 || ink.height <= 0)
+        return advance;
+    // The glyphs go into a coverage mask first; painting the mask keeps the
+    // two modes to the same pixels: over blends into what is there, copy
+    // first lays the low colour under every touched pixel.
+    int mw = ink.width + 2, mh = ink.height + 2;
+    int ox = x + ink.x - 1, oy = y + ink.y - 1;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
+    cairo_t* mc = cairo_create(mask);
+    cairo_set_source_rgba(mc, 0, 0, 0, 1);
+    cairo_move_to(mc, x - ox, y - oy);
+    pango_cairo_show_layout_line(mc, line);
+    cairo_destroy(mc);
+    cairo_surface_flush(mask);
+    cairo_t* cr = impl->cr;
+    if (copy) {
+        cairo_surface_t* solid = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
+        cairo_surface_flush(solid);
+        const uint8* src = cairo_image_surface_get_data(mask);
+        uint8* dst = cairo_image_surface_get_data(solid);
+        int ss = cairo_image_surface_get_stride(mask), ds = cairo_image_surface_get_stride(solid);
+        for (int j = 0; j < mh; ++j)
+            for (int i = 0; i < mw; ++i)
+                dst[j * ds + i] = src[j * ss + i] ? 0xff : 0;
+        cairo_surface_mark_dirty(solid);
+        Impl::SetColor(cr, low);
+        cairo_mask_surface(cr, solid, ox, oy);
+        cairo_surface_destroy(solid);
+    }
+    Impl::SetColor(cr, high);
+    cairo_mask_surface(cr, mask, ox, oy);
+    cairo_surface_destroy(mask);
+    impl->Mark({ox, oy, ox + mw - 1, oy + mh - 1});
+    return advance;
+}
+
+void Painter::DrawPainter(const Painter& src, const IRect& s, const IRect& d, bool blend)
+{
+    if (s.IsEmpty() || d.IsEmpty() || impl->clipNothing)
+        return;
+    cairo_surface_mark_dirty(src.impl->surface); // its bits may have been written directly
+    cairo_t* cr = impl->cr;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    impl->Rect(d);
+    cairo_clip(cr);
+    cairo_translate(cr, d.l, d.t);
+    cairo_scale(cr, double(d.Width()) / s.Width(), double(d.Height()) / s.Height());
+    cairo_set_source_surface(cr, src.impl->surface, -s.l, -s.t);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cr, blend ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    impl->Mark(d);
+}
+
+rgb_color Painter::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= Width() || y >= Height())
+        return {0, 0, 0, 0};
+    cairo_surface_flush(impl->surface);
+    uint32_t v;
+    std::memcpy(&v, Bits() + y * BytesPerRow() + x * 4, 4);
+    return {uint8((v >> 16) & 0xff), uint8((v >> 8) & 0xff), uint8(v & 0xff),
+        uint8(impl->withAlpha ? v >> 24 : 255)};
+}
+
+void Painter::Flush() const
+{
+    cairo_surface_flush(impl->surface);
+}
+
+bool Painter::WritePng(const char* path) const
+{
+    return cairo_surface_write_to_png(impl->surface, path) == CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace kit

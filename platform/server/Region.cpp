@@ -1,0 +1,103 @@
+#include "server/Region.h"
+
+namespace kit {
+
+IRect Region::Frame() const
+{
+    IRect f;
+    for (const IRect& r : rects)
+        f = f.Union(r);
+    return f;
+}
+
+void Region::Set(const IRect& r)
+{
+    rects.clear();
+    if (!r.IsEmpty())
+        rects.push_back(r);
+}
+
+void Region::Include(const IRect& r)
+{
+    if (r.IsEmpty())
+        return;
+    Exclude(r);
+    rects.push_back(r);
+}
+
+void Region::Include(const Region& o)
+{
+    for (const IRect& r : o.rects)
+        Include(r);
+}
+
+void Region::Exclude(const IRect& x)
+{
+    if (x.IsEmpty())
+        return;
+    std::vector<IRect> out;
+    out.reserve(rects.size() + 4);
+    for (const IRect& r : rects) {
+        IRect i = r.Intersect(x);
+        if (i.IsEmpty()) {
+            out.push_back(r);
+            continue;
+        }
+        // Up to four pieces of r around the hole i: full-width bands above and
+        // below, then the parts left and right of it.
+        if (r.t < i.t)
+            out.push_back({r.l, r.t, r.r, i.t - 1});
+        if (i.b < r.b)
+            out.push_back({r.l, i.b + 1, r.r, r.b});
+        if (r.l < i.l)
+            out.push_back({r.l, i.t, i.l - 1, i.b});
+        if (i.r < r.r)
+            out.push_back({i.r + 1, i.t, r.r, i.b});
+    }
+    rects.swap(out);
+}
+
+void Region::IntersectWith(const IRect& x)
+{
+    std::vector<IRect> out;
+    for (const IRect& r : rects) {
+        IRect i = r.Intersect(x);
+        if (!i.IsEmpty())
+            out.push_back(i);
+    }
+    rects.swap(out);
+}
+
+void Region::IntersectWith(const Region& o)
+{
+    std::vector<IRect> out;
+    for (const IRect& a : rects)
+        for (const IRect& b : o.rects) {
+            IRect i = a.Intersect(b);
+            if (!i.IsEmpty())
+                out.push_back(i);
+        }
+    rects.swap(out);
+}
+
+void Region::OffsetBy(int dx, int dy)
+{
+    for (IRect& r : rects)
+        r = r.Offset(dx, dy);
+}
+
+bool Region::Contains(int x, int y) const
+{
+    for (const IRect& r : rects)
+        if (r.Contains(x, y))
+            return true;
+    return false;
+}
+
+void Region::Simplify(std::size_t max)
+{
+    if (rects.size() > max)
+        Set(Frame());
+}
+
+} // namespace kit
