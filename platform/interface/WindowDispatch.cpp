@@ -167,7 +167,8 @@ void BWindow::RouteMouse(BMessage* msg, kit::Popup* popup)
         }
         break;
     case B_MOUSE_UP: {
-        BView* v = captureView ? captureView : under;
+        // Only the view that took the press hears the release.
+        BView* v = captureView;
         captureView = nullptr;
         if (v && v->Canvas() == c) {
             deliverTo(v);

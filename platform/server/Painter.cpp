@@ -268,7 +268,7 @@ void Painter::StrokeLine(
     cairo_new_path(cr);
     for (int i = 0; i < steps; ++i) {
         int px = x, py = y;
-        bool minorStep = err > 0;
+        bool minorStep = err >= 0; // a tie steps, as the textbook form does
         if (xMajor) {
             x += sx;
             if (minorStep) {

@@ -1,11 +1,616 @@
 #include "server/SdlServer.h"
 
+#include "app/AppDefs.h"
+#include "app/KeyInfo.h"
+#include "app/Message.h"
+#include "interface/InterfaceDefs.h"
+
+#include <SDL.h>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+
 namespace kit {
+
+namespace {
+
+struct Surf
+{
+    int32 id = 0;
+    SDL_Window* window = nullptr;
+    ServerClient* client = nullptr;
+    SurfaceSpec spec;
+    bool shown = false;
+    // Under a window manager the first placement lands off by the frame:
+    // the first move event after showing places it again.
+    bool placementPending = false;
+    int x = 0, y = 0; // where the content should be
+    int w = 1, h = 1;
+    void Post(BMessage* m) { client->ServerEvent(m); }
+};
+
+int64 Now()
+{
+    return int64(SDL_GetTicks64()) * 1000;
+}
+
+uint32 Modifiers()
+{
+    SDL_Keymod m = SDL_GetModState();
+    uint32 r = 0;
+    if (m & KMOD_SHIFT)
+        r |= B_SHIFT_KEY | ((m & KMOD_LSHIFT) ? uint32(B_LEFT_SHIFT_KEY) : 0u)
+            | ((m & KMOD_RSHIFT) ? uint32(B_RIGHT_SHIFT_KEY) : 0u);
+    // Alt is the command key, as the menus' shortcuts expect; Ctrl too,
+    // since that is where Linux users look for shortcuts.
+    if (m & (KMOD_ALT | KMOD_CTRL))
+        r |= B_COMMAND_KEY;
+    if (m & KMOD_CTRL)
+        r |= B_CONTROL_KEY;
+    if (m & KMOD_GUI)
+        r |= B_OPTION_KEY;
+    if (m & KMOD_CAPS)
+        r |= B_CAPS_LOCK;
+    if (m & KMOD_NUM)
+        r |= B_NUM_LOCK;
+    return r;
+}
+
+uint32 Buttons(uint32 sdl)
+{
+    uint32 b = 0;
+    if (sdl & SDL_BUTTON_LMASK)
+        b |= B_PRIMARY_MOUSE_BUTTON;
+    if (sdl & SDL_BUTTON_RMASK)
+        b |= B_SECONDARY_MOUSE_BUTTON;
+    if (sdl & SDL_BUTTON_MMASK)
+        b |= B_TERTIARY_MOUSE_BUTTON;
+    return b;
+}
+
+// The kit's byte for keys that type no text; 0 for the others.
+uint8 SpecialKey(SDL_Keycode k)
+{
+    switch (k) {
+    case SDLK_BACKSPACE:
+        return B_BACKSPACE;
+    case SDLK_TAB:
+        return B_TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return B_ENTER;
+    case SDLK_ESCAPE:
+        return B_ESCAPE;
+    case SDLK_DELETE:
+        return B_DELETE;
+    case SDLK_LEFT:
+        return B_LEFT_ARROW;
+    case SDLK_RIGHT:
+        return B_RIGHT_ARROW;
+    case SDLK_UP:
+        return B_UP_ARROW;
+    case SDLK_DOWN:
+        return B_DOWN_ARROW;
+    case SDLK_HOME:
+        return B_HOME;
+    case SDLK_END:
+        return B_END;
+    case SDLK_PAGEUP:
+        return B_PAGE_UP;
+    case SDLK_PAGEDOWN:
+        return B_PAGE_DOWN;
+    case SDLK_INSERT:
+        return B_INSERT;
+    default:
+        return (k >= SDLK_F1 && k <= SDLK_F12) ? B_FUNCTION_KEY : 0;
+    }
+}
+
+class SdlServer : public Server
+{
+public:
+    bool Start(std::string* error);
+
+    bool IsHeadless() const override { return false; }
+    int32 CreateSurface(const SurfaceSpec& spec, ServerClient* client) override;
+    void DestroySurface(int32 id) override;
+    void Show(int32 id) override;
+    void Hide(int32 id) override;
+    void MoveTo(int32 id, int x, int y) override;
+    void ResizeTo(int32 id, int w, int h) override;
+    void SetTitle(int32 id, const char* title) override;
+    void Activate(int32 id) override;
+    void SetIcon(int32 id, const uint32* argb, int w, int h) override;
+    void Present(int32 id, const Painter& back, const Region& area) override;
+    void SetCursor(CursorShape shape) override;
+    bool GetClipboard(std::string* text) override;
+    void SetClipboard(const std::string& text) override;
+    BRect ScreenFrame() override;
+    void GetMouse(BPoint* where, uint32* buttons) override;
+
+private:
+    // Runs f on the server's thread and waits for it.
+    void Run(const std::function<void()>& f);
+    void Loop(std::promise<std::string>* started);
+    void Handle(const SDL_Event& e);
+    void HandleWindowEvent(Surf* s, const SDL_WindowEvent& e);
+    void PostMouse(Surf* s, uint32 what, int x, int y, int32 clicks);
+    void PostKey(Surf* s, uint32 what, const std::string& bytes, int32 raw);
+    Surf* ByWindow(uint32 windowId);
+    Surf* Find(int32 id);
+
+    std::thread thread;
+    std::thread::id threadId;
+    std::mutex mutex; // guards commands
+    std::deque<std::function<void()>> commands;
+    uint32 wakeEvent = 0;
+
+    // Server thread only.
+    std::map<int32, Surf> surfaces;
+    int32 nextId = 1;
+    SDL_Cursor* cursors[2] = {nullptr, nullptr};
+    Surf* keyTarget = nullptr; // the window with keyboard focus
+};
+
+bool SdlServer::Start(std::string* error)
+{
+    std::promise<std::string> started;
+    auto result = started.get_future();
+    thread = std::thread([this, &started] { Loop(&started); });
+    std::string e = result.get();
+    if (!e.empty()) {
+        thread.join();
+        *error = e;
+        return false;
+    }
+    return true;
+}
+
+void SdlServer::Run(const std::function<void()>& f)
+{
+    if (std::this_thread::get_id() == threadId) {
+        f();
+        return;
+    }
+    std::promise<void> done;
+    auto finished = done.get_future();
+    {
+        std::lock_guard lock(mutex);
+        commands.push_back([&] {
+            f();
+            done.set_value();
+        });
+    }
+    SDL_Event wake{};
+    wake.type = wakeEvent;
+    SDL_PushEvent(&wake);
+    finished.wait();
+}
+
+void SdlServer::Loop(std::promise<std::string>* started)
+{
+    threadId = std::this_thread::get_id();
+    // Through XShm instead of GL: far cheaper to present small changes.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        started->set_value(SDL_GetError());
+        return;
+    }
+    wakeEvent = SDL_RegisterEvents(1);
+    cursors[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    cursors[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    started->set_value("");
+    for (;;) {
+        for (;;) {
+            std::function<void()> cmd;
+            {
+                std::lock_guard lock(mutex);
+                if (commands.empty())
+                    break;
+                cmd = std::move(commands.front());
+                commands.pop_front();
+            }
+            cmd();
+        }
+        SDL_Event e;
+        if (SDL_WaitEvent(&e))
+            Handle(e);
+        while (SDL_PollEvent(&e))
+            Handle(e);
+    }
+}
+
+Surf* SdlServer::Find(int32 id)
+{
+    auto it = surfaces.find(id);
+    return it == surfaces.end() ? nullptr : &it->second;
+}
+
+Surf* SdlServer::ByWindow(uint32 windowId)
+{
+    SDL_Window* w = SDL_GetWindowFromID(windowId);
+    if (!w)
+        return nullptr;
+    return static_cast<Surf*>(SDL_GetWindowData(w, "kit"));
+}
+
+int32 SdlServer::CreateSurface(const SurfaceSpec& spec, ServerClient* client)
+{
+    int32 result = 0;
+    Run([&] {
+        Surf s;
+        s.id = nextId++;
+        s.spec = spec;
+        s.client = client;
+        s.x = Px(spec.frame.left);
+        s.y = Px(spec.frame.top);
+        s.w = std::clamp(Px(spec.frame.right) - s.x + 1, 1, 16384);
+        s.h = std::clamp(Px(spec.frame.bottom) - s.y + 1, 1, 16384);
+        uint32 flags = SDL_WINDOW_HIDDEN;
+        switch (spec.kind) {
+        case SurfaceKind::Popup:
+            flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+            break;
+        case SurfaceKind::Bordered:
+            flags |= SDL_WINDOW_BORDERLESS;
+            break;
+        case SurfaceKind::Floating:
+            flags |= SDL_WINDOW_UTILITY;
+            break;
+        default:
+            break;
+        }
+        if (spec.resizable && spec.kind != SurfaceKind::Popup)
+            flags |= SDL_WINDOW_RESIZABLE;
+        s.window = SDL_CreateWindow(spec.title.c_str(), s.x, s.y, s.w, s.h, flags);
+        if (!s.window)
+            return;
+        result = s.id;
+        Surf& stored = surfaces.emplace(s.id, s).first->second;
+        SDL_SetWindowData(stored.window, "kit", &stored);
+    });
+    return result;
+}
+
+void SdlServer::DestroySurface(int32 id)
+{
+    Run([&] {
+        Surf* s = Find(id);
+        if (!s)
+            return;
+        if (keyTarget == s)
+            keyTarget = nullptr;
+        SDL_DestroyWindow(s->window);
+        surfaces.erase(id);
+    });
+}
+
+void SdlServer::Show(int32 id)
+{
+    Run([&] {
+        if (Surf* s = Find(id); s && !s->shown) {
+            s->shown = true;
+            s->placementPending = s->spec.kind != SurfaceKind::Popup;
+            SDL_ShowWindow(s->window);
+        }
+    });
+}
+
+void SdlServer::Hide(int32 id)
+{
+    Run([&] {
+        if (Surf* s = Find(id); s && s->shown) {
+            s->shown = false;
+            s->placementPending = false;
+            SDL_HideWindow(s->window);
+        }
+    });
+}
+
+void SdlServer::MoveTo(int32 id, int x, int y)
+{
+    Run([&] {
+        if (Surf* s = Find(id)) {
+            s->x = x;
+            s->y = y;
+            SDL_SetWindowPosition(s->window, x, y);
+        }
+    });
+}
+
+void SdlServer::ResizeTo(int32 id, int w, int h)
+{
+    Run([&] {
+        if (Surf* s = Find(id)) {
+            s->w = std::clamp(w, 1, 16384);
+            s->h = std::clamp(h, 1, 16384);
+            SDL_SetWindowSize(s->window, s->w, s->h);
+        }
+    });
+}
+
+void SdlServer::SetTitle(int32 id, const char* title)
+{
+    std::string t = title ? title : "";
+    Run([&] {
+        if (Surf* s = Find(id))
+            SDL_SetWindowTitle(s->window, t.c_str());
+    });
+}
+
+void SdlServer::Activate(int32 id)
+{
+    Run([&] {
+        if (Surf* s = Find(id); s && s->shown)
+            SDL_RaiseWindow(s->window);
+    });
+}
+
+void SdlServer::SetIcon(int32 id, const uint32* argb, int w, int h)
+{
+    Run([&] {
+        Surf* s = Find(id);
+        if (!s)
+            return;
+        SDL_Surface* icon = SDL_CreateRGBSurfaceFrom(const_cast<uint32*>(argb), w, h, 32, w * 4,
+            0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000);
+        if (icon) {
+            SDL_SetWindowIcon(s->window, icon);
+            SDL_FreeSurface(icon);
+        }
+    });
+}
+
+void SdlServer::Present(int32 id, const Painter& back, const Region& area)
+{
+    Run([&] {
+        Surf* s = Find(id);
+        if (!s)
+            return;
+        // Fetched every time: after a resize the old surface is gone.
+        SDL_Surface* screen = SDL_GetWindowSurface(s->window);
+        if (!screen)
+            return;
+        back.Flush();
+        IRect whole{
+            0, 0, std::min(screen->w, back.Width()) - 1, std::min(screen->h, back.Height()) - 1};
+        std::vector<SDL_Rect> rects;
+        SDL_LockSurface(screen);
+        for (IRect r : area.Rects()) {
+            r = r.Intersect(whole);
+            if (r.IsEmpty())
+                continue;
+            const uint8* src = back.Bits() + r.t * back.BytesPerRow() + r.l * 4;
+            uint8* dst = static_cast<uint8*>(screen->pixels) + r.t * screen->pitch
+                + r.l * screen->format->BytesPerPixel;
+            if (screen->format->format == SDL_PIXELFORMAT_RGB888
+                || screen->format->format == SDL_PIXELFORMAT_ARGB8888) {
+                for (int y = 0; y < r.Height(); ++y)
+                    std::memcpy(dst + y * screen->pitch, src + y * back.BytesPerRow(),
+                        size_t(r.Width()) * 4);
+            } else {
+                SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB888, src,
+                    back.BytesPerRow(), screen->format->format, dst, screen->pitch);
+            }
+            rects.push_back({r.l, r.t, r.Width(), r.Height()});
+        }
+        SDL_UnlockSurface(screen);
+        if (!rects.empty())
+            SDL_UpdateWindowSurfaceRects(s->window, rects.data(), int(rects.size()));
+    });
+}
+
+void SdlServer::SetCursor(CursorShape shape)
+{
+    Run([&] {
+        if (SDL_Cursor* c = cursors[shape == CursorShape::Hand ? 1 : 0])
+            SDL_SetCursor(c);
+    });
+}
+
+bool SdlServer::GetClipboard(std::string* text)
+{
+    bool ok = false;
+    Run([&] {
+        char* t = SDL_GetClipboardText();
+        *text = t ? t : "";
+        ok = t && *t;
+        SDL_free(t);
+    });
+    return ok;
+}
+
+void SdlServer::SetClipboard(const std::string& text)
+{
+    Run([&] { SDL_SetClipboardText(text.c_str()); });
+}
+
+BRect SdlServer::ScreenFrame()
+{
+    SDL_Rect r{0, 0, 1024, 768};
+    Run([&] { SDL_GetDisplayBounds(0, &r); });
+    return BRect(r.x, r.y, r.x + r.w - 1, r.y + r.h - 1);
+}
+
+void SdlServer::GetMouse(BPoint* where, uint32* buttons)
+{
+    int x = 0, y = 0;
+    uint32 b = 0;
+    Run([&] { b = SDL_GetGlobalMouseState(&x, &y); });
+    if (where)
+        *where = BPoint(x, y);
+    if (buttons)
+        *buttons = Buttons(b);
+}
+
+void SdlServer::PostMouse(Surf* s, uint32 what, int x, int y, int32 clicks)
+{
+    int gx = 0, gy = 0;
+    uint32 b = SDL_GetGlobalMouseState(&gx, &gy);
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(s->window, &wx, &wy);
+    auto* m = new BMessage(what);
+    m->AddInt64("when", Now());
+    m->AddPoint("where", BPoint(x, y));
+    m->AddPoint("screen_where", BPoint(wx + x, wy + y));
+    m->AddInt32("buttons", int32(Buttons(b)));
+    m->AddInt32("modifiers", int32(Modifiers()));
+    if (what == B_MOUSE_DOWN)
+        m->AddInt32("clicks", clicks);
+    s->Post(m);
+}
+
+void SdlServer::PostKey(Surf* s, uint32 what, const std::string& bytes, int32 raw)
+{
+    uint32 mods = Modifiers();
+    SetModifiers(mods);
+    auto* m = new BMessage(what);
+    m->AddInt64("when", Now());
+    m->AddString("bytes", bytes.c_str());
+    m->AddInt32("raw_char", raw);
+    m->AddInt32("key", raw);
+    m->AddInt32("modifiers", int32(mods));
+    s->Post(m);
+}
+
+void SdlServer::HandleWindowEvent(Surf* s, const SDL_WindowEvent& e)
+{
+    switch (e.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+        s->Post(new BMessage(kMsgSurfaceExposed));
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (e.data1 != s->w || e.data2 != s->h) {
+            s->w = e.data1;
+            s->h = e.data2;
+            auto* m = new BMessage(kMsgSurfaceResized);
+            m->AddInt32("width", e.data1);
+            m->AddInt32("height", e.data2);
+            s->Post(m);
+        }
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        if (s->placementPending && s->shown) {
+            s->placementPending = false;
+            if (e.data1 != s->x || e.data2 != s->y)
+                SDL_SetWindowPosition(s->window, s->x, s->y);
+        } else if (s->shown && (e.data1 != s->x || e.data2 != s->y)) {
+            s->x = e.data1;
+            s->y = e.data2;
+            auto* m = new BMessage(kMsgSurfaceMoved);
+            m->AddPoint("where", BPoint(e.data1, e.data2));
+            s->Post(m);
+        }
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        if (s->spec.closable)
+            s->Post(new BMessage(B_QUIT_REQUESTED));
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST: {
+        bool gained = e.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        if (s->spec.kind == SurfaceKind::Popup)
+            break; // popups never hold the keyboard
+        if (gained)
+            keyTarget = s;
+        else if (keyTarget == s)
+            keyTarget = nullptr;
+        auto* m = new BMessage(kMsgSurfaceActivated);
+        m->AddBool("active", gained);
+        s->Post(m);
+        break;
+    }
+    case SDL_WINDOWEVENT_LEAVE: {
+        // Tells the window the pointer has gone: a move outside its bounds.
+        int x = 0, y = 0, wx = 0, wy = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        SDL_GetWindowPosition(s->window, &wx, &wy);
+        PostMouse(s, B_MOUSE_MOVED, x - wx, y - wy, 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SdlServer::Handle(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_WINDOWEVENT:
+        if (Surf* s = ByWindow(e.window.windowID))
+            HandleWindowEvent(s, e.window);
+        break;
+    case SDL_MOUSEMOTION:
+        if (Surf* s = ByWindow(e.motion.windowID))
+            PostMouse(s, B_MOUSE_MOVED, e.motion.x, e.motion.y, 0);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (Surf* s = ByWindow(e.button.windowID)) {
+            // With no window manager nobody gives the keyboard to a clicked
+            // window; take it (popups never do).
+            if (s->spec.kind != SurfaceKind::Popup && !s->spec.avoidFocus)
+                SDL_SetWindowInputFocus(s->window);
+            PostMouse(s, B_MOUSE_DOWN, e.button.x, e.button.y, e.button.clicks);
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (Surf* s = ByWindow(e.button.windowID))
+            PostMouse(s, B_MOUSE_UP, e.button.x, e.button.y, 0);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        Surf* s = ByWindow(e.key.windowID);
+        if (!s || s->spec.kind == SurfaceKind::Popup)
+            s = keyTarget;
+        if (!s)
+            break;
+        SDL_Keycode k = e.key.keysym.sym;
+        uint8 special = SpecialKey(k);
+        uint32 mods = Modifiers();
+        SetModifiers(mods);
+        uint32 what = e.type == SDL_KEYDOWN ? B_KEY_DOWN : B_KEY_UP;
+        if (special) {
+            PostKey(s, what, std::string(1, char(special)), special);
+        } else if (k > 0 && k < 0x80
+            && (e.type == SDL_KEYUP || (mods & (B_COMMAND_KEY | B_CONTROL_KEY)))) {
+            // Text arrives as SDL_TEXTINPUT; shortcuts and releases do not.
+            PostKey(s, what, std::string(1, char(k)), int32(k));
+        }
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        Surf* s = ByWindow(e.text.windowID);
+        if (!s || s->spec.kind == SurfaceKind::Popup)
+            s = keyTarget;
+        if (!s || (Modifiers() & (B_COMMAND_KEY | B_CONTROL_KEY)))
+            break;
+        std::string text(e.text.text, strnlen(e.text.text, sizeof e.text.text));
+        unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+        PostKey(s, B_KEY_DOWN, text, c < 0x80 ? c : 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
 
 std::unique_ptr<Server> CreateSdlServer(std::string* error)
 {
-    *error = "not built yet";
-    return nullptr;
+    auto s = std::make_unique<SdlServer>();
+    if (!s->Start(error))
+        return nullptr;
+    return s;
 }
 
 } // namespace kit

@@ -1,43 +1,478 @@
+// Windows on the headless server: showing, hooks, resizing, pulses, input.
 #include "interface/Window.h"
 #include "app/AppDefs.h"
+#include "app/DisplayHooks.h"
+#include "app/KeyInfo.h"
 #include "app/Message.h"
+#include "interface/EventFilter.h"
 #include "interface/Headless.h"
+#include "interface/Popup.h"
+#include "interface/PulseTimer.h"
 #include "interface/View.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace hl = kit::headless;
+
+void PrintTo(const BRect& r, std::ostream* os)
+{
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
 namespace {
 
+constexpr rgb_color kWhite = {255, 255, 255, 255};
 constexpr rgb_color kRed = {255, 0, 0, 255};
+constexpr rgb_color kBlue = {0, 0, 255, 255};
+constexpr rgb_color kGreen = {128, 255, 128, 255};
 
-class Filler : public BView
+// Hook calls, in order, from every recorder.
+struct Log
 {
-public:
-    Filler(BRect f, rgb_color c)
-        : BView(f, "filler", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
-        , color(c)
-    { }
-    void Draw(BRect r) override
+    std::mutex mutex;
+    std::condition_variable cond;
+    std::vector<std::string> lines;
+    void Add(const std::string& s)
     {
-        SetHighColor(color);
-        FillRect(r);
+        std::lock_guard lock(mutex);
+        lines.push_back(s);
+        cond.notify_all();
     }
-    rgb_color color;
+    std::vector<std::string> Take()
+    {
+        std::lock_guard lock(mutex);
+        return std::exchange(lines, {});
+    }
+    int Count(const std::string& s)
+    {
+        std::lock_guard lock(mutex);
+        return int(std::count(lines.begin(), lines.end(), s));
+    }
+    bool WaitFor(const std::string& s, int n)
+    {
+        std::unique_lock lock(mutex);
+        return cond.wait_for(lock, std::chrono::seconds(10),
+            [&] { return std::count(lines.begin(), lines.end(), s) >= n; });
+    }
 };
 
-TEST(WindowTest, ShowsWhatItDraws)
+class Recorder : public BView
 {
-    auto* w = new BWindow(BRect(100, 50, 199, 149), "smoke", B_TITLED_WINDOW, 0);
-    w->Lock();
-    w->AddChild(new Filler(BRect(10, 10, 19, 19), kRed));
-    w->Unlock();
-    w->Show();
-    ASSERT_TRUE(kit::headless::WaitIdle());
-    EXPECT_EQ(kit::headless::Pixel(110, 60), kRed);
-    EXPECT_EQ(kit::headless::Pixel(119, 69), kRed);
-    EXPECT_EQ(kit::headless::Pixel(120, 69), (rgb_color{255, 255, 255, 255}));
+public:
+    Recorder(BRect f, const char* name, uint32 mode, uint32 flags, Log& log, rgb_color fill = kRed)
+        : BView(f, name, mode, flags | B_WILL_DRAW)
+        , log(log)
+        , fill(fill)
+    { }
+    void AttachedToWindow() override { log.Add(std::string("attached ") + Name()); }
+    void AllAttached() override { log.Add(std::string("all ") + Name()); }
+    void Draw(BRect r) override
+    {
+        log.Add(std::string("draw ") + Name());
+        SetHighColor(fill);
+        FillRect(BRect(2, 2, 5, 5));
+    }
+    void FrameResized(float w, float h) override
+    {
+        log.Add(std::string("resized ") + Name() + " " + std::to_string(int(w)) + "x"
+            + std::to_string(int(h)));
+    }
+    void Pulse() override { log.Add(std::string("pulse ") + Name()); }
+    void MouseDown(BPoint p) override
+    {
+        log.Add(std::string("down ") + Name() + " " + std::to_string(int(p.x)) + ","
+            + std::to_string(int(p.y)));
+        MakeFocus(true);
+    }
+    void MouseUp(BPoint p) override { log.Add(std::string("up ") + Name()); }
+    void KeyDown(const char* bytes, int32 n) override
+    {
+        log.Add(std::string("key ") + Name() + " " + std::string(bytes, size_t(n)));
+        BView::KeyDown(bytes, n);
+    }
+    Log& log;
+    rgb_color fill;
+};
+
+class Closer : public BWindow
+{
+public:
+    Closer(BRect f, bool agree, Log& log)
+        : BWindow(f, "closer", B_TITLED_WINDOW, 0)
+        , agree(agree)
+        , log(log)
+    { }
+    bool QuitRequested() override
+    {
+        log.Add("asked");
+        return agree;
+    }
+    bool agree;
+    Log& log;
+};
+
+// Quits the window from the test's thread (it waits until the window is gone).
+void QuitWindow(BWindow* w)
+{
     w->Lock();
     w->Quit();
+}
+
+class WindowTest : public ::testing::Test
+{
+protected:
+    BWindow* Make(BRect frame, const char* title = "test")
+    {
+        return new BWindow(frame, title, B_TITLED_WINDOW, 0);
+    }
+    const hl::WindowInfo* Info(const char* title)
+    {
+        infos = hl::Windows();
+        for (auto& i : infos)
+            if (i.title == title)
+                return &i;
+        return nullptr;
+    }
+    std::vector<hl::WindowInfo> infos;
+    Log log;
+};
+
+TEST_F(WindowTest, FrameIsTheContentAreaOnScreen)
+{
+    BWindow* w = Make(BRect(120, 40, 320, 220), "frame");
+    w->Show();
+    ASSERT_TRUE(hl::WaitIdle());
+    const hl::WindowInfo* i = Info("frame");
+    ASSERT_TRUE(i);
+    EXPECT_EQ(i->frame, BRect(120, 40, 320, 220)); // 201 x 181 pixels
+    EXPECT_EQ(w->Bounds(), BRect(0, 0, 200, 180));
+    EXPECT_EQ(hl::Pixel(120, 40), kWhite);
+    EXPECT_EQ(hl::Pixel(320, 220), kWhite);
+    EXPECT_NE(hl::Pixel(321, 221), kWhite);
+    QuitWindow(w);
+}
+
+TEST_F(WindowTest, ShowAndHideNest)
+{
+    BWindow* w = Make(BRect(10, 10, 50, 50), "nest");
+    EXPECT_TRUE(w->IsHidden());
+    struct Step
+    {
+        bool show;
+        bool hiddenAfter;
+    } steps[] = {{true, false}, {true, false}, {false, false}, {false, true}, {true, false}};
+    for (const Step& s : steps) {
+        if (s.show)
+            w->Show();
+        else
+            w->Hide();
+        ASSERT_TRUE(hl::WaitIdle());
+        EXPECT_EQ(w->IsHidden(), s.hiddenAfter);
+        ASSERT_TRUE(Info("nest"));
+        EXPECT_EQ(Info("nest")->hidden, s.hiddenAfter);
+    }
+    QuitWindow(w);
+}
+
+TEST_F(WindowTest, HooksRunInTreeOrder)
+{
+    BWindow* w = Make(BRect(0, 0, 99, 99), "hooks");
+    auto* a = new Recorder(BRect(0, 0, 49, 49), "a", B_FOLLOW_ALL_SIDES, B_FRAME_EVENTS, log);
+    auto* b = new Recorder(BRect(10, 10, 19, 19), "b", B_FOLLOW_NONE, 0, log, kBlue);
+    a->AddChild(b);
+    w->Lock();
+    w->AddChild(a);
+    w->Unlock();
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"attached a", "attached b", "all b", "all a"}));
+    w->Show();
+    ASSERT_TRUE(hl::WaitIdle());
+    // Expose: parents first, each filled with its view colour, then drawn.
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"draw a", "draw b"}));
+    EXPECT_EQ(hl::Pixel(2, 2), kRed);
+    EXPECT_EQ(hl::Pixel(12, 12), kBlue);
+    EXPECT_EQ(hl::Pixel(11, 11), kWhite);
+    hl::Resize(w, 150, 120);
+    ASSERT_TRUE(hl::WaitIdle());
+    auto after = log.Take();
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front(), "resized a 99x69");
+    QuitWindow(w);
+}
+
+TEST_F(WindowTest, UserResizeFollowsEveryResizingMode)
+{
+    struct Case
+    {
+        const char* name;
+        uint32 mode;
+        BRect after; // the view starts at (20, 20, 39, 39) in a 100 x 80 window
+    } cases[] = {
+        {"none", B_FOLLOW_NONE, BRect(20, 20, 39, 39)},
+        {"left top", B_FOLLOW_LEFT | B_FOLLOW_TOP, BRect(20, 20, 39, 39)},
+        {"right", B_FOLLOW_RIGHT | B_FOLLOW_TOP, BRect(60, 20, 79, 39)},
+        {"bottom", B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, BRect(20, 60, 39, 79)},
+        {"right bottom", B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, BRect(60, 60, 79, 79)},
+        {"left right", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, BRect(20, 20, 79, 39)},
+        {"top bottom", B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, BRect(20, 20, 39, 79)},
+        {"all sides", B_FOLLOW_ALL_SIDES, BRect(20, 20, 79, 79)},
+        {"h centre", B_FOLLOW_H_CENTER | B_FOLLOW_TOP, BRect(40, 20, 59, 39)},
+        {"v centre", B_FOLLOW_LEFT | B_FOLLOW_V_CENTER, BRect(20, 40, 39, 59)},
+        {"both centres", B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER, BRect(40, 40, 59, 59)},
+    };
+    BWindow* w = Make(BRect(0, 0, 99, 79), "modes");
+    std::vector<BView*> views;
+    w->Lock();
+    for (const Case& c : cases) {
+        views.push_back(new BView(BRect(20, 20, 39, 39), c.name, c.mode, 0));
+        w->AddChild(views.back());
+    }
+    w->Unlock();
+    w->Show();
+    hl::Resize(w, 140, 120); // 40 wider, 40 taller
+    ASSERT_TRUE(hl::WaitIdle());
+    w->Lock();
+    for (size_t i = 0; i < views.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(views[i]->Frame(), cases[i].after);
+    }
+    EXPECT_EQ(w->Bounds(), BRect(0, 0, 139, 119));
+    w->Unlock();
+    QuitWindow(w);
+}
+
+TEST_F(WindowTest, ExposeFillsWithTheViewColourUnlessTransparent)
+{
+    BWindow* w = Make(BRect(0, 0, 59, 59), "colours");
+    auto* green = new BView(BRect(0, 0, 29, 59), "g", B_FOLLOW_NONE, 0);
+    green->SetViewColor(kGreen);
+    auto* clear = new BView(BRect(30, 0, 59, 59), "t", B_FOLLOW_NONE, 0);
+    clear->SetViewColor(B_TRANSPARENT_COLOR);
+    w->Lock();
+    w->AddChild(green);
+    w->AddChild(clear);
+    w->Unlock();
+    w->Show();
+    ASSERT_TRUE(hl::WaitIdle());
+    EXPECT_EQ(hl::Pixel(10, 10), kGreen);
+    EXPECT_EQ(hl::Pixel(40, 10), kWhite); // the buffer as it was
+    QuitWindow(w);
+}
+
+TEST_F(WindowTest, InvalidateIsDeferredAndDrawingFromAnotherThreadShows)
+{
+    BWindow* w = Make(BRect(0, 0, 49, 49), "defer");
+    auto* v = new Recorder(BRect(0, 0, 49, 49), "v", B_FOLLOW_ALL_SIDES, 0, log);
+    w->Lock();
+    w->AddChild(v);
+    w->Unlock();
+    w->Show();
+    ASSERT_TRUE(hl::WaitIdle());
+    log.Take();
+    w->Lock();
+    v->Invalidate();
+    EXPECT_EQ(log.Count("draw v"), 0);
+    w->Unlock();
+    ASSERT_TRUE(hl::WaitIdle());
+    EXPECT_EQ(log.Count("draw v"), 1);
+    // Drawing with the lock held, as a dialog does to another window.
+    w->Lock();
+    v->SetHighColor(kBlue);
+    v->FillRect(BRect(30, 30, 40, 40));
+    w->Unlock();
+    ASSERT_TRUE(hl::WaitIdle());
+    EXPECT_EQ(hl::Pixel(35, 35), kBlue);
+    QuitWindow(w);
+}
+
+TEST_F(WindowTest, PulsesFollowTheRateAndStopAtZero)
+{
+    BWindow* w = Make(BRect(0, 0, 19, 19), "pulse");
+    BWindow* clock = Make(BRect(30, 0, 49, 19), "clock");
+    auto* p = new Recorder(BRect(0, 0, 9, 9), "p", B_FOLLOW_NONE, B_PULSE_NEEDED, log);
+    auto* quiet = new Recorder(BRect(10, 10, 19, 19), "q", B_FOLLOW_NONE, 0, log);
+    auto* c = new Recorder(BRect(0, 0, 9, 9), "c", B_FOLLOW_NONE, B_PULSE_NEEDED, log);
+    w->Lock();
+    w->AddChild(p);
+    w->AddChild(quiet);
+    w->Unlock();
+    clock->Lock();
+    clock->AddChild(c);
+    clock->Unlock();
+    w->Show();
+    clock->Show();
+    w->SetPulseRate(10000);
+    EXPECT_EQ(w->PulseRate(), 10000);
+    ASSERT_TRUE(log.WaitFor("pulse p", 3));
+    EXPECT_EQ(log.Count("pulse q"), 0); // only views that ask for pulses
+    w->SetPulseRate(0);
+    ASSERT_TRUE(hl::WaitIdle());
+    int before = log.Count("pulse p");
+    clock->SetPulseRate(10000);
+    ASSERT_TRUE(log.WaitFor("pulse c", 5));
+    EXPECT_EQ(log.Count("pulse p"), before);
+    QuitWindow(w);
+    QuitWindow(clock);
+}
+
+TEST(PulseTimerTest, WholeSecondsLockToTheWallClock)
+{
+    using namespace std::chrono;
+    struct Case
+    {
+        bigtime_t rate;
+        int64 wallMicros; // within the second
+        int64 expectedWait;
+    } cases[] = {
+        {1000000, 15000, 1000000},  // on time: the next second
+        {1000000, 500000, 515000},  // mid-second
+        {1000000, 5000, 10000},     // just after the turn, before the phase
+        {2000000, 515000, 1500000}, // every other second
+        {250000, 123456, 250000},   // not whole seconds: simply the rate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wallMicros);
+        steady_clock::time_point now{seconds(1000)};
+        system_clock::time_point wall{seconds(1700000000) + microseconds(c.wallMicros)};
+        auto due = kit::PulseTimer::NextDeadline(c.rate, now, wall);
+        EXPECT_EQ(duration_cast<microseconds>(due - now).count(), c.expectedWait);
+    }
+}
+
+TEST_F(WindowTest, CloseAsksQuitRequested)
+{
+    auto* stays = new Closer(BRect(0, 0, 19, 19), false, log);
+    stays->Show();
+    hl::Close(stays);
+    ASSERT_TRUE(hl::WaitIdle());
+    EXPECT_EQ(log.Count("asked"), 1);
+    ASSERT_TRUE(Info("closer"));
+    auto* goes = new Closer(BRect(0, 0, 19, 19), true, log);
+    goes->SetTitle("goes");
+    goes->Show();
+    ASSERT_TRUE(hl::WaitIdle());
+    hl::Close(goes);
+    ASSERT_TRUE(hl::WaitIdle());
+    EXPECT_EQ(log.Count("asked"), 2);
+    EXPECT_FALSE(Info("goes"));
+    QuitWindow(stays);
+}
+
+TEST_F(WindowTest, MouseAndKeysReachTheirViews)
+{
+    BWindow* w = Make(BRect(200, 100, 299, 199), "input");
+    auto* a = new Recorder(BRect(0, 0, 49, 99), "a", B_FOLLOW_NONE, B_NAVIGABLE, log);
+    auto* b = new Recorder(BRect(50, 0, 99, 99), "b", B_FOLLOW_NONE, B_NAVIGABLE, log);
+    auto* inner = new Recorder(BRect(10, 10, 29, 29), "inner", B_FOLLOW_NONE, 0, log);
+    b->AddChild(inner);
+    w->Lock();
+    w->AddChild(a);
+    w->AddChild(b);
+    w->Unlock();
+    w->Show();
+    ASSERT_TRUE(hl::WaitIdle());
+    log.Take();
+    hl::Click(265, 115); // inside inner, at (5, 5) of it
+    hl::Click(210, 150);
+    hl::Type("x");
+    hl::KeyPress(B_TAB);
+    hl::Type("y");
+    hl::KeyPress(B_TAB, B_SHIFT_KEY);
+    ASSERT_TRUE(hl::WaitIdle());
+    std::vector<std::string> expected = {"down inner 5,5", "up inner", "down a 10,50", "up a",
+        "key a x", "key a \t", "key b y", "key b \t"};
+    std::vector<std::string> got;
+    for (auto& l : log.Take())
+        if (l.rfind("draw", 0) != 0)
+            got.push_back(l);
+    EXPECT_EQ(got, expected);
+    w->Lock();
+    EXPECT_EQ(w->CurrentFocus(), a);
+    EXPECT_EQ(w->FindView("inner"), inner);
+    EXPECT_EQ(w->FindView(BPoint(65, 15)), inner);
+    w->Unlock();
+    QuitWindow(w);
+}
+
+// Sees every event first; eats clicks in the top rows.
+class TopFilter : public kit::EventFilter
+{
+public:
+    explicit TopFilter(Log& log)
+        : log(log)
+    { }
+    bool Filter(BMessage* event, kit::Popup* popup) override
+    {
+        if (event->what != B_MOUSE_DOWN)
+            return false;
+        BPoint screen;
+        event->FindPoint("screen_where", &screen);
+        log.Add(std::string(popup ? "popup " : "window ") + std::to_string(int(screen.x)) + ","
+            + std::to_string(int(screen.y)));
+        return screen.y < 105;
+    }
+    Log& log;
+};
+
+TEST_F(WindowTest, PopupsDrawAboveAndTheirEventsPassTheFilter)
+{
+    BWindow* w = Make(BRect(100, 100, 199, 199), "owner");
+    auto* v = new Recorder(BRect(0, 0, 99, 99), "v", B_FOLLOW_NONE, 0, log);
+    TopFilter filter(log);
+    w->Lock();
+    w->AddChild(v);
+    w->SetEventFilter(&filter);
+    w->Unlock();
+    w->Show();
+    ASSERT_TRUE(hl::WaitIdle());
+    w->Lock();
+    kit::Popup* popup = kit::Popup::Open(w, BRect(150, 150, 249, 189));
+    ASSERT_TRUE(popup);
+    auto* item = new Recorder(BRect(0, 0, 99, 39), "item", B_FOLLOW_NONE, 0, log, kBlue);
+    item->SetViewColor(kGreen);
+    popup->RootView()->AddChild(item);
+    popup->Show();
+    w->Unlock();
+    ASSERT_TRUE(hl::WaitIdle());
+    EXPECT_EQ(hl::Pixel(160, 160), kGreen);
+    EXPECT_EQ(hl::Pixel(153, 153), kBlue);
+    log.Take();
+    hl::Click(120, 101); // eaten
+    hl::Click(200, 170); // on the popup
+    ASSERT_TRUE(hl::WaitIdle());
+    std::vector<std::string> got;
+    for (auto& l : log.Take())
+        if (l.rfind("draw", 0) != 0)
+            got.push_back(l);
+    EXPECT_EQ(got,
+        (std::vector<std::string>{
+            "window 120,101", "popup 200,170", "down item 50,20", "up item"}));
+    w->Lock();
+    popup->Close();
+    w->Unlock();
+    ASSERT_TRUE(hl::WaitIdle());
+    EXPECT_EQ(hl::Pixel(160, 160), kWhite); // the window again
+    EXPECT_NE(hl::Pixel(240, 180), kGreen);
+    QuitWindow(w);
+}
+
+TEST_F(WindowTest, CursorAndIconReachTheServer)
+{
+    BWindow* w = Make(BRect(0, 0, 9, 9), "icon");
+    kit::GetDisplayHooks()->SetCursor(B_HAND_CURSOR);
+    EXPECT_TRUE(hl::HandCursor());
+    kit::GetDisplayHooks()->SetCursor(B_CURSOR_SYSTEM_DEFAULT);
+    EXPECT_FALSE(hl::HandCursor());
+    uint32 pixels[16 * 16] = {};
+    w->SetIcon(pixels, 16, 16);
+    EXPECT_TRUE(hl::HasIcon(w));
+    w->SetIcon(nullptr, 16, 16); // ignored
+    QuitWindow(w);
 }
 
 } // namespace
