@@ -1,0 +1,274 @@
+#include "CalendarView.h"
+
+#include "CalendarGraphics.h"
+#include "Edition.h"
+#include "YYMMDD.h"
+
+#include "app/AppDefs.h"
+#include "app/Archivable.h"
+#include "app/Message.h"
+#include "interface/Alert.h"
+#include "interface/Window.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The "Green" entry of the window's colour table: a new view's background.
+constexpr rgb_color kGreen = {128, 255, 128, 0};
+constexpr double kMargin = 4.0;
+constexpr bigtime_t kFollowingPulseRate = 1000000;
+constexpr float kFirstDaysFontSize = 12;
+
+// Copies a family or style name into its 64-byte field, cut at 63 bytes
+// without splitting a UTF-8 character.
+void CopyFontName(char* field, const char* name)
+{
+    constexpr size_t kMaxBytes = sizeof(font_family) - 1;
+    size_t length = std::strlen(name);
+    if (length > kMaxBytes) {
+        length = kMaxBytes;
+        // A continuation byte at the cut belongs to a character begun before it.
+        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+            length--;
+    }
+    std::memcpy(field, name, length);
+    field[length] = '\0';
+}
+
+int32 ClampMonth(int32 month)
+{
+    return std::clamp<int32>(month, 1, 12);
+}
+
+int32 ClampYear(int32 year)
+{
+    return std::max<int32>(year, 1);
+}
+
+bool FindBoolOrFalse(BMessage* archive, const char* name)
+{
+    bool value = false;
+    if (archive->FindBool(name, &value) != B_OK)
+        return false;
+    return value;
+}
+
+uint8 FindColorByte(BMessage* archive, const char* name, uint8 fallback)
+{
+    int8 value = 0;
+    if (archive->FindInt8(name, &value) != B_OK)
+        return fallback;
+    return static_cast<uint8>(value);
+}
+
+} // namespace
+
+CalendarView::CalendarView(BRect frame, const char* name, int32 month, int32 year)
+    : BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS | B_FULL_UPDATE_ON_RESIZE)
+    , syncDay(0)
+    , month(1)
+    , year(1)
+    , showHolidays(false)
+    , family{}
+    , style{}
+    , thisYearMonth(false)
+    , timerView(nullptr)
+    , daysView(nullptr)
+    , margin(kMargin)
+    , cellWidth(0)
+    , cellHeight(0)
+    , monthFontSize(0)
+    , daysFontSize(kFirstDaysFontSize)
+    , headerHeight(0)
+    , viewColor(kGreen)
+{
+    SetFont(be_bold_font, B_FONT_ALL);
+    BFont font;
+    GetFont(&font);
+    font.GetFamilyAndStyle(&family, &style);
+
+    const TodaySnapshot today = lastTodaySnapshot();
+    const bool following = year == today.year && month == today.month;
+    thisYearMonth = following;
+    viewColor = kGreen;
+    InitCalendarView(month, year, newViewShowsHolidays, following);
+}
+
+CalendarView::CalendarView(BMessage* archive)
+    : BView(archive)
+    , syncDay(0)
+    , month(1)
+    , year(1)
+    , showHolidays(false)
+    , family{}
+    , style{}
+    , thisYearMonth(false)
+    , timerView(nullptr)
+    , daysView(nullptr)
+    , margin(kMargin)
+    , cellWidth(0)
+    , cellHeight(0)
+    , monthFontSize(0)
+    , daysFontSize(kFirstDaysFontSize)
+    , headerHeight(0)
+    , viewColor(kGreen)
+{
+    font_family boldFamily;
+    font_style boldStyle;
+    be_bold_font->GetFamilyAndStyle(&boldFamily, &boldStyle);
+
+    const char* text = nullptr;
+    CopyFontName(family, archive->FindString("family", &text) == B_OK ? text : boldFamily);
+    CopyFontName(style, archive->FindString("style", &text) == B_OK ? text : boldStyle);
+
+    viewColor.red = FindColorByte(archive, "vc_red", kGreen.red);
+    viewColor.green = FindColorByte(archive, "vc_green", kGreen.green);
+    viewColor.blue = FindColorByte(archive, "vc_blue", kGreen.blue);
+    viewColor.alpha = 0;
+
+    // Instantiate refuses archives without a month and year in range; an
+    // archive handed straight to this constructor is brought into range.
+    int32 archivedMonth = 1;
+    int32 archivedYear = 1;
+    archive->FindInt32("month", &archivedMonth);
+    archive->FindInt32("year", &archivedYear);
+    InitCalendarView(archivedMonth, archivedYear, FindBoolOrFalse(archive, "showHolidays"),
+        FindBoolOrFalse(archive, "thisYearMonth"));
+}
+
+CalendarView::~CalendarView()
+{
+    delete daysView;
+}
+
+void CalendarView::InitCalendarView(
+    int32 newMonth, int32 newYear, bool newShowHolidays, bool newThisYearMonth)
+{
+    if (newThisYearMonth) {
+        const TodaySnapshot today = getTodaySnapshot();
+        syncDay = today.day;
+        month = ClampMonth(today.month);
+        year = ClampYear(today.year);
+    } else {
+        month = ClampMonth(newMonth);
+        year = ClampYear(newYear);
+    }
+    showHolidays = newShowHolidays;
+    thisYearMonth = newThisYearMonth;
+    margin = kMargin;
+
+    const BRect b = Bounds();
+    SetViewColor(viewColor);
+    monthFontSize = GetFontSize(b.right - b.left, sizeThresh, monthFontSizeList);
+    headerHeight = monthFontSize + 2 * margin;
+
+    timerView = new TimerView(BRect(b.left, b.top, b.right, headerHeight), "Timer", this);
+    AddChild(timerView);
+
+    daysView = new DaysView(this);
+
+    BFont font;
+    GetFont(&font);
+    font.SetFamilyAndStyle(family, style);
+    timerView->SetFont(&font, B_FONT_ALL);
+    SetFont(&font, B_FONT_ALL);
+}
+
+status_t CalendarView::Archive(BMessage* archive, bool deep) const
+{
+    BView::Archive(archive, deep);
+    archive->RemoveName("_resize_mode");
+    archive->AddInt32("_resize_mode", B_FOLLOW_NONE);
+    archive->AddString("class", archiveClassName);
+    archive->AddString("add_on", app_signature);
+    archive->AddInt32("month", month);
+    archive->AddInt32("year", year);
+    archive->AddBool("showHolidays", showHolidays);
+    archive->AddString("family", family);
+    archive->AddString("style", style);
+    archive->AddBool("thisYearMonth", thisYearMonth);
+    archive->AddInt8("vc_red", static_cast<int8>(viewColor.red));
+    archive->AddInt8("vc_green", static_cast<int8>(viewColor.green));
+    archive->AddInt8("vc_blue", static_cast<int8>(viewColor.blue));
+    return B_OK;
+}
+
+BArchivable* CalendarView::Instantiate(BMessage* archive)
+{
+    if (archive == nullptr || !validate_instantiation(archive, archiveClassName))
+        return nullptr;
+    // A view never shows a month outside 1..12 or a year below 1.
+    int32 archivedMonth = 0;
+    int32 archivedYear = 0;
+    if (archive->FindInt32("month", &archivedMonth) != B_OK
+        || archive->FindInt32("year", &archivedYear) != B_OK)
+        return nullptr;
+    if (archivedMonth < 1 || archivedMonth > 12 || archivedYear < 1)
+        return nullptr;
+    return new CalendarView(archive);
+}
+
+bool CalendarView::CheckThisYearMonth()
+{
+    const TodaySnapshot today = lastTodaySnapshot();
+    thisYearMonth = year == today.year && month == today.month;
+    return thisYearMonth;
+}
+
+void CalendarView::MessageReceived(BMessage* message)
+{
+    if (message->what == B_ABOUT_REQUESTED) {
+        AboutRequested();
+        return;
+    }
+    BView::MessageReceived(message);
+}
+
+void CalendarView::Draw(BRect updateRect)
+{
+    timerView->Draw(updateRect);
+    daysView->Draw(updateRect);
+}
+
+void CalendarView::FrameResized(float width, float height)
+{
+    monthFontSize = GetFontSize(width, sizeThresh, monthFontSizeList);
+    daysFontSize = GetFontSize(width, sizeThresh, daysFontSizeList);
+    headerHeight = 2 * margin + monthFontSize;
+    timerView->ResizeTo(width, headerHeight);
+    daysView->Invalidate();
+}
+
+void CalendarView::AboutRequested()
+{
+    const std::string text = AboutText();
+    BAlert* alert
+        = new BAlert("", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+    alert->Go();
+}
+
+void CalendarView::Invalidate()
+{
+    // Whoever changed month or year directly, the tables are never indexed
+    // outside them.
+    month = ClampMonth(month);
+    year = ClampYear(year);
+
+    const bool following = CheckThisYearMonth();
+    if (BWindow* window = Window())
+        window->SetPulseRate(following ? kFollowingPulseRate : 0);
+    SetViewColor(viewColor);
+    SetHighColor(viewColor);
+    timerView->Invalidate();
+    daysView->Invalidate();
+}
+
+std::string AboutText()
+{
+    std::string text = aboutFirstLine;
+    text += "\nVersion 2.03 for BeOS R4\n\n";
+    text += aboutCredits;
+    return text;
+}

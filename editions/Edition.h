@@ -1,0 +1,41 @@
+// What differs between the Japanese edition (Veldari) and the English
+// edition (Calendar). editions/ja and editions/en each define every name
+// declared here, so the shared code never asks which edition it is built as.
+#pragma once
+
+#include "app/SupportDefs.h"
+
+#include <cstddef>
+
+struct TodaySnapshot;
+
+// Weekday headings of the day grid, entry = weekday, Sunday first.
+extern const char* const Singledaynames[7];
+extern const char* const Daynames[7];
+// The short headings: Shortdaynames in the Japanese edition, the rules'
+// dowList in the English one.
+extern const char* const* const shortHeadings;
+
+// Size of the buffers the header composes its texts in.
+constexpr size_t kHeaderTextSize = 64;
+
+// The header's live line for one refresh of today's date. buffer holds
+// kHeaderTextSize bytes, cleared by the caller.
+void FormatLiveLine(char* buffer, const TodaySnapshot& today);
+
+// The header's title for a month (1 to 12) and year; cellWidth picks the
+// English month name's length. buffer as above.
+void FormatTitle(char* buffer, int32 month, int32 year, float cellWidth);
+
+// Whether a new view marks holidays.
+extern const bool newViewShowsHolidays;
+
+// The class name the archive carries and Instantiate checks.
+extern const char* const archiveClassName;
+
+// The application signature, written under "add_on" in an archive.
+extern const char* const app_signature;
+
+// The about box: its first line (the program's name) and its credit lines.
+extern const char* const aboutFirstLine;
+extern const char* const aboutCredits;

@@ -1,0 +1,44 @@
+// What the application shell takes from the edition: the window's title,
+// the help command, the year/month dialog's texts and the program's
+// resources. editions/ja and editions/en each define every name declared
+// here; the menu tables themselves are declared in shell/CalendarWindow.h.
+#pragma once
+
+#include "app/SupportDefs.h"
+
+// The calendar window's title.
+extern const char* const windowTitle;
+// Run through system() by the Help command; the launcher maps /boot/home.
+extern const char* const helpCommand;
+
+// The year/month dialog: its content view's name and the two labels.
+extern const char* const mmyyViewName;
+extern const char* const yearLabelText;
+extern const char* const monthLabelText;
+
+// One version record of the program's resources.
+struct AppVersionInfo
+{
+    uint32 major;
+    uint32 middle;
+    uint32 minor;
+    uint32 variety; // 0 = development
+    uint32 internal;
+    const char* shortInfo;
+    const char* longInfo;
+};
+
+// The program's resources: identity, launch behaviour and icons. Icons are
+// XPM data (one character per pixel, #RRGGBB colours), read by WindowIcon.
+struct AppResources
+{
+    const char* signature; // the same string as app_signature
+    const char* type;
+    AppVersionInfo appVersion;
+    AppVersionInfo systemVersion;
+    uint32 flags; // launch flags of app/AppDefs.h
+    const char* const* smallIcon; // 16 x 16
+    const char* const* largeIcon; // 32 x 32
+};
+
+extern const AppResources appResources;

@@ -1,0 +1,147 @@
+#include "CalendarApp.h"
+
+#include "CalendarView.h"
+#include "CalendarWindow.h"
+#include "Edition.h"
+#include "MMYYWindow.h"
+#include "ShellEdition.h"
+
+#include "app/AppDefs.h"
+#include "app/Message.h"
+#include "interface/Alert.h"
+#include "interface/Screen.h"
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr float kCascadeStep = 20;
+constexpr BRect kFirstWindowFrame(120, 40, 320, 220);
+constexpr float kDialogWidth = 175;
+constexpr float kDialogHeight = 75;
+// The dialog sits this much above the screen's vertical centre, twice over.
+constexpr float kDialogLift = 50;
+// The dialog's top below the asking window's top.
+constexpr float kDialogDrop = 40;
+
+} // namespace
+
+BRect CascadeFrame(int32 k)
+{
+    BRect frame = kFirstWindowFrame;
+    frame.OffsetBy(kCascadeStep * k, kCascadeStep * k);
+    return frame;
+}
+
+BRect DialogFrame(BRect screenFrame)
+{
+    const float w = screenFrame.right - screenFrame.left;
+    const float h = screenFrame.bottom - screenFrame.top;
+    BRect frame(0, 0, kDialogWidth, kDialogHeight);
+    frame.OffsetBy((w - kDialogWidth) / 2, (h - kDialogHeight - kDialogLift) / 2);
+    return frame;
+}
+
+CalendarApplication::CalendarApplication(int32 month, int32 year)
+    : BApplication(app_signature)
+    , mmyyWindow(nullptr)
+    , windowCount(0)
+    , startMonth(month)
+    , startYear(year)
+{
+    NewWindow();
+    PostMessage(kCreateDialogCommand);
+}
+
+CalendarApplication::~CalendarApplication() = default;
+
+void CalendarApplication::NewWindow()
+{
+    const int32 k = windowCount.fetch_add(1);
+    CalendarWindow* window = new CalendarWindow(CascadeFrame(k), startMonth, startYear);
+    window->Show();
+}
+
+void CalendarApplication::CloseWindow()
+{
+    const int32 previous = windowCount.fetch_sub(1);
+    if (previous == 1)
+        QuitRequested();
+}
+
+void CalendarApplication::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+    case B_ABOUT_REQUESTED:
+        AboutRequested();
+        break;
+    case kCreateDialogCommand:
+        mmyyWindow = new MMYYWindow(DialogFrame(BScreen(B_MAIN_SCREEN_ID).Frame()));
+        break;
+    case kYearMonthCommand: {
+        void* pointer = nullptr;
+        if (mmyyWindow == nullptr || message->FindPointer("window", &pointer) != B_OK
+            || pointer == nullptr)
+            break;
+        // The window may have closed since it sent the command.
+        const BMessenger messenger = OpenCalendarWindow(pointer);
+        if (!messenger.LockTarget())
+            break;
+        CalendarWindow* window = static_cast<CalendarWindow*>(pointer);
+        const BRect f = window->Frame();
+        window->Unlock();
+        mmyyWindow->MoveTo(f.left, f.top + kDialogDrop);
+        mmyyWindow->Show();
+        mmyyWindow->SetTargetWindow(window);
+        mmyyWindow->Activate();
+        break;
+    }
+    case kNewWindowCommand:
+        NewWindow();
+        break;
+    case kWindowClosedCommand:
+        CloseWindow();
+        break;
+    default:
+        BApplication::MessageReceived(message);
+        break;
+    }
+}
+
+bool CalendarApplication::QuitRequested()
+{
+    PostMessage(B_QUIT_REQUESTED);
+    return true;
+}
+
+void CalendarApplication::AboutRequested()
+{
+    const std::string text = AboutText();
+    BAlert* alert
+        = new BAlert("", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+    alert->Go();
+}
+
+void PrepareProgram()
+{
+    kit::SetAppFlags(appResources.flags);
+
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return;
+    path[length] = '\0';
+    std::string folder(path);
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos)
+        return;
+    folder.resize(slash == 0 ? 1 : slash);
+    const char* old = std::getenv("PATH");
+    std::string value = folder;
+    if (old != nullptr && old[0] != '\0')
+        value += std::string(":") + old;
+    setenv("PATH", value.c_str(), 1);
+}

@@ -1,0 +1,44 @@
+// The program's application object: opens and cascades the calendar
+// windows, owns the one year/month dialog, counts the open windows and ends
+// the program after the last one closes.
+#pragma once
+
+#include "app/Application.h"
+#include "interface/Rect.h"
+
+#include <atomic>
+
+class MMYYWindow;
+
+// Where the k-th window (k = windows open at that moment) opens: 20 right
+// and 20 down per window from (120, 40)-(320, 220).
+BRect CascadeFrame(int32 k);
+// The dialog's frame on a screen: (0, 0)-(175, 75) centred across, 25
+// above the vertical centre.
+BRect DialogFrame(BRect screenFrame);
+
+class CalendarApplication : public BApplication
+{
+public:
+    CalendarApplication(int32 month, int32 year);
+    ~CalendarApplication() override;
+
+    void MessageReceived(BMessage* message) override;
+    bool QuitRequested() override;
+    void AboutRequested() override;
+
+    void NewWindow();
+    void CloseWindow();
+
+    MMYYWindow* mmyyWindow;
+    // Changed by window threads ('xnew') and by the application's ('xwcl'):
+    // each change is one atomic read-modify-write.
+    std::atomic<int32> windowCount;
+    int32 startMonth;
+    int32 startYear;
+};
+
+// What main does before the application exists: hands the launch flags of
+// the resources to the kit, and puts the running program's folder first on
+// PATH so that the help command finds the StyledEdit launcher beside it.
+void PrepareProgram();

@@ -1,0 +1,358 @@
+#include "CalendarWindow.h"
+
+#include "CalendarGraphics.h"
+#include "CalendarView.h"
+#include "ShellEdition.h"
+#include "WindowIcon.h"
+
+#include "app/Application.h"
+#include "app/Message.h"
+#include "interface/Font.h"
+#include "interface/Menu.h"
+#include "interface/MenuBar.h"
+#include "interface/MenuItem.h"
+
+#if __has_include("interface/Dragger.h")
+#include "interface/Dragger.h"
+#define CALENDAR_HAS_DRAGGER 1
+#endif
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+const char colorNames[kColorCount][8]
+    = {"White", "Red", "Green", "Blue", "Cyan", "Magenta", "Yellow", "Gray"};
+
+const rgb_color vwColor[kColorCount] = {
+    {255, 255, 255, 0},
+    {255, 128, 128, 0},
+    {128, 255, 128, 0},
+    {192, 192, 255, 0},
+    {128, 255, 255, 0},
+    {255, 128, 255, 0},
+    {255, 255, 128, 0},
+    {200, 200, 200, 0},
+};
+
+namespace {
+
+// The menu bar in be_plain_font at 12 is 20 pixels tall; the view starts
+// below it.
+constexpr float kMenuBarHeight = 20;
+constexpr bigtime_t kOneSecond = 1000000;
+// The dragger's square, in pixels less one.
+constexpr float kDraggerSpan = 7;
+
+constexpr uint32 kMonthCommands[12] = {kJanuaryCommand, kFebruaryCommand, kMarchCommand,
+    kAprilCommand, kMayCommand, kJuneCommand, kJulyCommand, kAugustCommand, kSeptemberCommand,
+    kOctoberCommand, kNovemberCommand, kDecemberCommand};
+
+// Copies a family or style name into its 64-byte field, at most 63 bytes,
+// never cutting a UTF-8 character in two.
+void CopyName(char* field, const char* name)
+{
+    constexpr size_t kMaxBytes = sizeof(font_family) - 1;
+    size_t length = std::strlen(name);
+    if (length > kMaxBytes) {
+        length = kMaxBytes;
+        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+            length--;
+    }
+    std::memcpy(field, name, length);
+    field[length] = '\0';
+}
+
+// Whether item hangs somewhere in menu or its submenus. A "source" pointer
+// is trusted only when one of the window's own menus holds it.
+bool HoldsItem(const BMenu* menu, const BMenuItem* item)
+{
+    for (int32 i = 0; i < menu->CountItems(); i++) {
+        BMenuItem* entry = menu->ItemAt(i);
+        if (entry == item)
+            return true;
+        if (entry->Submenu() != nullptr && HoldsItem(entry->Submenu(), item))
+            return true;
+    }
+    return false;
+}
+
+void UnmarkAll(BMenu* menu)
+{
+    for (int32 i = 0; i < menu->CountItems(); i++) {
+        BMenuItem* item = menu->ItemAt(i);
+        item->SetMarked(false);
+        if (BMenu* submenu = item->Submenu()) {
+            for (int32 j = 0; j < submenu->CountItems(); j++)
+                submenu->ItemAt(j)->SetMarked(false);
+        }
+    }
+}
+
+// The calendar windows of the process from construction to destruction,
+// each with a messenger made while it surely existed.
+struct OpenWindows
+{
+    std::mutex mutex;
+    std::vector<std::pair<const void*, BMessenger>> windows;
+};
+
+OpenWindows& TheOpenWindows()
+{
+    static OpenWindows open;
+    return open;
+}
+
+} // namespace
+
+BMessenger OpenCalendarWindow(const void* pointer)
+{
+    OpenWindows& open = TheOpenWindows();
+    std::lock_guard lock(open.mutex);
+    for (const auto& [window, messenger] : open.windows) {
+        if (window == pointer)
+            return messenger;
+    }
+    return BMessenger();
+}
+
+int32 MonthOfCommand(uint32 command)
+{
+    for (int32 i = 0; i < 12; i++) {
+        if (kMonthCommands[i] == command)
+            return i + 1;
+    }
+    return 0;
+}
+
+void ReadMenu(const XMenuItem* items, BMenu* menu, BWindow* window)
+{
+    for (const XMenuItem* record = items; record->label != nullptr; record++) {
+        if (record->label[0] == '\0') {
+            menu->AddSeparatorItem();
+            continue;
+        }
+        BMessage* message = new BMessage(record->command);
+        if (record->command == kYearMonthCommand)
+            message->AddPointer("window", window);
+        BMenuItem* item = new BMenuItem(record->label, message, record->shortcut, 0);
+        if (record->command == kYearMonthCommand)
+            item->SetTarget(be_app, nullptr);
+        menu->AddItem(item);
+    }
+}
+
+CalendarWindow::CalendarWindow(BRect frame, int32 month, int32 year)
+    : BWindow(frame, windowTitle, B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE)
+    , calendarView(nullptr)
+    , initialMonth(month)
+    , initialYear(year)
+{
+    {
+        OpenWindows& open = TheOpenWindows();
+        std::lock_guard lock(open.mutex);
+        open.windows.emplace_back(this, BMessenger(nullptr, this));
+    }
+    SetupMenus();
+    SetWindowIcon(this, appResources);
+
+    BRect viewFrame = frame;
+    viewFrame.bottom -= kMenuBarHeight;
+    viewFrame.OffsetTo(0, kMenuBarHeight);
+    calendarView = new CalendarView(viewFrame, "CalendarView", initialMonth, initialYear);
+
+    Lock();
+    AddChild(calendarView);
+#ifdef CALENDAR_HAS_DRAGGER
+    const BRect b = calendarView->Bounds();
+    BRect draggerFrame(b.left, b.bottom - kDraggerSpan, b.left + kDraggerSpan, b.bottom);
+    calendarView->AddChild(new BDragger(
+        draggerFrame, calendarView, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW));
+#else
+    // FIXME: the dragger handle comes with the replicant work (BDragger).
+    (void)kDraggerSpan;
+#endif
+    Unlock();
+
+    Show();
+    SetPulseRate(kOneSecond);
+}
+
+CalendarWindow::~CalendarWindow()
+{
+    OpenWindows& open = TheOpenWindows();
+    std::lock_guard lock(open.mutex);
+    std::erase_if(open.windows, [this](const auto& entry) { return entry.first == this; });
+}
+
+void CalendarWindow::SetupMenus()
+{
+    BMenuBar* menuBar = new BMenuBar(BRect(0, 0, 10, 10), "menubar",
+        B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
+
+    const char* const titles[3] = {"File", "Month", "Year"};
+    const XMenuItem* const tables[3] = {xFileMenu, xMonthMenu, xYearMenu};
+    for (int32 i = 0; i < 3; i++) {
+        BMenu* menu = new BMenu(titles[i], B_ITEMS_IN_COLUMN);
+        ReadMenu(tables[i], menu, this);
+        menuBar->AddItem(menu);
+    }
+
+    BMenu* fontMenu = new BMenu("Font", B_ITEMS_IN_COLUMN);
+    const int32 familyCount = count_font_families();
+
+    BMenu* colorMenu = new BMenu("Color", B_ITEMS_IN_COLUMN);
+    for (int32 i = 0; i < kColorCount; i++) {
+        BMenuItem* item = new BMenuItem(colorNames[i], new BMessage(kColorCommand), 0, 0);
+        colorMenu->AddItem(item);
+        if (i == 0)
+            item->SetMarked(true);
+    }
+    fontMenu->AddItem(colorMenu);
+    colorMenu->SetRadioMode(true);
+    fontMenu->AddSeparatorItem();
+
+    for (int32 i = 0; i < familyCount; i++) {
+        font_family family;
+        if (get_font_family(i, &family) != B_OK)
+            continue;
+        BMenu* familyMenu = new BMenu(family, B_ITEMS_IN_COLUMN);
+        const int32 styleCount = count_font_styles(family);
+        for (int32 j = 0; j < styleCount; j++) {
+            font_style style;
+            if (get_font_style(family, j, &style) != B_OK)
+                continue;
+            BMenuItem* item = new BMenuItem(style, new BMessage(kStyleCommand), 0, 0);
+            item->SetTarget(nullptr, this);
+            familyMenu->AddItem(item);
+        }
+        fontMenu->AddItem(familyMenu);
+    }
+
+    menuBar->AddItem(fontMenu);
+    AddChild(menuBar);
+}
+
+void CalendarWindow::MessageReceived(BMessage* message)
+{
+    CalendarView* view = calendarView;
+    // Invalidate, Show, CheckThisYearMonth: the order every command that
+    // hid the window redraws in.
+    auto redraw = [this, view] {
+        view->Invalidate();
+        Show();
+        view->CheckThisYearMonth();
+    };
+    // The menu item that sent the message, if it is one of this window's.
+    auto sourceItem = [this, message]() -> BMenuItem* {
+        void* pointer = nullptr;
+        if (message->FindPointer("source", &pointer) != B_OK || pointer == nullptr)
+            return nullptr;
+        BMenuItem* item = static_cast<BMenuItem*>(pointer);
+        BMenuBar* menuBar = static_cast<BMenuBar*>(FindView("menubar"));
+        if (menuBar == nullptr || !HoldsItem(menuBar, item))
+            return nullptr;
+        return item;
+    };
+
+    if (const int32 newMonth = MonthOfCommand(message->what); newMonth != 0) {
+        Hide();
+        view->month = newMonth;
+        redraw();
+        return;
+    }
+
+    switch (message->what) {
+    case kNextYearCommand:
+        Hide();
+        // Years stay in int32; the last one has no next.
+        if (view->year < std::numeric_limits<int32>::max())
+            view->year = view->year + 1;
+        redraw();
+        break;
+    case kPrevYearCommand:
+        Hide();
+        // The date rules start at year 1.
+        if (view->year > 1)
+            view->year = view->year - 1;
+        redraw();
+        break;
+    case kHolidaysCommand: {
+        BMenuItem* item = sourceItem();
+        if (item == nullptr)
+            break;
+        if (view->showHolidays) {
+            view->showHolidays = false;
+            item->SetMarked(false);
+        } else {
+            view->showHolidays = true;
+            item->SetMarked(true);
+        }
+        Hide();
+        redraw();
+        break;
+    }
+    case kStyleCommand: {
+        BMenuItem* item = sourceItem();
+        BMenu* familyMenu = item != nullptr ? item->Menu() : nullptr;
+        BMenu* fontMenu = familyMenu != nullptr ? familyMenu->Supermenu() : nullptr;
+        BMenuItem* familyItem = familyMenu != nullptr ? familyMenu->Superitem() : nullptr;
+        if (fontMenu == nullptr || familyItem == nullptr)
+            break;
+        UnmarkAll(fontMenu);
+        CopyName(view->family, familyItem->Label());
+        CopyName(view->style, item->Label());
+        BFont font;
+        view->GetFont(&font);
+        font.SetFamilyAndStyle(view->family, view->style);
+        view->SetFont(&font, B_FONT_ALL);
+        view->timerView->SetFont(&font, B_FONT_ALL);
+        if (view->timerView->drawView != nullptr)
+            view->timerView->drawView->SetFont(&font, B_FONT_ALL);
+        item->SetMarked(true);
+        familyItem->SetMarked(true);
+        Hide();
+        redraw();
+        break;
+    }
+    case kColorCommand: {
+        BMenuItem* item = sourceItem();
+        BMenu* menu = item != nullptr ? item->Menu() : nullptr;
+        const int32 index = menu != nullptr ? menu->IndexOf(item) : -1;
+        if (index < 0 || index >= kColorCount)
+            break;
+        view->viewColor = vwColor[index];
+        view->Invalidate();
+        view->CheckThisYearMonth();
+        break;
+    }
+    case kHelpCommand: {
+        // The launcher runs in the background; what it answers is not looked at.
+        [[maybe_unused]] const int status = std::system(helpCommand);
+        view->CheckThisYearMonth();
+        break;
+    }
+    case kCloseCommand:
+        Quit();
+        break;
+    default:
+        be_app->MessageReceived(message);
+        view->CheckThisYearMonth();
+        break;
+    }
+}
+
+void CalendarWindow::Quit()
+{
+    be_app->PostMessage(kWindowClosedCommand);
+    BWindow::Quit();
+}
+
+bool CalendarWindow::QuitRequested()
+{
+    return BWindow::QuitRequested();
+}

@@ -1,0 +1,91 @@
+#include "MMYYWindow.h"
+
+#include "CalendarView.h"
+#include "CalendarWindow.h"
+#include "MMYYTextView.h"
+#include "MMYYView.h"
+#include "YearMonthText.h"
+
+#include "app/Application.h"
+#include "app/Message.h"
+
+#include <cstdio>
+#include <cstring>
+
+MMYYWindow::MMYYWindow(BRect frame)
+    : BWindow(frame, "MMYY", B_BORDERED_WINDOW, B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE,
+        B_CURRENT_WORKSPACE)
+    , targetWindow(nullptr)
+    , targetView(nullptr)
+    , mmyyView(nullptr)
+    , monthText{}
+    , yearText{}
+{
+    mmyyView = new MMYYView(Bounds());
+    AddChild(mmyyView);
+    be_app->SetCursor(B_HAND_CURSOR);
+}
+
+MMYYWindow::~MMYYWindow() = default;
+
+void MMYYWindow::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+    case kOkCommand:
+        SetMMYY();
+        Hide();
+        break;
+    case kCancelCommand:
+        Hide();
+        break;
+    default:
+        BWindow::MessageReceived(message);
+        break;
+    }
+}
+
+bool MMYYWindow::QuitRequested()
+{
+    return true;
+}
+
+void MMYYWindow::SetTargetWindow(CalendarWindow* window)
+{
+    Lock();
+    targetWindow = window;
+    targetMessenger = OpenCalendarWindow(window);
+    targetView = nullptr;
+    // The view's numbers belong to its window's thread: read them under its
+    // lock (dialog first, then the window, as everywhere).
+    if (targetMessenger.LockTarget()) {
+        targetView = window->calendarView;
+        std::snprintf(yearText, sizeof yearText, "%ld", static_cast<long>(targetView->year));
+        std::snprintf(monthText, sizeof monthText, "%ld", static_cast<long>(targetView->month));
+        window->Unlock();
+    }
+    mmyyView->yyView->SetText(yearText, static_cast<int32>(std::strlen(yearText)));
+    mmyyView->mmView->SetText(monthText, static_cast<int32>(std::strlen(monthText)));
+    Unlock();
+}
+
+void MMYYWindow::SetMMYY()
+{
+    mmyyView->yyView->GetText(0, kFieldTextLength, yearText);
+    mmyyView->mmView->GetText(0, kFieldTextLength, monthText);
+
+    // A window that has closed since the dialog was aimed at it is left
+    // alone; the dialog then only hides itself.
+    if (targetView == nullptr || !targetMessenger.LockTarget())
+        return;
+    targetWindow->Hide();
+    ApplyYearText(yearText, &targetView->year);
+    ApplyMonthText(monthText, &targetView->month);
+    targetView->CheckThisYearMonth();
+    targetView->Invalidate();
+    targetWindow->Unlock();
+
+    if (targetMessenger.LockTarget()) {
+        targetWindow->Show();
+        targetWindow->Unlock();
+    }
+}

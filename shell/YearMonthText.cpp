@@ -1,0 +1,65 @@
+#include "YearMonthText.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+int32 ReadDecimal(const char* text)
+{
+    // long long, so that every text clamps the same on any platform.
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (value > std::numeric_limits<int32>::max())
+        return std::numeric_limits<int32>::max();
+    if (value < std::numeric_limits<int32>::min())
+        return std::numeric_limits<int32>::min();
+    return static_cast<int32>(value);
+}
+
+bool IsValidMonth(int32 month)
+{
+    return month >= 1 && month <= 12;
+}
+
+bool IsValidYear(int32 year)
+{
+    return year >= 1;
+}
+
+bool ApplyMonthText(const char* text, int32* month)
+{
+    if (text == nullptr || text[0] == '\0')
+        return false;
+    const int32 value = ReadDecimal(text);
+    if (!IsValidMonth(value))
+        return false;
+    *month = value;
+    return true;
+}
+
+bool ApplyYearText(const char* text, int32* year)
+{
+    if (text == nullptr || text[0] == '\0')
+        return false;
+    const int32 value = ReadDecimal(text);
+    if (!IsValidYear(value))
+        return false;
+    *year = value;
+    return true;
+}
+
+bool ReadStartArguments(int argc, char** argv, int32* month, int32* year)
+{
+    if (argc != 3)
+        return false;
+    const int32 newYear = ReadDecimal(argv[1]);
+    const int32 newMonth = ReadDecimal(argv[2]);
+    if (!IsValidYear(newYear) || !IsValidMonth(newMonth)) {
+        std::fprintf(stderr,
+            "%s: ignoring \"%s %s\": give a year (1 or more) and a month (1 to 12)\n",
+            argv[0], argv[1], argv[2]);
+        return false;
+    }
+    *year = newYear;
+    *month = newMonth;
+    return true;
+}

@@ -1,0 +1,90 @@
+// The English edition's texts and values.
+#include "Edition.h"
+#include "EnglishTexts.h"
+#include "YYMMDD.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string LiveLine(const char* clockText)
+{
+    setTodayFromClockText(clockText);
+    char buffer[kHeaderTextSize] = {};
+    FormatLiveLine(buffer, lastTodaySnapshot());
+    return buffer;
+}
+
+std::string Title(int32 month, int32 year, float cellWidth)
+{
+    char buffer[kHeaderTextSize] = {};
+    FormatTitle(buffer, month, year, cellWidth);
+    return buffer;
+}
+
+} // namespace
+
+TEST(EditionEn, LiveLineIsTheClockTextWithoutNewline)
+{
+    const char* const cases[] = {
+        "Sun May  5 12:03:09 2024",
+        "Tue Dec 31 23:59:59 2024",
+        "Wed Jan  1 00:00:00 2025",
+    };
+    for (const char* clock : cases) {
+        SCOPED_TRACE(clock);
+        EXPECT_EQ(LiveLine((std::string(clock) + "\n").c_str()), clock);
+    }
+}
+
+TEST(EditionEn, TitleNameFollowsColumnWidth)
+{
+    const struct
+    {
+        int32 month;
+        int32 year;
+        float cellWidth;
+        const char* title;
+    } cases[] = {
+        {6, 2024, 54, "June -  2024"},
+        {6, 2024, 53.9f, "Jun -  2024"},
+        {9, 1999, 200, "September -  1999"},
+        {1, 2000, 0, "Jan -  2000"},
+        {12, 1, 54, "December -  1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(Title(c.month, c.year, c.cellWidth), c.title);
+    }
+}
+
+TEST(EditionEn, MonthOutsideTheTablesGetsNoName)
+{
+    EXPECT_EQ(Title(0, 2024, 60), " -  2024");
+    EXPECT_EQ(Title(13, 2024, 10), " -  2024");
+}
+
+TEST(EditionEn, HeadingAndMonthTables)
+{
+    const char* const full[]
+        = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    for (int i = 0; i < 7; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(shortHeadings[i], dowList[i]);
+        EXPECT_STREQ(Daynames[i], full[i]);
+    }
+    EXPECT_STREQ(Monthnames[0], "");
+    EXPECT_STREQ(Shortmonthnames[0], "");
+    EXPECT_STREQ(Monthnames[9], "September");
+    EXPECT_STREQ(Shortmonthnames[12], "Dec");
+}
+
+TEST(EditionEn, Values)
+{
+    EXPECT_FALSE(newViewShowsHolidays);
+    EXPECT_STREQ(archiveClassName, "CalendarView");
+    EXPECT_STREQ(app_signature, "application/x-vnd.Vantuk-Calendar203x86R4");
+    EXPECT_STREQ(aboutFirstLine, "Calendar");
+}

@@ -1,0 +1,91 @@
+// The application: cascade, the dialog's place, and the window count
+// under windows opening and closing from several threads at once.
+#include "RunningApp.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(CalendarApp, CascadeAndDialogFrames)
+{
+    EXPECT_EQ(CascadeFrame(0), BRect(120, 40, 320, 220));
+    EXPECT_EQ(CascadeFrame(1), BRect(140, 60, 340, 240));
+    EXPECT_EQ(CascadeFrame(5), BRect(220, 140, 420, 320));
+    EXPECT_EQ(DialogFrame(BRect(0, 0, 639, 479)), BRect(232, 177, 407, 252));
+    EXPECT_EQ(DialogFrame(BRect(0, 0, 1023, 767)), BRect(424, 321, 599, 396));
+}
+
+TEST(CalendarApp, StartsWithOneWindowAndTheDialog)
+{
+    RunningApp running(12, 1999);
+    EXPECT_EQ(running.app->windowCount.load(), 1);
+    EXPECT_EQ(running.app->startMonth, 12);
+    EXPECT_EQ(running.app->startYear, 1999);
+    ASSERT_NE(running.app->mmyyWindow, nullptr);
+    // On the 1024 x 768 headless screen.
+    EXPECT_EQ(running.app->mmyyWindow->Frame(), BRect(424, 321, 599, 396));
+    EXPECT_EQ(RunningCalendarWindows().size(), 1u);
+}
+
+TEST(CalendarApp, WindowsOpenedFromManyThreadsTakeEachPlaceOnce)
+{
+    RunningApp running(6, 2001);
+    constexpr int kThreads = 6;
+    constexpr int kEach = 4;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; t++)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kEach; i++)
+                running.app->NewWindow();
+        });
+    for (auto& thread : threads)
+        thread.join();
+    running.Settle();
+    constexpr int kWindows = 1 + kThreads * kEach;
+    EXPECT_EQ(running.app->windowCount.load(), kWindows);
+    std::set<float> lefts;
+    for (CalendarWindow* window : RunningCalendarWindows())
+        lefts.insert(window->Frame().left);
+    EXPECT_EQ(lefts.size(), static_cast<size_t>(kWindows));
+    EXPECT_EQ(*lefts.begin(), 120);
+    EXPECT_EQ(*lefts.rbegin(), 120 + 20 * (kWindows - 1));
+}
+
+TEST(CalendarApp, CountsOpeningAndClosingAtOnce)
+{
+    RunningApp running(6, 2001);
+    constexpr int kOpens = 12;
+    constexpr int kCloses = 8;
+    std::thread opener([&] {
+        for (int i = 0; i < kOpens; i++)
+            running.app->NewWindow();
+    });
+    // Closings are counted in the application's thread, as 'xwcl' is.
+    for (int i = 0; i < kCloses; i++)
+        running.app->PostMessage('xwcl');
+    opener.join();
+    running.Settle();
+    EXPECT_EQ(running.app->windowCount.load(), 1 + kOpens - kCloses);
+}
+
+TEST(CalendarApp, LastCloseQuitsOnceAndNoSooner)
+{
+    RunningApp running(6, 2001);
+    running.app->NewWindow();
+    running.Settle();
+    auto windows = RunningCalendarWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    kit::headless::Close(windows[0]);
+    running.Settle();
+    EXPECT_EQ(running.app->windowCount.load(), 1);
+    EXPECT_EQ(RunningCalendarWindows().size(), 1u);
+    kit::headless::Close(windows[1]);
+    EXPECT_TRUE(running.WaitForEnd());
+    EXPECT_EQ(running.app->windowCount.load(), 0);
+}
+
+} // namespace

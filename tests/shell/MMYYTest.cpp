@@ -1,0 +1,271 @@
+// The year/month dialog as the user meets it: placed over the asking
+// window, filled from its view, OK and Cancel with typed text, Tab.
+#include "RunningApp.h"
+
+#include "MMYYTextView.h"
+#include "MMYYView.h"
+#include "MMYYWindow.h"
+#include "ShellEdition.h"
+
+#include "app/KeyInfo.h"
+#include "interface/Button.h"
+#include "interface/InterfaceDefs.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+class MMYYTest : public testing::Test
+{
+protected:
+    MMYYTest()
+        : running(3, 2000)
+    {
+        const auto windows = RunningCalendarWindows();
+        window = windows.empty() ? nullptr : windows.front();
+        dialog = running.app->mmyyWindow;
+    }
+
+    void AskFrom(CalendarWindow* asking)
+    {
+        BMenuItem* item = WithLock(asking, [&] { return MenuItemOf(asking, "File", 2); });
+        Choose(asking, item);
+        running.Settle();
+    }
+
+    void Fill(const char* year, const char* month)
+    {
+        WithLock(dialog, [&] {
+            dialog->mmyyView->yyView->SetText(year);
+            dialog->mmyyView->mmView->SetText(month);
+            return 0;
+        });
+    }
+
+    void Press(uint32 command)
+    {
+        dialog->PostMessage(command);
+        running.Settle();
+    }
+
+    std::pair<int32, int32> Shown(CalendarWindow* w)
+    {
+        return WithLock(w, [&] { return std::make_pair(w->calendarView->month, w->calendarView->year); });
+    }
+
+    RunningApp running;
+    CalendarWindow* window = nullptr;
+    MMYYWindow* dialog = nullptr;
+};
+
+TEST_F(MMYYTest, CreatedHiddenWithItsLayout)
+{
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsHidden());
+    EXPECT_EQ(dialog->Type(), B_BORDERED_WINDOW);
+    EXPECT_EQ(dialog->Flags(), static_cast<uint32>(B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE));
+    EXPECT_STREQ(dialog->Title(), "MMYY");
+    EXPECT_EQ(dialog->Frame().Width(), 175);
+    EXPECT_EQ(dialog->Frame().Height(), 75);
+    EXPECT_TRUE(kit::headless::HandCursor());
+    WithLock(dialog, [&] {
+        MMYYView* view = dialog->mmyyView;
+        EXPECT_STREQ(view->Name(), mmyyViewName);
+        const struct
+        {
+            int32 index;
+            const char* name;
+            BRect frame;
+        } children[] = {
+            {0, "okbutton", BRect(95, 40, 160, 65)},
+            {1, "cancelbutton", BRect(15, 40, 80, 65)},
+            {2, "stringview", BRect(60, 10, 110, 30)},
+            {3, "stringview", BRect(130, 10, 170, 30)},
+            {4, "bbox", BRect(10, 10, 60, 30)},
+            {5, "bbox", BRect(100, 10, 125, 30)},
+        };
+        EXPECT_EQ(view->CountChildren(), 6);
+        for (const auto& c : children) {
+            SCOPED_TRACE(c.name);
+            BView* child = view->ChildAt(c.index);
+            ASSERT_NE(child, nullptr);
+            EXPECT_STREQ(child->Name(), c.name);
+            EXPECT_EQ(child->Frame(), c.frame);
+        }
+        EXPECT_EQ(dialog->DefaultButton(), static_cast<BButton*>(view->ChildAt(0)));
+        EXPECT_STREQ(view->yyView->Name(), "yyview");
+        EXPECT_EQ(view->yyView->Frame(), BRect(1, 1, 48, 18));
+        EXPECT_EQ(view->mmView->Frame(), BRect(1, 1, 23, 18));
+        EXPECT_EQ(view->yyView->partner, view->mmView);
+        EXPECT_EQ(view->mmView->partner, view->yyView);
+        EXPECT_EQ(view->ViewColor(), (rgb_color {240, 240, 240, 0}));
+        return 0;
+    });
+}
+
+TEST_F(MMYYTest, PlacedOverTheAskingWindowAndFilledFromIt)
+{
+    ASSERT_NE(window, nullptr);
+    AskFrom(window);
+    EXPECT_FALSE(dialog->IsHidden());
+    EXPECT_EQ(dialog->Frame().LeftTop(), BPoint(120, 80));
+    WithLock(dialog, [&] {
+        EXPECT_STREQ(dialog->mmyyView->yyView->Text(), "2000");
+        EXPECT_STREQ(dialog->mmyyView->mmView->Text(), "3");
+        EXPECT_EQ(dialog->targetWindow, window);
+        return 0;
+    });
+
+    // From a second window, at (140, 60), the dialog moves to (140, 100).
+    BMenuItem* item = WithLock(window, [&] { return MenuItemOf(window, "File", 3); });
+    Choose(window, item);
+    running.Settle();
+    auto windows = RunningCalendarWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    AskFrom(windows[1]);
+    EXPECT_EQ(dialog->Frame().LeftTop(), BPoint(140, 100));
+    EXPECT_EQ(WithLock(dialog, [&] { return dialog->targetWindow; }), windows[1]);
+}
+
+TEST_F(MMYYTest, TypedTextOnOk)
+{
+    ASSERT_NE(window, nullptr);
+    constexpr int32 kMax = std::numeric_limits<int32>::max();
+    const struct
+    {
+        const char* year;
+        const char* month;
+        int32 expectMonth, expectYear;
+    } cases[] = {
+        {"2000", "3", 3, 2000},
+        {"", "7", 7, 2000},
+        {"2000", " 12", 12, 2000},
+        {"2000", "+5", 5, 2000},
+        {"1999", "", 3, 1999},
+        {"2000", "7x", 7, 2000},
+        {"abc", "abc", 3, 2000},
+        {"2001", "13", 3, 2001},
+        {"0", "0", 3, 2000},
+        {"-4", "-4", 3, 2000},
+        {"123456789012345678901", "4", 4, kMax},
+        {"0000000000000000001999", "5", 5, 1},
+        {"0000000000000000002099", "00000000000000000001", 1, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.year << "\" \"" << c.month << '"');
+        WithLock(window, [&] {
+            window->calendarView->month = 3;
+            window->calendarView->year = 2000;
+            return 0;
+        });
+        AskFrom(window);
+        Fill(c.year, c.month);
+        Press(kOkCommand);
+        EXPECT_EQ(Shown(window), std::make_pair(c.expectMonth, c.expectYear));
+        EXPECT_TRUE(dialog->IsHidden());
+        EXPECT_FALSE(window->IsHidden());
+    }
+}
+
+TEST_F(MMYYTest, CancelLeavesTheViewAlone)
+{
+    ASSERT_NE(window, nullptr);
+    AskFrom(window);
+    Fill("1999", "12");
+    Press(kCancelCommand);
+    EXPECT_EQ(Shown(window), std::make_pair(3, 2000));
+    EXPECT_TRUE(dialog->IsHidden());
+}
+
+TEST_F(MMYYTest, AskedTwiceTakesTwoPresses)
+{
+    ASSERT_NE(window, nullptr);
+    AskFrom(window);
+    AskFrom(window);
+    Fill("1999", "12");
+    Press(kOkCommand);
+    EXPECT_EQ(Shown(window), std::make_pair(12, 1999));
+    EXPECT_FALSE(dialog->IsHidden());
+    Press(kCancelCommand);
+    EXPECT_TRUE(dialog->IsHidden());
+}
+
+TEST_F(MMYYTest, TodayFollowsAgain)
+{
+    ASSERT_NE(window, nullptr);
+    const TodaySnapshot today = getTodaySnapshot();
+    AskFrom(window);
+    Fill(std::to_string(today.year).c_str(), std::to_string(today.month).c_str());
+    Press(kOkCommand);
+    WithLock(window, [&] {
+        EXPECT_TRUE(window->calendarView->thisYearMonth);
+        EXPECT_EQ(window->PulseRate(), 1000000);
+        return 0;
+    });
+}
+
+TEST_F(MMYYTest, OkAfterItsWindowClosedOnlyHides)
+{
+    ASSERT_NE(window, nullptr);
+    // A second window keeps the program running.
+    BMenuItem* item = WithLock(window, [&] { return MenuItemOf(window, "File", 3); });
+    Choose(window, item);
+    running.Settle();
+    auto windows = RunningCalendarWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    CalendarWindow* doomed = windows[1];
+    AskFrom(doomed);
+    Fill("1999", "12");
+    kit::headless::Close(doomed);
+    running.Settle();
+    ASSERT_EQ(RunningCalendarWindows().size(), 1u);
+    Press(kOkCommand);
+    EXPECT_TRUE(dialog->IsHidden());
+    EXPECT_EQ(Shown(window), std::make_pair(3, 2000));
+}
+
+TEST_F(MMYYTest, TabMovesBetweenTheFieldsShiftTabDoesNothing)
+{
+    ASSERT_NE(window, nullptr);
+    AskFrom(window);
+    MMYYTextView* yy = dialog->mmyyView->yyView;
+    MMYYTextView* mm = dialog->mmyyView->mmView;
+    WithLock(dialog, [&] {
+        yy->MakeFocus(true);
+        return 0;
+    });
+    running.Settle();
+    const struct
+    {
+        uint32 modifiers;
+        MMYYTextView* focus;
+    } steps[] = {
+        {0, mm},
+        {0, yy},
+        {B_SHIFT_KEY, yy},
+        {0, mm},
+        {B_SHIFT_KEY, mm},
+    };
+    for (const auto& step : steps) {
+        kit::headless::KeyPress(B_TAB, step.modifiers);
+        running.Settle();
+        WithLock(dialog, [&] {
+            EXPECT_TRUE(step.focus->IsFocus());
+            EXPECT_EQ(dialog->CurrentFocus(), step.focus);
+            int32 start = -1, end = -1;
+            step.focus->GetSelection(&start, &end);
+            if (step.modifiers == 0) {
+                EXPECT_EQ(start, 0);
+                EXPECT_EQ(end, step.focus->TextLength());
+            }
+            // The Tab never lands in the text.
+            EXPECT_EQ(std::string(yy->Text()).find('\t'), std::string::npos);
+            EXPECT_EQ(std::string(mm->Text()).find('\t'), std::string::npos);
+            return 0;
+        });
+    }
+}
+
+} // namespace
