@@ -2,6 +2,7 @@
 // its menu as a popup under it, tracked by the window's own thread.
 #pragma once
 
+#include "interface/EventFilter.h"
 #include "interface/Menu.h"
 
 #include <memory>
@@ -24,6 +25,8 @@ public:
     void DetachedFromWindow() override;
     void Draw(BRect updateRect) override;
     void MouseDown(BPoint where) override;
+    // A window that loses the focus closes its menus.
+    void WindowActivated(bool active) override;
 
     // Opens the menu of title `index` as if it had been clicked.
     void OpenMenu(int32 index);
@@ -31,6 +34,12 @@ public:
     bool IsTracking() const;
     kit::MenuTracker* Tracker() const { return tracker.get(); }
 
+    // Invokes the enabled item (in any menu of the bar) whose shortcut is
+    // `key`; true when there was one.
+    bool InvokeShortcut(char key);
+
 private:
+    class ShortcutFilter;
     std::unique_ptr<kit::MenuTracker> tracker;
+    std::unique_ptr<ShortcutFilter> shortcuts;
 };

@@ -6,9 +6,22 @@
 #include "interface/MenuLook.h"
 #include "interface/Window.h"
 
+#include <cctype>
 #include <cmath>
 
 using kit::MenuLook;
+
+namespace {
+
+constexpr float kShortcutGap = 16;
+
+// How a shortcut reads at the right of its item: the key that goes with it.
+std::string ShortcutText(char key)
+{
+    return std::string("Ctrl+") + static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+}
+
+} // namespace
 
 BMenuItem::BMenuItem(const char* text, BMessage* message, char shortcut, uint32 modifiers)
     : label(text != nullptr ? text : "")
@@ -118,8 +131,11 @@ void BMenuItem::GetContentSize(float* width, float* height)
         font = *be_plain_font;
     font_height fh;
     font.GetHeight(&fh);
-    if (width != nullptr)
+    if (width != nullptr) {
         *width = std::ceil(font.StringWidth(label.c_str()));
+        if (shortcut != 0)
+            *width += kShortcutGap + std::ceil(font.StringWidth(ShortcutText(shortcut).c_str()));
+    }
     if (height != nullptr)
         *height = std::ceil(fh.ascent + fh.descent);
 }
@@ -156,6 +172,12 @@ void BMenuItem::Draw()
 
     if (row)
         return;
+    if (shortcut != 0) {
+        std::string keys = ShortcutText(shortcut);
+        float keysWidth = view->StringWidth(keys.c_str());
+        view->DrawString(
+            keys.c_str(), BPoint(frame.right - MenuLook::kRightMargin - keysWidth, baseline));
+    }
     float middle = std::floor((frame.top + frame.bottom) / 2);
     if (marked)
         DrawCheckMark(view, frame.left + 6, middle);

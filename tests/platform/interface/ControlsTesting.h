@@ -142,7 +142,7 @@ public:
     Recorder recorder;
 };
 
-// File: New, -, Recent > {One, Two}, Disabled, About (to be_app)
+// File: New (Ctrl+N), -, Recent > {One, Two}, Disabled (Ctrl+D), About (to be_app)
 // Color (radio mode): White, Red
 class MenuWindow : public RecordingWindow
 {
@@ -160,13 +160,13 @@ public:
     {
         bar = new BMenuBar(BRect(0, 0, 10, 10), "menubar");
         auto* file = new BMenu("File");
-        file->AddItem(new BMenuItem("New", new BMessage('new ')));
+        file->AddItem(new BMenuItem("New", new BMessage('new '), 'N'));
         file->AddSeparatorItem();
         auto* recent = new BMenu("Recent");
         recent->AddItem(new BMenuItem("One", new BMessage('one ')));
         recent->AddItem(new BMenuItem("Two", new BMessage('two ')));
         file->AddItem(recent);
-        auto* disabled = new BMenuItem("Disabled", new BMessage('dead'));
+        auto* disabled = new BMenuItem("Disabled", new BMessage('dead'), 'D');
         disabled->SetEnabled(false);
         file->AddItem(disabled);
         auto* about = new BMenuItem("About", new BMessage('abou'));

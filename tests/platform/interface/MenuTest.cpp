@@ -2,6 +2,7 @@
 #include "interface/Menu.h"
 
 #include "ControlsTesting.h"
+#include "app/KeyInfo.h"
 #include "app/Message.h"
 #include "interface/MenuBar.h"
 #include "interface/MenuItem.h"
@@ -248,6 +249,36 @@ TEST_F(MenuUseTest, MovingToAnotherTitleSwitchesMenus)
     EXPECT_EQ(window->OpenMenuName(1), "Color");
     kit::headless::KeyPress(B_ESCAPE);
     kit::headless::WaitIdle();
+}
+
+TEST_F(MenuUseTest, ShortcutsInvokeEnabledItems)
+{
+    kit::headless::KeyPress('n', B_CONTROL_KEY);
+    BMessage got;
+    ASSERT_TRUE(window->recorder.WaitFor('new ', 5000000, &got));
+    int32 index = -1;
+    EXPECT_EQ(got.FindInt32("index", &index), B_OK);
+    EXPECT_EQ(index, 0);
+    kit::headless::KeyPress('d', B_CONTROL_KEY); // disabled
+    kit::headless::KeyPress('n');                // no modifier: not a shortcut
+    kit::headless::WaitIdle();
+    EXPECT_EQ(window->recorder.Count('dead'), 0);
+    EXPECT_EQ(window->recorder.Count('new '), 0);
+}
+
+TEST_F(MenuUseTest, LosingTheFocusClosesTheMenus)
+{
+    kit::headless::Click(Title(0).x, Title(0).y);
+    kit::headless::WaitIdle();
+    ASSERT_TRUE(window->IsTracking());
+    auto* other = new kit::testing::RecordingWindow(BRect(600, 400, 700, 500), "Other");
+    other->Show();
+    other->Lock();
+    other->Activate(true);
+    other->Unlock();
+    kit::headless::WaitIdle();
+    EXPECT_FALSE(window->IsTracking());
+    other->Close();
 }
 
 TEST(MenuPlacementTest, MenusStayOnScreen)
