@@ -1,7 +1,8 @@
 #include "interface/DropChannel.h"
 
+#include "app/LocalSocket.h"
 #include "app/Message.h"
-#include "interface/DropSocket.h"
+#include "app/SingleLaunch.h"
 
 #include <cerrno>
 #include <cmath>
@@ -225,7 +226,7 @@ status_t DropChannel::Listen(DropReceiver* receiver)
     if (l.fd >= 0)
         return B_OK;
     std::string directory;
-    const status_t status = ls::RuntimeDirectory(&directory);
+    const status_t status = SingleLaunch::SocketDirectory(&directory);
     if (status != B_OK) {
         std::fprintf(stderr,
             "kit: no private runtime folder for drops; drops from other "
@@ -336,7 +337,7 @@ status_t DropChannel::Exchange(const std::string& socketPath, const std::string&
 bool DropChannel::FindTarget(BPoint screenWhere, DropTarget* target)
 {
     std::string directory;
-    if (ls::RuntimeDirectory(&directory) != B_OK)
+    if (SingleLaunch::SocketDirectory(&directory) != B_OK)
         return false;
     DIR* dir = opendir(directory.c_str());
     if (dir == nullptr)

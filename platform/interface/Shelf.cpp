@@ -1,10 +1,10 @@
 #include "interface/Shelf.h"
 
 #include "app/Archivable.h"
+#include "app/LocalSocket.h"
 #include "app/Message.h"
 #include "app/Roster.h"
 #include "interface/Dragger.h"
-#include "interface/DropSocket.h"
 #include "interface/ShelfRegistry.h"
 #include "interface/View.h"
 #include "interface/Window.h"

@@ -2,7 +2,6 @@
 target_sources(kit PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Dragger.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DropChannel.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DropSocket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReplicantMenu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Shelf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShelfRegistry.cpp

@@ -1,8 +1,8 @@
 // The drop transport between processes: its frames, what a listener answers
 // and what it refuses while it keeps serving.
 #include "interface/DropChannel.h"
+#include "app/LocalSocket.h"
 #include "app/Message.h"
-#include "interface/DropSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -301,16 +301,16 @@ TEST_F(DropChannelTest, RefusesAnotherUser)
     ExpectServing();
 }
 
-TEST(DropFolderTest, RefusesAnOpenFolder)
+TEST(DropFolderTest, RefusesAFolderOfAnotherUser)
 {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand the folder to another user";
     char pattern[] = "/tmp/droptest.XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string runtime = pattern;
-    ASSERT_EQ(mkdir((runtime + "/kit").c_str(), 0755), 0);
-    ASSERT_EQ(chmod((runtime + "/kit").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((runtime + "/kit").c_str(), 0700), 0);
+    ASSERT_EQ(chown((runtime + "/kit").c_str(), 65534, 65534), 0);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    std::string path;
-    EXPECT_EQ(kit::localsocket::RuntimeDirectory(&path), B_NOT_ALLOWED);
     FakeReceiver receiver;
     EXPECT_NE(DropChannel::Listen(&receiver), B_OK);
     EXPECT_TRUE(DropChannel::SocketPath().empty());

@@ -1,4 +1,4 @@
-#include "interface/DropSocket.h"
+#include "app/LocalSocket.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,18 +15,6 @@
 namespace kit::localsocket {
 
 namespace {
-
-constexpr mode_t kPrivateMode = 0700;
-
-bool FillAddress(const std::string& path, sockaddr_un* address)
-{
-    std::memset(address, 0, sizeof(*address));
-    address->sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof(address->sun_path))
-        return false;
-    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
 
 // Waits for fd to become ready for events, or for the deadline.
 status_t WaitFor(int fd, short events, bigtime_t deadline)
@@ -47,42 +35,23 @@ status_t WaitFor(int fd, short events, bigtime_t deadline)
     }
 }
 
-status_t CheckPrivateDirectory(const std::string& path)
-{
-    if (mkdir(path.c_str(), kPrivateMode) != 0 && errno != EEXIST)
-        return B_ERROR;
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return B_ERROR;
-    if (info.st_uid != geteuid() || (info.st_mode & 077) != 0)
-        return B_NOT_ALLOWED;
-    return B_OK;
-}
-
 } // namespace
+
+bool FillAddress(const std::string& path, sockaddr_un* address)
+{
+    std::memset(address, 0, sizeof(*address));
+    address->sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof(address->sun_path))
+        return false;
+    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
 
 bigtime_t MonotonicNow()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<bigtime_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
-
-status_t RuntimeDirectory(std::string* path)
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string base;
-    if (runtime != nullptr && runtime[0] == '/') {
-        base = runtime;
-        base += "/kit";
-    } else {
-        base = "/tmp/kit-" + std::to_string(geteuid());
-    }
-    const status_t status = CheckPrivateDirectory(base);
-    if (status != B_OK)
-        return status;
-    *path = base;
-    return B_OK;
 }
 
 int Listen(const std::string& path)
@@ -144,21 +113,20 @@ status_t ReadFully(int fd, void* buffer, size_t size, bigtime_t deadline)
 {
     char* at = static_cast<char*>(buffer);
     while (size > 0) {
-        const ssize_t n = recv(fd, at, size, 0);
-        if (n > 0) {
-            at += n;
-            size -= static_cast<size_t>(n);
-            continue;
-        }
-        if (n == 0)
-            return B_ERROR;
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return B_ERROR;
+        // Wait first, so that a blocking socket cannot block past the deadline.
         const status_t status = WaitFor(fd, POLLIN, deadline);
         if (status != B_OK)
             return status;
+        const ssize_t n = recv(fd, at, size, MSG_DONTWAIT);
+        if (n == 0)
+            return B_ERROR;
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            return B_ERROR;
+        }
+        at += n;
+        size -= static_cast<size_t>(n);
     }
     return B_OK;
 }
@@ -167,20 +135,18 @@ status_t WriteFully(int fd, const void* buffer, size_t size, bigtime_t deadline)
 {
     const char* at = static_cast<const char*>(buffer);
     while (size > 0) {
-        // MSG_NOSIGNAL: a peer that went away must not kill this process.
-        const ssize_t n = send(fd, at, size, MSG_NOSIGNAL);
-        if (n > 0) {
-            at += n;
-            size -= static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return B_ERROR;
         const status_t status = WaitFor(fd, POLLOUT, deadline);
         if (status != B_OK)
             return status;
+        // MSG_NOSIGNAL: a peer that went away must not kill this process.
+        const ssize_t n = send(fd, at, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            return B_ERROR;
+        }
+        at += n;
+        size -= static_cast<size_t>(n);
     }
     return B_OK;
 }

@@ -1,6 +1,7 @@
-// Small helpers for the kit's Unix sockets between processes of one user:
-// the private runtime folder, listening and connecting with deadlines, the
-// peer's uid, and whole reads and writes that give up at a deadline.
+// Small helpers for the kit's Unix sockets between processes of one user
+// (single launch, replicant drops): listening and connecting, the peer's
+// uid, and whole reads and writes that give up at a deadline. The sockets'
+// folder is SingleLaunch::SocketDirectory.
 #pragma once
 
 #include "app/SupportDefs.h"
@@ -8,16 +9,15 @@
 #include <cstddef>
 #include <string>
 
+struct sockaddr_un;
+
 namespace kit::localsocket {
 
 // CLOCK_MONOTONIC in microseconds: the same clock in every process.
 bigtime_t MonotonicNow();
 
-// $XDG_RUNTIME_DIR/kit, or /tmp/kit-<uid> when XDG_RUNTIME_DIR is unset or
-// not an absolute path. Created with mode 0700; a folder that exists but
-// belongs to another user or is open to group or others is refused.
-status_t RuntimeDirectory(std::string* path);
-
+// False when path does not fit a socket address.
+bool FillAddress(const std::string& path, sockaddr_un* address);
 // A listening stream socket bound to path (an old file there is replaced),
 // non-blocking, close-on-exec. -1 on failure.
 int Listen(const std::string& path);
@@ -29,8 +29,9 @@ int Accept(int listener);
 // True when the process at the other end runs as this process's user.
 bool PeerIsSameUser(int fd);
 
-// Reads or writes exactly size bytes before deadline (MonotonicNow time).
-// B_TIMED_OUT at the deadline, B_ERROR when the peer goes away.
+// Reads or writes exactly size bytes before deadline (MonotonicNow time),
+// on blocking and non-blocking sockets alike. B_TIMED_OUT at the deadline,
+// B_ERROR when the peer goes away.
 status_t ReadFully(int fd, void* buffer, size_t size, bigtime_t deadline);
 status_t WriteFully(int fd, const void* buffer, size_t size, bigtime_t deadline);
 
