@@ -121,11 +121,12 @@ protected:
     }
 
     // A query at (150, 150) must still be answered: the listener lives on.
+    // The wait outlasts a slow client's hold on the listener.
     void ExpectServing()
     {
         std::string reply;
         ASSERT_EQ(DropChannel::Exchange(path,
-                      DropChannel::EncodeFrame(drop::kQuery, Floats({150, 150})), &reply, 1000000),
+                      DropChannel::EncodeFrame(drop::kQuery, Floats({150, 150})), &reply, 5000000),
             B_OK);
         EXPECT_EQ(ReplyStatus(reply), B_OK);
     }
