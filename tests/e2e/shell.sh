@@ -1,0 +1,178 @@
+# The two programs as a person uses them: menus clicked with xdotool,
+# checked by pixel probes of screenshots and by xwininfo. Menus open as
+# popups under their titles: items 20 pixels tall below a 1-pixel edge.
+# Day cells of a 200 x 180 window at (120, 40): columns 27.4 wide from
+# x = 124, rows 19.5 tall from y = 100.
+
+faketime_lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+
+# start_calendar PROGRAM ARGS...: starts it (own runtime folder, so that no
+# other running copy counts for single launch) and waits for its window.
+start_calendar() {
+  local out="$E2E_TMP/$1.out"
+  KIT_SERVER=sdl XDG_RUNTIME_DIR="$E2E_TMP/run" XDG_DATA_HOME="$E2E_TMP/data" \
+    "$E2E_BIN/$1" "${@:2}" >"$out" 2>&1 &
+  e2e_pid=$!
+  wait_geometry "$1" "120 40 201 181" || return 1
+  sleep 0.3
+  # A first click on the grid: the window takes the pointer and keyboard.
+  xdotool mousemove 220 210 click 1
+  sleep 0.2
+}
+
+# choose TITLE_X INDEX [TOP]: clicks a title of the menu bar of the window
+# whose content starts at y = TOP (40), then the INDEX-th item of its menu.
+choose() {
+  local top=${3:-40}
+  # The window's own grid first: it becomes the active window again.
+  xdotool mousemove $(($1 + 40)) $((top + 170)) click 1
+  sleep 0.2
+  xdotool mousemove "$1" $((top + 10)) click 1
+  sleep 0.3
+  xdotool mousemove $(($1 + 20)) $((top + 20 + 1 + 20 * $2 + 10)) click 1
+  sleep 0.4
+}
+file_x=128 month_x=181 year_x=229 font_x=272
+
+# ink_in X Y W H: what the area of the last screenshot holds: red, blue,
+# dark, yellow or none (first match in that order).
+ink_in() {
+  convert "$E2E_TMP/screen.png" -crop "${3}x${4}+$1+$2" -depth 8 txt:- | awk '
+    NR > 1 { gsub(/[()]/, "", $2); split($2, c, ",")
+      if (c[1] > 160 && c[2] < 90 && c[3] < 90) red = 1
+      else if (c[3] > 160 && c[1] < 90 && c[2] < 90) blue = 1
+      else if (c[1] < 90 && c[2] < 90 && c[3] < 90) dark = 1
+      else if (c[1] > 230 && c[2] > 230 && c[3] < 40) yellow = 1 }
+    END { print red ? "red" : blue ? "blue" : dark ? "dark" : yellow ? "yellow" : "none" }'
+}
+# cell_ink ROW COLUMN: the ink of one day cell, inside its lines.
+cell_ink() {
+  ink_in $((126 + $2 * 274 / 10)) $((103 + $1 * 195 / 10)) 22 14
+}
+# cell_fill ROW COLUMN: the colour of a cell's top-left corner (RRGGBB).
+cell_fill() {
+  pixel $((127 + $2 * 274 / 10)) $((102 + $1 * 195 / 10))
+}
+expect_cell() {
+  local got
+  got=$(cell_ink "$1" "$2")
+  [ "$got" = "$3" ] || fail "$program: cell $1,$2 holds $got, expected $3 ($4)"
+}
+
+for program in Calendar Veldari; do
+  rm -rf "$E2E_TMP/run" "$E2E_TMP/data"
+  mkdir -p "$E2E_TMP/run" "$E2E_TMP/data"
+  chmod 700 "$E2E_TMP/run"
+
+  # December 1999 starts on a Wednesday: Monday's first cell is empty.
+  start_calendar "$program" 1999 12 || continue
+  screenshot
+  expect_pixel 122 64 80FF80 "(green background, $program)"
+  expect_cell 0 1 none "December 1999"
+  expect_cell 0 3 dark "December 1999"
+  expect_cell 0 6 blue "Saturday 4 December 1999"
+
+  # Month > March: 1 March 1999 is a Monday.
+  choose $month_x 2
+  screenshot
+  expect_cell 0 1 dark "March 1999"
+  expect_cell 1 0 red "Sunday 7 March 1999"
+
+  # Year > Next: 1 March 2000 is a Wednesday.
+  choose $year_x 0
+  screenshot
+  expect_cell 0 1 none "March 2000"
+  expect_cell 0 3 dark "March 2000"
+  [ "$(window_geometry "$program")" = "120 40 201 181" ] || fail "$program: the window moved or left"
+
+  # A colour: Font > Color > Red.
+  xdotool mousemove $font_x 50 click 1
+  sleep 0.3
+  xdotool mousemove $((font_x + 20)) 71
+  sleep 0.4
+  # The Color submenu is the popup furthest right.
+  color_x=$(xwininfo -root -tree | awk '/has no name.*\+60 +\+/ { split($NF, p, "+"); if (p[2] > x) x = p[2] } END { print x + 0 }')
+  xdotool mousemove $((color_x + 30)) $((60 + 1 + 20 + 10)) click 1
+  sleep 0.4
+  screenshot
+  expect_pixel 122 64 FF8080 "(red background after Color > Red, $program)"
+
+  # The year/month dialog: over the window, 40 below its top.
+  choose $file_x 2
+  xwininfo -root -tree | grep -q '176x76+120+80' || fail "$program: the dialog is not at (120, 80)"
+  xdotool mousemove 150 99 click 1
+  xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+  xdotool type 2024
+  xdotool key Tab
+  xdotool type 2
+  xdotool mousemove 247 132 click 1
+  sleep 0.5
+  screenshot
+  # February 2024 starts on a Thursday; the 23rd is the Emperor's Birthday.
+  expect_cell 0 3 none "February 2024"
+  expect_cell 0 4 dark "February 2024"
+  dialog_state=$(xwininfo -name MMYY | awk '/Map State/ {print $NF}')
+  [ "$dialog_state" = IsUnMapped ] || fail "$program: the dialog stayed after OK ($dialog_state)"
+
+  # Holidays: Veldari starts with them marked, Calendar without.
+  if [ "$program" = Veldari ]; then first=red second=dark; else first=dark second=red; fi
+  expect_cell 3 5 $first "23 February 2024 before the holiday switch"
+  choose $file_x 4
+  screenshot
+  expect_cell 3 5 $second "23 February 2024 after the holiday switch"
+  choose $file_x 4
+  screenshot
+  expect_cell 3 5 $first "23 February 2024 after switching back"
+
+  # File > New: the second window 20 right and 20 down.
+  choose $file_x 3
+  sleep 0.3
+  xwininfo -root -tree | grep -q '201x181+140+60' || fail "$program: no second window at (140, 60)"
+
+  # A second start of the running edition opens nothing and ends.
+  KIT_SERVER=sdl XDG_RUNTIME_DIR="$E2E_TMP/run" XDG_DATA_HOME="$E2E_TMP/data" \
+    timeout 10 "$E2E_BIN/$program" >"$E2E_TMP/second.out" 2>&1
+  second=$?
+  [ $second = 0 ] || fail "$program: a second start ended with $second"
+  count=$(xwininfo -root -tree | grep -c '201x181+')
+  [ "$count" = 2 ] || fail "$program: $count calendar windows after a second start, expected 2"
+
+  # About shows the alert; Return presses its OK.
+  before=$(xwininfo -root -tree | grep -c 'Calendar\|Veldari')
+  choose $file_x 0
+  sleep 0.3
+  after=$(xwininfo -root -tree | grep -c 'Calendar\|Veldari')
+  [ "$after" -gt "$before" ] || fail "$program: About showed no alert"
+  xdotool key Return
+  sleep 0.4
+  after=$(xwininfo -root -tree | grep -c 'Calendar\|Veldari')
+  [ "$after" = "$before" ] || fail "$program: the alert did not close on Return"
+
+  # Closing both windows ends the program with status 0.
+  choose $((file_x + 20)) 5 60
+  choose $file_x 5
+  for _ in $(seq 50); do kill -0 "$e2e_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$e2e_pid" 2>/dev/null; then
+    fail "$program: still running after its last window closed"
+    stop_program
+  else
+    wait "$e2e_pid"
+    status=$?
+    [ $status = 0 ] || fail "$program: ended with status $status"
+    e2e_pid=
+  fi
+
+  # No arguments, under a fixed clock: today's month, today's cell yellow.
+  rm -rf "$E2E_TMP/run"/*
+  LD_PRELOAD=$faketime_lib FAKETIME="@2024-02-23 10:00:00" start_calendar "$program" || continue
+  screenshot
+  [ "$(cell_fill 3 5)" = FFFF00 ] || fail "$program: 23 February 2024 is not yellow under faketime ($(cell_fill 3 5))"
+  expect_cell 0 4 dark "February 2024 under faketime"
+  # Two arguments that are no month: today's month, and one line on stderr.
+  stop_program
+  LD_PRELOAD=$faketime_lib FAKETIME="@2024-02-23 10:00:00" start_calendar "$program" 1999 13 || continue
+  screenshot
+  [ "$(cell_fill 3 5)" = FFFF00 ] || fail "$program: 1999 13 did not give today's month"
+  [ "$(wc -l <"$E2E_TMP/$program.out")" = 1 ] || fail "$program: expected one line on stderr: $(cat "$E2E_TMP/$program.out")"
+  stop_program
+done
