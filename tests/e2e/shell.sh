@@ -53,6 +53,14 @@ cell_ink() {
 cell_fill() {
   pixel $((127 + $2 * 274 / 10)) $((102 + $1 * 195 / 10))
 }
+# calendar_windows: "X Y W H" of each mapped window titled $program.
+calendar_windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --name "^$program\$" 2>/dev/null); do
+    xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+      /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
+  done
+}
 expect_cell() {
   local got
   got=$(cell_ink "$1" "$2")
@@ -114,27 +122,28 @@ for program in Calendar Veldari; do
   dialog_state=$(xwininfo -name MMYY | awk '/Map State/ {print $NF}')
   [ "$dialog_state" = IsUnMapped ] || fail "$program: the dialog stayed after OK ($dialog_state)"
 
-  # Holidays: Veldari starts with them marked, Calendar without.
+  # Holidays: Veldari starts with them marked, Calendar without. Monday
+  # 12 February 2024 stands in for the Sunday holiday before it.
   if [ "$program" = Veldari ]; then first=red second=dark; else first=dark second=red; fi
-  expect_cell 3 5 $first "23 February 2024 before the holiday switch"
+  expect_cell 2 1 $first "12 February 2024 before the holiday switch"
   choose $file_x 4
   screenshot
-  expect_cell 3 5 $second "23 February 2024 after the holiday switch"
+  expect_cell 2 1 $second "12 February 2024 after the holiday switch"
   choose $file_x 4
   screenshot
-  expect_cell 3 5 $first "23 February 2024 after switching back"
+  expect_cell 2 1 $first "12 February 2024 after switching back"
 
   # File > New: the second window 20 right and 20 down.
   choose $file_x 3
   sleep 0.3
-  xwininfo -root -tree | grep -q '201x181+140+60' || fail "$program: no second window at (140, 60)"
+  calendar_windows | grep -q '^140 60 201 181$' || fail "$program: no second window at (140, 60): $(calendar_windows | tr '\n' ';')"
 
   # A second start of the running edition opens nothing and ends.
   KIT_SERVER=sdl XDG_RUNTIME_DIR="$E2E_TMP/run" XDG_DATA_HOME="$E2E_TMP/data" \
     timeout 10 "$E2E_BIN/$program" >"$E2E_TMP/second.out" 2>&1
   second=$?
   [ $second = 0 ] || fail "$program: a second start ended with $second"
-  count=$(xwininfo -root -tree | grep -c '201x181+')
+  count=$(calendar_windows | grep -c ' 201 181$')
   [ "$count" = 2 ] || fail "$program: $count calendar windows after a second start, expected 2"
 
   # About shows the alert; Return presses its OK.
