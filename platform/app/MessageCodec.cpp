@@ -18,7 +18,7 @@ constexpr size_t kMinFieldSize = 4 + 2 + 0 + 4 + 1;
 
 // Values are kept in host order; the stored form is little-endian. Points
 // and rectangles swap per float.
-size_t ElementSize(type_code type)
+[[maybe_unused]] size_t ElementSize(type_code type)
 {
     switch (type) {
     case B_INT16_TYPE:

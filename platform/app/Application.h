@@ -1,0 +1,71 @@
+// BApplication: the one application object of a process. Its loop runs in
+// the thread that calls Run (normally main's); windows run their own.
+//
+// - Construction records be_app. With single launch (the launch flags; see
+//   kit::SetAppFlags) the constructor of a second copy hands its argv to
+//   the running copy as B_ARGV_RECEIVED and ends the process with status 0
+//   before it returns, so the second copy never opens a window. If the
+//   running copy cannot be reached, the second copy runs on its own.
+// - Run records the image that holds the application's class in the
+//   roster under the signature, queues B_ARGV_RECEIVED (when the program
+//   got arguments) and B_READY_TO_RUN behind whatever the constructor
+//   posted, and serves messages until Quit. Then it quits every other
+//   looper still alive (windows; a looper never run is deleted), waits for
+//   them, and returns. The application object itself stays until deleted.
+// - B_QUIT_REQUESTED asks QuitRequested() and quits on true;
+//   B_ABOUT_REQUESTED calls AboutRequested(), B_READY_TO_RUN ReadyToRun(),
+//   B_ARGV_RECEIVED ArgvReceived() with the message's "argv" strings.
+// - Quit from another thread asks the loop to end and does not wait (a
+//   window waiting for the application would wait for itself).
+#pragma once
+
+#include "app/AppDefs.h"
+#include "app/DisplayHooks.h"
+#include "app/Looper.h"
+#include "app/Messenger.h"
+
+#include <memory>
+#include <string>
+
+namespace kit {
+class SingleLaunch;
+// Launch flags of the applications made after this call (the application
+// resources' flags). Without it: B_MULTIPLE_LAUNCH.
+void SetAppFlags(uint32 flags);
+uint32 AppFlags();
+} // namespace kit
+
+class BApplication : public BLooper
+{
+public:
+    explicit BApplication(const char* signature);
+    BApplication(const char* signature, uint32 flags);
+    ~BApplication() override;
+
+    // B_BAD_VALUE when the signature is not a valid one.
+    status_t InitCheck() const { return initStatus; }
+
+    thread_id Run() override;
+    void Quit() override;
+    bool QuitRequested() override;
+    virtual void ReadyToRun();
+    virtual void ArgvReceived(int32 argc, char** argv);
+    virtual void AboutRequested();
+    void MessageReceived(BMessage* message) override;
+    void DispatchMessage(BMessage* message, BHandler* target) override;
+
+    // The cursor of every window of the application.
+    void SetCursor(const void* cursor);
+    const char* Signature() const { return signature.c_str(); }
+
+private:
+    void RegisterImage();
+    void QuitOtherLoopers();
+
+    std::string signature;
+    status_t initStatus = B_OK;
+    std::unique_ptr<kit::SingleLaunch> singleLaunch;
+};
+
+extern BApplication* be_app;
+extern BMessenger be_app_messenger;

@@ -1,0 +1,140 @@
+#include "app/Archivable.h"
+#include "app/Handler.h"
+#include "app/Message.h"
+#include "app/Roster.h"
+
+#include "TempEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+namespace {
+
+constexpr const char* kAddOn = "application/x-vnd.kit-test-replicant";
+
+namespace inner {
+struct Nested : BArchivable
+{
+};
+} // namespace inner
+
+TEST(Archivable, ArchiveWritesTheMostDerivedClassName)
+{
+    struct Case
+    {
+        const BArchivable* object;
+        const char* className;
+    };
+    BHandler handler("h");
+    inner::Nested nested;
+    for (Case c :
+        {Case{&handler, "BHandler"}, Case{&nested, "(anonymous namespace)::inner::Nested"}}) {
+        BMessage archive;
+        ASSERT_EQ(c.object->Archive(&archive), B_OK);
+        const char* name;
+        ASSERT_EQ(archive.FindString("class", &name), B_OK);
+        EXPECT_STREQ(name, c.className);
+    }
+    EXPECT_EQ(handler.Archive(nullptr), B_BAD_VALUE);
+}
+
+TEST(Archivable, ValidateLooksAtEveryClassEntry)
+{
+    BMessage archive;
+    archive.AddString("class", "CalendarView");
+    archive.AddString("class", "CalendarViewJ");
+    EXPECT_TRUE(validate_instantiation(&archive, "CalendarView"));
+    EXPECT_TRUE(validate_instantiation(&archive, "CalendarViewJ"));
+    EXPECT_FALSE(validate_instantiation(&archive, "CalendarViewX"));
+    EXPECT_FALSE(validate_instantiation(nullptr, "CalendarView"));
+    BMessage wrongType;
+    wrongType.AddInt32("class", 1);
+    EXPECT_FALSE(validate_instantiation(&wrongType, "CalendarView"));
+}
+
+TEST(Archivable, ClassInThisProcessNeedsNoAddOn)
+{
+    BHandler handler("named");
+    BMessage archive;
+    handler.Archive(&archive);
+    image_id id = -1;
+    BArchivable* object = instantiate_object(&archive, &id);
+    ASSERT_NE(object, nullptr);
+    EXPECT_GT(id, 0);
+    auto* rebuilt = dynamic_cast<BHandler*>(object);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_STREQ(rebuilt->Name(), "named");
+    delete object;
+}
+
+class Instantiation : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(kit::RegisterSignature(kAddOn, KIT_TEST_REPLICANT), B_OK); }
+    static BMessage Archive(const char* className, const char* addOn)
+    {
+        BMessage archive;
+        archive.AddString("class", className);
+        if (addOn)
+            archive.AddString("add_on", addOn);
+        archive.AddInt32("value", 42);
+        return archive;
+    }
+    TempEnv env;
+};
+
+TEST_F(Instantiation, ThroughTheRosterAndARealLibrary)
+{
+    BMessage archive = Archive("TestReplicant", kAddOn);
+    image_id id = -1;
+    BArchivable* object = instantiate_object(&archive, &id);
+    ASSERT_NE(object, nullptr);
+    EXPECT_GT(id, 0);
+    // The library was loaded RTLD_LOCAL: its symbols are not global, so
+    // reach its helper through its own handle.
+    void* library = dlopen(KIT_TEST_REPLICANT, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, "TestReplicantValue"), nullptr);
+    auto value = reinterpret_cast<int32 (*)(BArchivable*)>(dlsym(library, "TestReplicantValue"));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value(object), 42);
+    delete object;
+    dlclose(library);
+}
+
+TEST_F(Instantiation, RefusedCases)
+{
+    BMessage intAddOn = Archive("TestReplicant", nullptr);
+    intAddOn.AddInt32("add_on", 7);
+    BMessage noClass;
+    noClass.AddString("add_on", kAddOn);
+    struct Case
+    {
+        const char* what;
+        BMessage archive;
+    } cases[] = {
+        {"class the library does not have", Archive("OtherReplicant", kAddOn)},
+        {"Instantiate refuses (no value)",
+            [] {
+                BMessage m = Archive("TestReplicant", kAddOn);
+                m.RemoveName("value");
+                return m;
+            }()},
+        {"unknown signature", Archive("TestReplicant", "application/x-vnd.nobody-home")},
+        {"signature with a second slash", Archive("TestReplicant", "application/x/../../etc")},
+        {"signature with a path", Archive("TestReplicant", "/tmp/libevil.so")},
+        {"class name with a path", Archive("../TestReplicant", kAddOn)},
+        {"class name with a dot", Archive("Test.Replicant", kAddOn)},
+        {"class name ending in ::", Archive("TestReplicant::", kAddOn)},
+        {"add_on that is no string", intAddOn},
+        {"no class at all", noClass},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(instantiate_object(&c.archive), nullptr);
+    }
+    EXPECT_EQ(instantiate_object(nullptr), nullptr);
+}
+
+} // namespace
