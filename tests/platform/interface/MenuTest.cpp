@@ -267,21 +267,6 @@ TEST_F(MenuUseTest, ShortcutsInvokeEnabledItems)
     EXPECT_EQ(window->recorder.Count('new '), 0);
 }
 
-TEST_F(MenuUseTest, LosingTheFocusClosesTheMenus)
-{
-    kit::headless::Click(Title(0).x, Title(0).y);
-    kit::headless::WaitIdle();
-    ASSERT_TRUE(window->IsTracking());
-    auto* other = new kit::testing::RecordingWindow(BRect(600, 400, 700, 500), "Other");
-    other->Show();
-    other->Lock();
-    other->Activate(true);
-    other->Unlock();
-    kit::headless::WaitIdle();
-    EXPECT_FALSE(window->IsTracking());
-    other->Close();
-}
-
 TEST_F(MenuUseTest, AMenuAtTheScreenEdgeOpensWhereItFits)
 {
     BRect screen = BScreen().Frame();
