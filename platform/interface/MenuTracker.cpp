@@ -150,6 +150,7 @@ void MenuTracker::Sync()
         if (item == nullptr)
             break;
         float width, height;
+        menu->SetMaxContentHeight(screen.Height() + 1);
         menu->GetPreferredSize(&width, &height);
         bool beside = parent->Layout() != B_ITEMS_IN_ROW;
         BRect anchor = parent->ConvertToScreen(item->Frame());
