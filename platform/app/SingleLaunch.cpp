@@ -1,6 +1,7 @@
 #include "app/SingleLaunch.h"
 
 #include "app/AppDefs.h"
+#include "app/LocalSocket.h"
 #include "app/Roster.h"
 
 #include <cerrno>
@@ -28,56 +29,24 @@ constexpr int kIoTimeoutMs = 2000;
 constexpr auto kConnectPatience = std::chrono::seconds(5);
 constexpr char kAck = 'k';
 
-bool WaitFd(int fd, short events, int timeoutMs)
-{
-    pollfd p{fd, events, 0};
-    int n;
-    do {
-        n = poll(&p, 1, timeoutMs);
-    } while (n < 0 && errno == EINTR);
-    return n == 1 && (p.revents & events);
-}
-
+// The kit's shared socket helpers, with this file's patience per transfer.
 bool WriteAll(int fd, const char* data, size_t size)
 {
-    while (size) {
-        if (!WaitFd(fd, POLLOUT, kIoTimeoutMs))
-            return false;
-        ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
+    return localsocket::WriteFully(
+               fd, data, size, localsocket::MonotonicNow() + kIoTimeoutMs * int64(1000))
+        == B_OK;
 }
 
 bool ReadAll(int fd, char* data, size_t size)
 {
-    while (size) {
-        if (!WaitFd(fd, POLLIN, kIoTimeoutMs))
-            return false;
-        ssize_t n = recv(fd, data, size, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
+    return localsocket::ReadFully(
+               fd, data, size, localsocket::MonotonicNow() + kIoTimeoutMs * int64(1000))
+        == B_OK;
 }
 
 bool MakeAddress(const std::string& path, sockaddr_un* address)
 {
-    std::memset(address, 0, sizeof *address);
-    address->sun_family = AF_UNIX;
-    if (path.size() >= sizeof address->sun_path)
-        return false;
-    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
-    return true;
+    return localsocket::FillAddress(path, address);
 }
 
 uint64 Fnv1a(const char* text)

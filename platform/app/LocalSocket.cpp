@@ -1,0 +1,154 @@
+#include "app/LocalSocket.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace kit::localsocket {
+
+namespace {
+
+// Waits for fd to become ready for events, or for the deadline.
+status_t WaitFor(int fd, short events, bigtime_t deadline)
+{
+    for (;;) {
+        const bigtime_t left = deadline - MonotonicNow();
+        if (left <= 0)
+            return B_TIMED_OUT;
+        pollfd p = {fd, events, 0};
+        const int milliseconds = static_cast<int>(std::min<bigtime_t>(left / 1000 + 1, 60000));
+        const int n = poll(&p, 1, milliseconds);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return B_ERROR;
+        if (n > 0)
+            return B_OK;
+    }
+}
+
+} // namespace
+
+bool FillAddress(const std::string& path, sockaddr_un* address)
+{
+    std::memset(address, 0, sizeof(*address));
+    address->sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof(address->sun_path))
+        return false;
+    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bigtime_t MonotonicNow()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<bigtime_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+int Listen(const std::string& path)
+{
+    sockaddr_un address;
+    if (!FillAddress(path, &address))
+        return -1;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    unlink(path.c_str());
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+        || listen(fd, 16) != 0) {
+        close(fd);
+        return -1;
+    }
+    chmod(path.c_str(), 0600);
+    return fd;
+}
+
+int Connect(const std::string& path, bigtime_t timeout)
+{
+    sockaddr_un address;
+    if (!FillAddress(path, &address))
+        return -1;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+        return fd;
+    if (errno == EAGAIN || errno == EINPROGRESS) {
+        // The listener's backlog is full: wait for room, up to the timeout.
+        int error = 0;
+        socklen_t length = sizeof(error);
+        if (WaitFor(fd, POLLOUT, MonotonicNow() + timeout) == B_OK
+            && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
+            return fd;
+    }
+    close(fd);
+    return -1;
+}
+
+int Accept(int listener)
+{
+    return accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+}
+
+bool PeerIsSameUser(int fd)
+{
+    ucred credentials;
+    socklen_t length = sizeof(credentials);
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0
+        || length != sizeof(credentials))
+        return false;
+    return credentials.uid == geteuid();
+}
+
+status_t ReadFully(int fd, void* buffer, size_t size, bigtime_t deadline)
+{
+    char* at = static_cast<char*>(buffer);
+    while (size > 0) {
+        // Wait first, so that a blocking socket cannot block past the deadline.
+        const status_t status = WaitFor(fd, POLLIN, deadline);
+        if (status != B_OK)
+            return status;
+        const ssize_t n = recv(fd, at, size, MSG_DONTWAIT);
+        if (n == 0)
+            return B_ERROR;
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            return B_ERROR;
+        }
+        at += n;
+        size -= static_cast<size_t>(n);
+    }
+    return B_OK;
+}
+
+status_t WriteFully(int fd, const void* buffer, size_t size, bigtime_t deadline)
+{
+    const char* at = static_cast<const char*>(buffer);
+    while (size > 0) {
+        const status_t status = WaitFor(fd, POLLOUT, deadline);
+        if (status != B_OK)
+            return status;
+        // MSG_NOSIGNAL: a peer that went away must not kill this process.
+        const ssize_t n = send(fd, at, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            return B_ERROR;
+        }
+        at += n;
+        size -= static_cast<size_t>(n);
+    }
+    return B_OK;
+}
+
+} // namespace kit::localsocket

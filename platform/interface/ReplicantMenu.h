@@ -1,0 +1,59 @@
+// kit::ReplicantMenu: the small pop-up menu of a replicant's dragger
+// ("About", "Remove Replicant"). A popup of the dragger's window, tracked
+// through the window's event filter: release or click on an entry chooses
+// it; a click elsewhere or Escape closes it. Window thread only.
+#pragma once
+
+#include "app/SupportDefs.h"
+#include "interface/EventFilter.h"
+#include "interface/Rect.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class BWindow;
+
+namespace kit {
+
+class MenuPanel;
+class Popup;
+
+class ReplicantMenu : public EventFilter
+{
+public:
+    struct Item
+    {
+        std::string label;
+        std::function<void()> action;
+    };
+
+    // Opens at screenWhere (its top-left corner), kept on the screen.
+    // buttonHeld: opened by a press whose release is still to come.
+    ReplicantMenu(BWindow* window, BPoint screenWhere, std::vector<Item> items, bool buttonHeld);
+    ~ReplicantMenu() override;
+
+    bool IsOpen() const { return popup != nullptr; }
+    void Close();
+    // The entry under a screen point, or -1.
+    int32 ItemAt(BPoint screenWhere) const;
+    BRect ItemFrame(int32 index) const; // screen coordinates
+    int32 Highlighted() const { return highlighted; }
+
+    bool Filter(BMessage* event, Popup* popupOrNull) override;
+
+private:
+    friend class MenuPanel;
+    void Highlight(int32 index);
+    void Choose(int32 index);
+
+    BWindow* window;
+    Popup* popup = nullptr;
+    std::vector<Item> items;
+    BPoint openedAt;
+    float itemHeight = 0;
+    int32 highlighted = -1;
+    bool released = false;
+};
+
+} // namespace kit

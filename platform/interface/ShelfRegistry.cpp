@@ -1,0 +1,130 @@
+#include "interface/ShelfRegistry.h"
+
+#include "app/Message.h"
+#include "interface/Shelf.h"
+#include "interface/Window.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace kit {
+
+namespace {
+// How long a lookup waits for a busy window before passing over it.
+constexpr bigtime_t kLockTime = 250000;
+} // namespace
+
+ShelfRegistry& ShelfRegistry::Get()
+{
+    // Never destroyed: the listener may still ask while the process ends.
+    static ShelfRegistry* registry = new ShelfRegistry;
+    return *registry;
+}
+
+void ShelfRegistry::Add(BShelf* shelf, BWindow* window)
+{
+    {
+        std::lock_guard guard(lock);
+        shelves.push_back({shelf, window, BMessenger(shelf, window)});
+    }
+    DropChannel::Listen(this);
+}
+
+void ShelfRegistry::Remove(BShelf* shelf)
+{
+    std::lock_guard guard(lock);
+    std::erase_if(shelves, [shelf](const Entry& e) { return e.shelf == shelf; });
+}
+
+bool ShelfRegistry::Contains(const BShelf* shelf) const
+{
+    std::lock_guard guard(lock);
+    return std::any_of(
+        shelves.begin(), shelves.end(), [shelf](const Entry& e) { return e.shelf == shelf; });
+}
+
+bool ShelfRegistry::FindLocal(BPoint screenWhere, ShelfHit* hit, BWindow* onlyIn)
+{
+    std::vector<Entry> candidates;
+    {
+        std::lock_guard guard(lock);
+        candidates = shelves;
+    }
+    bool found = false;
+    for (const Entry& e : candidates) {
+        if (onlyIn != nullptr && e.window != onlyIn)
+            continue;
+        // Locking the window keeps the shelf alive while we look at it; it
+        // may have gone before, so check it is still registered.
+        if (e.messenger.LockTargetWithTimeout(kLockTime) != B_OK)
+            continue;
+        bigtime_t stamp = 0;
+        if (Contains(e.shelf) && e.shelf->Covers(screenWhere, &stamp)
+            && (!found || stamp > hit->stamp)) {
+            found = true;
+            hit->shelf = e.messenger;
+            hit->window = e.window;
+            hit->pointer = e.shelf;
+            hit->stamp = stamp;
+        }
+        e.window->Unlock();
+    }
+    return found;
+}
+
+status_t ShelfRegistry::PostDrop(const ShelfHit& hit, const BMessage& archive, BPoint screenWhere,
+    BPoint offset, bigtime_t timeout)
+{
+    int64 token;
+    {
+        std::lock_guard guard(lock);
+        token = nextToken++;
+        results[token] = B_WOULD_BLOCK;
+    }
+    BMessage drop(BShelf::kMsgDrop);
+    drop.AddMessage("archive", &archive);
+    drop.AddPoint("screen_where", screenWhere);
+    drop.AddPoint("offset", offset);
+    drop.AddInt64("token", token);
+    status_t status = hit.shelf.SendMessage(&drop);
+    std::unique_lock guard(lock);
+    if (status == B_OK) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
+        completed.wait_until(guard, until, [&] { return results[token] != B_WOULD_BLOCK; });
+        status = results[token] == B_WOULD_BLOCK ? B_TIMED_OUT : results[token];
+    }
+    results.erase(token);
+    return status;
+}
+
+void ShelfRegistry::Complete(int64 token, status_t status)
+{
+    {
+        std::lock_guard guard(lock);
+        auto it = results.find(token);
+        if (it == results.end())
+            return; // the sender gave up waiting
+        it->second = status;
+    }
+    completed.notify_all();
+}
+
+bool ShelfRegistry::ShelfAt(BPoint screenWhere, bigtime_t* stamp)
+{
+    ShelfHit hit;
+    if (!FindLocal(screenWhere, &hit))
+        return false;
+    *stamp = hit.stamp;
+    return true;
+}
+
+status_t ShelfRegistry::Deliver(BMessage* archive, BPoint screenWhere, BPoint offset)
+{
+    ShelfHit hit;
+    if (!FindLocal(screenWhere, &hit))
+        return B_NAME_NOT_FOUND;
+    // Under the drop channel's own deadline, with room for the reply.
+    return PostDrop(hit, *archive, screenWhere, offset, 4000000);
+}
+
+} // namespace kit

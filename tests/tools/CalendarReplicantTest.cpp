@@ -1,0 +1,208 @@
+// A calendar view dragged by its handle from one window onto a shelf in
+// another window of the same process, rebuilt there from its archive.
+#include "CalendarView.h"
+#include "Edition.h"
+#include "HostShelf.h"
+#include "YYMMDD.h"
+
+#include "app/Message.h"
+#include "app/Roster.h"
+#include "interface/Dragger.h"
+#include "interface/Headless.h"
+#include "interface/ReplicantMenu.h"
+#include "interface/View.h"
+#include "interface/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+namespace headless = kit::headless;
+
+constexpr rgb_color kPink = {255, 128, 128, 0};
+constexpr BRect kSourceFrame(40, 40, 259, 239);
+constexpr BRect kHostFrame(400, 100, 799, 499);
+
+class CalendarReplicantTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/calreplicant.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base = pattern;
+        setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
+        setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
+        ASSERT_EQ(kit::RegisterSignature(app_signature, CALENDAR_LIBRARY), B_OK);
+
+        host = new BWindow(kHostFrame, "Host", B_TITLED_WINDOW, 0);
+        host->Lock();
+        BView* container = new BView(host->Bounds(), "container", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+        host->AddChild(container);
+        shelf = new HostShelf(container, ShelfStore(base + "/state/replicants"));
+        host->Unlock();
+        host->Show();
+    }
+    void TearDown() override
+    {
+        host->Lock();
+        delete shelf;
+        host->Quit();
+        if (source != nullptr) {
+            source->Lock();
+            source->Quit();
+        }
+        ASSERT_TRUE(headless::WaitIdle());
+        EXPECT_EQ(std::system(("rm -rf '" + base + "'").c_str()), 0);
+    }
+
+    // A window like the calendar's: the view below a 20-pixel strip, the
+    // handle in its bottom-left corner.
+    CalendarView* OpenSource(int32 month, int32 year)
+    {
+        source = new BWindow(kSourceFrame, "Source", B_TITLED_WINDOW, 0);
+        source->Lock();
+        BRect frame = source->Bounds();
+        frame.top = 20;
+        auto* view = new CalendarView(frame, "CalendarView", month, year);
+        source->AddChild(view);
+        const BRect b = view->Bounds();
+        view->AddChild(new BDragger(BRect(b.left, b.bottom - 7, b.left + 7, b.bottom), view,
+            B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW));
+        source->Unlock();
+        source->Show();
+        EXPECT_TRUE(headless::WaitIdle());
+        return view;
+    }
+    void DragToHost()
+    {
+        const int x = int(kSourceFrame.left) + 3;
+        const int y = int(kSourceFrame.bottom) - 3;
+        headless::Drag(x, y, 450, 400);
+        ASSERT_TRUE(headless::WaitIdle());
+    }
+    CalendarView* Rebuilt()
+    {
+        host->Lock();
+        auto* view = shelf->CountReplicants() == 1
+            ? dynamic_cast<CalendarView*>(shelf->ReplicantAt(0))
+            : nullptr;
+        host->Unlock();
+        return view;
+    }
+
+    std::string base;
+    BWindow* host = nullptr;
+    BWindow* source = nullptr;
+    HostShelf* shelf = nullptr;
+};
+
+TEST_F(CalendarReplicantTest, NotFollowingKeepsItsMonthColourAndHolidays)
+{
+    CalendarView* original = OpenSource(6, 1999);
+    source->Lock();
+    original->viewColor = kPink;
+    original->showHolidays = !newViewShowsHolidays;
+    original->Invalidate();
+    source->Unlock();
+    DragToHost();
+
+    CalendarView* view = Rebuilt();
+    ASSERT_NE(view, nullptr);
+    host->Lock();
+    EXPECT_FALSE(view->thisYearMonth);
+    EXPECT_EQ(view->month, 6);
+    EXPECT_EQ(view->year, 1999);
+    EXPECT_EQ(view->showHolidays, !newViewShowsHolidays);
+    EXPECT_EQ(view->viewColor, kPink);
+    EXPECT_EQ(view->ResizingMode(), uint32(B_FOLLOW_NONE));
+    EXPECT_EQ(view->Bounds(), original->Bounds()) << "same size as in its window";
+    const BRect onScreen = view->ConvertToScreen(view->Bounds());
+    host->Unlock();
+    EXPECT_EQ(onScreen.left, 450 - 3);
+    EXPECT_EQ(onScreen.bottom, 400 + 3);
+    // The view's colour around the grid, opaque on screen: the header's top
+    // strip and the margin left of the grid.
+    constexpr rgb_color kPinkOnScreen = {255, 128, 128, 255};
+    EXPECT_EQ(headless::Pixel(int(onScreen.left) + 150, int(onScreen.top) + 2), kPinkOnScreen);
+    EXPECT_EQ(headless::Pixel(int(onScreen.left) + 1, int(onScreen.top) + 100), kPinkOnScreen);
+    // The source keeps its own view.
+    source->Lock();
+    EXPECT_EQ(original->Window(), source);
+    source->Unlock();
+}
+
+TEST_F(CalendarReplicantTest, FollowingShowsTodaysMonthAndPulses)
+{
+    const TodaySnapshot today = getTodaySnapshot();
+    OpenSource(today.month, today.year);
+    DragToHost();
+    CalendarView* view = Rebuilt();
+    ASSERT_NE(view, nullptr);
+    host->Lock();
+    EXPECT_TRUE(view->thisYearMonth);
+    EXPECT_EQ(view->month, today.month);
+    EXPECT_EQ(view->year, today.year);
+    EXPECT_EQ(host->PulseRate(), 1000000) << "the host follows the clock";
+    host->Unlock();
+}
+
+TEST_F(CalendarReplicantTest, RemoveReplicantFromItsMenuDeletesIt)
+{
+    OpenSource(3, 2001);
+    DragToHost();
+    CalendarView* view = Rebuilt();
+    ASSERT_NE(view, nullptr);
+    host->Lock();
+    BDragger* dragger = nullptr;
+    for (int32 i = 0; i < view->CountChildren(); ++i)
+        if (auto* d = dynamic_cast<BDragger*>(view->ChildAt(i)))
+            dragger = d;
+    ASSERT_NE(dragger, nullptr);
+    const BRect handle = dragger->ConvertToScreen(dragger->Bounds());
+    host->Unlock();
+    headless::Click(int(handle.left) + 3, int(handle.top) + 3, B_SECONDARY_MOUSE_BUTTON);
+    ASSERT_TRUE(headless::WaitIdle());
+    host->Lock();
+    ASSERT_NE(dragger->Menu(), nullptr);
+    const BRect item = dragger->Menu()->ItemFrame(1);
+    host->Unlock();
+    headless::Click(int(item.left) + 10, int((item.top + item.bottom) / 2));
+    ASSERT_TRUE(headless::WaitIdle());
+    host->Lock();
+    EXPECT_EQ(shelf->CountReplicants(), 0);
+    EXPECT_EQ(host->PulseRate(), 0) << "no view left that needs pulses";
+    host->Unlock();
+    // The removal was saved: nothing left in the store.
+    BMessage saved;
+    ASSERT_EQ(ShelfStore(base + "/state/replicants").Load(&saved), B_OK);
+    EXPECT_FALSE(saved.HasMessage("replicant"));
+}
+
+TEST_F(CalendarReplicantTest, UnresolvableArchiveIsRefused)
+{
+    BMessage archive;
+    {
+        CalendarView view(BRect(0, 0, 199, 179), "CalendarView", 6, 1999);
+        view.Archive(&archive, true);
+    }
+    BMessage foreign = archive;
+    foreign.ReplaceString("add_on", "application/x-vnd.Nobody-Nothing");
+    BMessage otherEdition = archive;
+    // Only the Japanese edition's own class name is accepted by its code,
+    // and this process holds the English code under the English signature.
+    otherEdition.RemoveName("class");
+    otherEdition.AddString("class", "CalendarViewX");
+    host->Lock();
+    EXPECT_EQ(shelf->AddReplicant(&foreign), B_NAME_NOT_FOUND);
+    EXPECT_NE(shelf->AddReplicant(&otherEdition), B_OK);
+    EXPECT_EQ(shelf->CountReplicants(), 0);
+    EXPECT_EQ(shelf->AddReplicant(&archive), B_OK);
+    EXPECT_EQ(shelf->CountReplicants(), 1);
+    host->Unlock();
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+// Calendar replicants across processes, headless: this test is the program
+// the calendars come from (a window with a calendar view and its handle);
+// the Shelf program runs as a child process with a virtual screen of its
+// own at the same coordinates. A drag here that ends over the Shelf's
+// window reaches it through its drop socket.
+#include "CalendarView.h"
+#include "Edition.h"
+#include "ShelfStore.h"
+#include "YYMMDD.h"
+
+#include "app/LocalSocket.h"
+#include "app/Message.h"
+#include "app/Roster.h"
+#include "interface/Dragger.h"
+#include "interface/DropChannel.h"
+#include "interface/Headless.h"
+#include "interface/View.h"
+#include "interface/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace headless = kit::headless;
+
+constexpr const char* kVeldariSignature = "application/x-vnd.Vantuk-Veldari203x86R4";
+// The Shelf window's frame, as the program opens it.
+constexpr BRect kShelfFrame(120, 120, 599, 419);
+constexpr BRect kSourceFrame(640, 420, 859, 619);
+constexpr bigtime_t kPatience = 20000000;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ShelfProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/shelfprocess.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base = pattern;
+        ASSERT_EQ(mkdir((base + "/run").c_str(), 0700), 0);
+        setenv("XDG_RUNTIME_DIR", (base + "/run").c_str(), 1);
+        setenv("XDG_STATE_HOME", (base + "/state").c_str(), 1);
+        setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
+        // What the two programs record when they start.
+        ASSERT_EQ(kit::RegisterSignature(app_signature, CALENDAR_LIBRARY), B_OK);
+        ASSERT_EQ(kit::RegisterSignature(kVeldariSignature, VELDARI_LIBRARY), B_OK);
+    }
+    void TearDown() override
+    {
+        StopShelf(SIGTERM);
+        if (source != nullptr) {
+            source->Lock();
+            source->Quit();
+        }
+        EXPECT_EQ(std::system(("rm -rf '" + base + "'").c_str()), 0);
+    }
+
+    void StartShelf()
+    {
+        errors = base + "/shelf" + std::to_string(++starts) + ".err";
+        shelf = fork();
+        ASSERT_GE(shelf, 0);
+        if (shelf == 0) {
+            std::freopen(errors.c_str(), "w", stderr);
+            execl(SHELF_PROGRAM, SHELF_PROGRAM, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Ready once its socket answers for a point inside its window.
+        const bigtime_t until = kit::localsocket::MonotonicNow() + kPatience;
+        kit::DropTarget target;
+        while (!kit::DropChannel::FindTarget(BPoint(300, 300), &target)) {
+            ASSERT_TRUE(ShelfRunning()) << ReadFile(errors);
+            ASSERT_LT(kit::localsocket::MonotonicNow(), until) << "Shelf never listened";
+            usleep(20000);
+        }
+        socket = target.socketPath;
+        EXPECT_NE(socket.find(std::to_string(shelf)), std::string::npos);
+    }
+    void StopShelf(int signal)
+    {
+        if (shelf <= 0)
+            return;
+        kill(shelf, signal);
+        int status = 0;
+        waitpid(shelf, &status, 0);
+        shelf = 0;
+    }
+    bool ShelfRunning()
+    {
+        int status = 0;
+        return shelf > 0 && waitpid(shelf, &status, WNOHANG) == 0;
+    }
+    // Waits until the Shelf's saved file holds count replicants.
+    bool WaitSaved(int32 count, BMessage* contents)
+    {
+        const bigtime_t until = kit::localsocket::MonotonicNow() + kPatience;
+        const ShelfStore store(base + "/state/kit/Shelf/replicants");
+        while (kit::localsocket::MonotonicNow() < until) {
+            BMessage archive;
+            if (store.Load(contents) == B_OK
+                && contents->FindMessage("replicant", count - 1, &archive) == B_OK
+                && !contents->HasMessage("replicant", count))
+                return true;
+            usleep(20000);
+        }
+        return false;
+    }
+
+    CalendarView* OpenSource(int32 month, int32 year)
+    {
+        source = new BWindow(kSourceFrame, "Calendar", B_TITLED_WINDOW, 0);
+        source->Lock();
+        BRect frame = source->Bounds();
+        frame.top = 20;
+        auto* view = new CalendarView(frame, "CalendarView", month, year);
+        source->AddChild(view);
+        const BRect b = view->Bounds();
+        view->AddChild(new BDragger(BRect(b.left, b.bottom - 7, b.left + 7, b.bottom), view,
+            B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW));
+        source->Unlock();
+        source->Show();
+        EXPECT_TRUE(headless::WaitIdle());
+        return view;
+    }
+
+    std::string base;
+    std::string errors;
+    std::string socket;
+    pid_t shelf = 0;
+    int starts = 0;
+    BWindow* source = nullptr;
+};
+
+TEST_F(ShelfProcessTest, BothEditionsReachTheShelfAndSurviveItsRestart)
+{
+    StartShelf();
+    CalendarView* original = OpenSource(6, 1999);
+    source->Lock();
+    original->viewColor = {255, 128, 128, 0};
+    original->showHolidays = true;
+    original->Invalidate();
+    source->Unlock();
+
+    // The drag: from the handle to a point over the Shelf's window.
+    headless::Drag(int(kSourceFrame.left) + 3, int(kSourceFrame.bottom) - 3, 200, 400);
+    ASSERT_TRUE(headless::WaitIdle());
+    BMessage saved;
+    ASSERT_TRUE(WaitSaved(1, &saved)) << ReadFile(errors);
+    BMessage first;
+    ASSERT_EQ(saved.FindMessage("replicant", 0, &first), B_OK);
+    int32 month = 0, year = 0;
+    int8 red = 0;
+    bool holidays = false;
+    EXPECT_EQ(first.FindInt32("month", &month), B_OK);
+    EXPECT_EQ(first.FindInt32("year", &year), B_OK);
+    EXPECT_EQ(first.FindInt8("vc_red", &red), B_OK);
+    EXPECT_EQ(first.FindBool("showHolidays", &holidays), B_OK);
+    EXPECT_EQ(month, 6);
+    EXPECT_EQ(year, 1999);
+    EXPECT_EQ(red, -1);
+    EXPECT_TRUE(holidays);
+    BRect frame;
+    ASSERT_EQ(first.FindRect("_frame", &frame), B_OK);
+    // Its handle under the release point, in the Shelf's window.
+    EXPECT_EQ(frame.left, 200 - 3 - kShelfFrame.left);
+    EXPECT_EQ(frame.bottom, 400 + 3 - kShelfFrame.top);
+    // This program keeps its own view.
+    source->Lock();
+    EXPECT_EQ(original->Window(), source);
+    source->Unlock();
+
+    // The Japanese edition's view, following today: its archive is the
+    // English one with that edition's class name and signature.
+    BMessage veldari;
+    {
+        const TodaySnapshot today = getTodaySnapshot();
+        CalendarView view(BRect(0, 0, 199, 179), "CalendarView", today.month, today.year);
+        view.Archive(&veldari, true);
+    }
+    veldari.RemoveName("class");
+    veldari.AddString("class", "CalendarView");
+    veldari.AddString("class", "CalendarViewJ");
+    veldari.ReplaceString("add_on", kVeldariSignature);
+    EXPECT_EQ(kit::DropChannel::Deliver(socket, veldari, BPoint(450, 250), BPoint(10, 10)), B_OK);
+    ASSERT_TRUE(WaitSaved(2, &saved)) << ReadFile(errors);
+    BMessage second;
+    ASSERT_EQ(saved.FindMessage("replicant", 1, &second), B_OK);
+    const char* className = nullptr;
+    EXPECT_EQ(second.FindString("class", 1, &className), B_OK);
+    EXPECT_STREQ(className, "CalendarViewJ");
+
+    // Killed without a chance to clean up, then started again.
+    StopShelf(SIGKILL);
+    StartShelf();
+    EXPECT_NE(ReadFile(errors).find("restored 2 of 2 replicants"), std::string::npos)
+        << ReadFile(errors);
+}
+
+TEST_F(ShelfProcessTest, RefusesBadDropsAndKeepsRunning)
+{
+    StartShelf();
+    BMessage unknown;
+    unknown.AddString("class", "CalendarView");
+    unknown.AddString("add_on", "application/x-vnd.Nobody-Nothing");
+    unknown.AddRect("_frame", BRect(0, 0, 99, 99));
+    EXPECT_EQ(kit::DropChannel::Deliver(socket, unknown, BPoint(300, 300), BPoint(0, 0)),
+        B_NAME_NOT_FOUND);
+    BMessage anything;
+    anything.AddString("class", "CalendarView");
+    EXPECT_EQ(
+        kit::DropChannel::Deliver(socket, anything, BPoint(5, 5), BPoint(0, 0)), B_NAME_NOT_FOUND)
+        << "no shelf there";
+
+    const std::string frames[] = {
+        "garbage that is no frame at all",
+        kit::DropChannel::EncodeFrame(kit::drop::kDeliver, std::string(40, '\x7f')),
+        std::string("KDRP\x01\x00\x02\x00\xff\xff\xff\x7f", 12),
+    };
+    for (const std::string& bytes : frames) {
+        std::string reply;
+        kit::DropChannel::Exchange(socket, bytes, &reply, 2000000);
+        int32 status = 0;
+        if (reply.size() >= 4)
+            std::memcpy(&status, reply.data(), 4);
+        EXPECT_NE(status, B_OK);
+        EXPECT_TRUE(ShelfRunning());
+    }
+    kit::DropTarget target;
+    EXPECT_TRUE(kit::DropChannel::FindTarget(BPoint(300, 300), &target)) << "still serving";
+    EXPECT_TRUE(ShelfRunning());
+    EXPECT_NE(ReadFile(errors).find("refused"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,14 @@
+// Shelf: holds replicants dropped on its window, here or from other
+// programs, and keeps them across restarts.
+#include "ShelfWindow.h"
+
+#include "app/Application.h"
+
+int main()
+{
+    BApplication app("application/x-vnd.kit-Shelf");
+    ShelfWindow* window = new ShelfWindow(BRect(120, 120, 599, 419), ShelfStore());
+    window->Show();
+    app.Run();
+    return 0;
+}
