@@ -135,13 +135,15 @@ BWindow::~BWindow()
         kit::PulseTimer::Get().Set(this, 0);
         kit::UnregisterWindow(this);
     }
-    popups.clear();
-    closedPopups.clear();
     if (canvas && canvas->ServerId()) {
         kit::Server::Get().DestroySurface(canvas->ServerId());
         canvas->SetServerId(0);
     }
+    // The views go first: an open menu takes its views back out of its
+    // popups when its bar is detached, before the popups are deleted.
     canvas.reset(); // detaches and deletes the views
+    popups.clear();
+    closedPopups.clear();
 }
 
 void BWindow::Show()

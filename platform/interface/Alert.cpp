@@ -1,0 +1,137 @@
+#include "interface/Alert.h"
+
+#include "app/Looper.h"
+#include "app/Message.h"
+#include "interface/AlertView.h"
+#include "interface/Button.h"
+#include "interface/Invoker.h"
+#include "interface/Screen.h"
+#include "interface/WindowList.h"
+
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+constexpr uint32 kButtonPressed = '_ALB';
+
+} // namespace
+
+struct BAlert::Waiter
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    int32 result = -1;
+    bool gone = false;
+};
+
+BAlert::BAlert(const char* title, const char* message, const char* button0, const char* button1,
+    const char* button2, button_width widthStyle, alert_type type)
+    : BWindow(BRect(0, 0, kit::AlertView::kWidth - 1, 99), title != nullptr ? title : "",
+        B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE)
+    , type(type)
+    , text(message != nullptr ? message : "")
+{
+    view = new kit::AlertView(message, type);
+    const char* labels[] = {button0, button1, button2};
+    for (const char* label : labels) {
+        // The buttons are the leading labels given; a null ends them.
+        if (label == nullptr)
+            break;
+        auto* msg = new BMessage(kButtonPressed);
+        msg->AddInt32("which", buttonCount);
+        auto* button = new BButton(BRect(0, 0, 74, 25), label, label, msg,
+            B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
+        button->SetTarget(this);
+        buttons[buttonCount++] = button;
+        view->AddChild(button);
+    }
+    view->Layout(buttons, buttonCount, widthStyle);
+    if (buttonCount > 0)
+        buttons[buttonCount - 1]->MakeDefault(true);
+    // The window takes the contents' size before it holds them, so that the
+    // resize does not stretch them again.
+    float width = view->PreferredWidth(), height = view->PreferredHeight();
+    ResizeTo(width - 1, height - 1);
+    AddChild(view);
+    // A little above the middle of the screen, where the eye looks first.
+    BRect screen = BScreen().Frame();
+    MoveTo(std::floor(screen.left + (screen.Width() - width) / 2),
+        std::floor(screen.top + (screen.Height() - height) / 3));
+}
+
+BAlert::~BAlert()
+{
+    if (waiter) {
+        std::lock_guard<std::mutex> guard(waiter->lock);
+        waiter->gone = true;
+        waiter->changed.notify_all();
+    }
+}
+
+BButton* BAlert::ButtonAt(int32 index) const
+{
+    return index >= 0 && index < buttonCount ? buttons[index] : nullptr;
+}
+
+int32 BAlert::Go()
+{
+    auto state = std::make_shared<Waiter>();
+    waiter = state;
+    Show();
+    // A window thread that waits here serves nothing until the alert is
+    // answered (other windows run on in their own threads), so what it has
+    // drawn goes to the screen first.
+    // It is also left out of the windows that kit::headless::WaitIdle waits
+    // for while it waits here, since it cannot become idle before the alert
+    // is answered.
+    auto* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(kit::CurrentThreadId()));
+    if (caller != nullptr) {
+        caller->UpdateIfNeeded();
+        caller->Flush();
+        kit::UnregisterWindow(caller);
+    }
+    {
+        std::unique_lock<std::mutex> guard(state->lock);
+        state->changed.wait(guard, [&] { return state->gone; });
+    }
+    if (caller != nullptr)
+        kit::RegisterWindow(caller);
+    return state->result;
+}
+
+status_t BAlert::Go(BInvoker* target)
+{
+    invoker = target;
+    Show();
+    return B_OK;
+}
+
+void BAlert::MessageReceived(BMessage* message)
+{
+    if (message->what != kButtonPressed) {
+        BWindow::MessageReceived(message);
+        return;
+    }
+    int32 which = -1;
+    message->FindInt32("which", &which);
+    Finish(which);
+}
+
+void BAlert::Finish(int32 index)
+{
+    if (waiter) {
+        std::lock_guard<std::mutex> guard(waiter->lock);
+        waiter->result = index;
+    }
+    if (invoker != nullptr) {
+        BMessage copy(invoker->Message() != nullptr ? *invoker->Message() : BMessage());
+        copy.AddInt32("which", index);
+        invoker->Invoke(&copy);
+        delete invoker;
+        invoker = nullptr;
+    }
+    // Deleting itself wakes a waiting Go() (the destructor signals it).
+    Quit();
+}

@@ -1,0 +1,89 @@
+// An editable text field: UTF-8 text with a caret, a selection, typing,
+// the clipboard and a blinking caret while it has the focus. The editing
+// itself is kit::TextEditor; this class draws it and feeds it events.
+#pragma once
+
+#include "interface/RepeatTimer.h"
+#include "interface/TextEditor.h"
+#include "interface/View.h"
+
+#include <memory>
+
+struct text_run_array; // styled runs: accepted and ignored, all text is in the view's font
+
+class BTextView : public BView
+{
+public:
+    BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags);
+    ~BTextView() override;
+
+    void SetText(const char* text, const text_run_array* runs = nullptr);
+    void SetText(const char* text, int32 length, const text_run_array* runs = nullptr);
+    const char* Text() const { return editor.Text().c_str(); }
+    int32 TextLength() const { return editor.Length(); }
+    // Copies at most `length` bytes from `offset`, whole characters only,
+    // then a terminating zero: `buffer` holds length + 1 bytes.
+    void GetText(int32 offset, int32 length, char* buffer) const;
+
+    void Insert(const char* text, const text_run_array* runs = nullptr);
+    void Insert(const char* text, int32 length, const text_run_array* runs = nullptr);
+    void Insert(int32 offset, const char* text, int32 length, const text_run_array* runs = nullptr);
+    void Delete();
+    void Delete(int32 start, int32 end);
+
+    virtual void Select(int32 start, int32 end);
+    void SelectAll();
+    void GetSelection(int32* start, int32* end) const;
+
+    void Cut();
+    void Copy();
+    void Paste();
+
+    void MakeEditable(bool editable = true);
+    bool IsEditable() const { return editable; }
+    void MakeSelectable(bool selectable = true);
+    bool IsSelectable() const { return selectable; }
+    void SetTextRect(BRect rect);
+    BRect TextRect() const { return textRect; }
+
+    // The byte offset nearest to `where`, and the caret's place for an offset.
+    int32 OffsetAt(BPoint where) const;
+    BPoint PointAt(int32 offset, float* height = nullptr) const;
+    float LineHeight() const;
+    // Whether the caret is drawn just now (it blinks while focused).
+    bool IsCaretVisible() const { return caretOn; }
+    // Whether the blink timer runs (only while focused in an active window).
+    bool IsBlinking() const { return blink.IsRunning(); }
+
+    void Draw(BRect updateRect) override;
+    void AttachedToWindow() override;
+    void DetachedFromWindow() override;
+    void MouseDown(BPoint where) override;
+    void MouseUp(BPoint where) override;
+    void MouseMoved(BPoint where, uint32 transit, const BMessage* drag) override;
+    // Edits the text; Tab moves the focus to the next navigable view.
+    // Subclasses override it to take keys first.
+    void KeyDown(const char* bytes, int32 numBytes) override;
+    void MakeFocus(bool focus = true) override;
+    void WindowActivated(bool active) override;
+    void MessageReceived(BMessage* message) override;
+    void FrameResized(float width, float height) override;
+
+private:
+    void Changed(bool textChanged);
+    void ScrollToCaret();
+    void RestartBlink();
+    uint32 CurrentModifiers() const;
+
+    kit::TextEditor editor;
+    kit::RepeatTimer blink;
+    BRect textRect;
+    float scrollX = 0;
+    bool editable = true;
+    bool selectable = true;
+    bool caretOn = false;
+    bool dragging = false;
+    int32 dragAnchor = 0;
+    bool dragByWord = false;
+    std::pair<int32, int32> dragWord;
+};
