@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/SupportDefs.h"
+#include "interface/InterfaceDefs.h"
 
 #include <vector>
 
@@ -34,14 +35,13 @@ public:
         int32 index = -1;
     };
 
-    // Key codes, as the key messages carry them.
     enum : char {
-        kEnter = 0x0a,
-        kEscape = 0x1b,
-        kLeft = 0x1c,
-        kRight = 0x1d,
-        kUp = 0x1e,
-        kDown = 0x1f,
+        kEnter = B_ENTER,
+        kEscape = B_ESCAPE,
+        kLeft = B_LEFT_ARROW,
+        kRight = B_RIGHT_ARROW,
+        kUp = B_UP_ARROW,
+        kDown = B_DOWN_ARROW,
     };
 
     void Start(Menu* root)

@@ -1,24 +1,26 @@
 #include "interface/TextEditor.h"
 
+#include "app/KeyInfo.h"
+#include "interface/InterfaceDefs.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace kit {
 namespace {
 
-// Key bytes and modifier bits, as the key messages carry them.
-constexpr char kBackspace = 0x08;
-constexpr char kEnter = 0x0a;
-constexpr char kDelete = 0x7f;
-constexpr char kLeft = 0x1c;
-constexpr char kRight = 0x1d;
-constexpr char kUp = 0x1e;
-constexpr char kDown = 0x1f;
-constexpr char kHome = 0x01;
-constexpr char kEnd = 0x04;
-constexpr uint32 kShift = 0x1;
-constexpr uint32 kCommand = 0x2;
-constexpr uint32 kControl = 0x4;
+constexpr char kBackspace = B_BACKSPACE;
+constexpr char kEnter = B_ENTER;
+constexpr char kDelete = B_DELETE;
+constexpr char kLeft = B_LEFT_ARROW;
+constexpr char kRight = B_RIGHT_ARROW;
+constexpr char kUp = B_UP_ARROW;
+constexpr char kDown = B_DOWN_ARROW;
+constexpr char kHome = B_HOME;
+constexpr char kEnd = B_END;
+constexpr uint32 kShift = B_SHIFT_KEY;
+constexpr uint32 kCommand = B_COMMAND_KEY;
+constexpr uint32 kControl = B_CONTROL_KEY;
 
 const char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
 

@@ -99,7 +99,7 @@ std::string CacheKey(const FontSpec& f, const char* text, int length)
 
 float MeasureLocked(TextEngine& te, const FontSpec& font, const char* text, int length)
 {
-    PangoLayout* layout = te.Layout(font, text, length);
+    PangoLayout* layout = te.Layout(font, text, length, true);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     return static_cast<float>(logical.width) / PANGO_SCALE;
@@ -170,13 +170,9 @@ PangoFontDescription* TextEngine::Description(const FontSpec& font)
     return it->second;
 }
 
-PangoLayout* TextEngine::Layout(const FontSpec& font, const char* text, int length)
+namespace {
+void SetText(PangoLayout* layout, const char* text, int length)
 {
-    PangoFontDescription* desc = pango_font_description_copy_static(Description(font));
-    // Sizes are pixels: one point is one pixel.
-    pango_font_description_set_absolute_size(desc, std::max(font.size, 0.f) * PANGO_SCALE);
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
     if (g_utf8_validate(text, length, nullptr)) {
         pango_layout_set_text(layout, text, length);
     } else {
@@ -185,7 +181,37 @@ PangoLayout* TextEngine::Layout(const FontSpec& font, const char* text, int leng
         pango_layout_set_text(layout, valid, -1);
         g_free(valid);
     }
-    return layout;
+}
+constexpr size_t kShapedLimit = 512;
+} // namespace
+
+PangoLayout* TextEngine::Layout(const FontSpec& font, const char* text, int length, bool fresh)
+{
+    std::string key;
+    if (!fresh) {
+        key = CacheKey(font, text, length);
+        auto it = shaped.find(key);
+        if (it != shaped.end())
+            return it->second;
+    }
+    PangoFontDescription* desc = pango_font_description_copy_static(Description(font));
+    // Sizes are pixels: one point is one pixel.
+    pango_font_description_set_absolute_size(desc, std::max(font.size, 0.f) * PANGO_SCALE);
+    PangoLayout* target = layout;
+    if (!fresh) {
+        if (shaped.size() >= kShapedLimit) {
+            for (auto& [k, l] : shaped)
+                g_object_unref(l);
+            shaped.clear();
+        }
+        target = pango_layout_new(context);
+        pango_layout_set_single_paragraph_mode(target, TRUE);
+        shaped.emplace(std::move(key), target);
+    }
+    pango_layout_set_font_description(target, desc);
+    pango_font_description_free(desc);
+    SetText(target, text, length);
+    return target;
 }
 
 const std::vector<std::string>& FontFamilies()

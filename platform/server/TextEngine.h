@@ -6,6 +6,8 @@
 
 #include <mutex>
 #include <pango/pangocairo.h>
+#include <string>
+#include <unordered_map>
 
 namespace kit {
 
@@ -15,8 +17,10 @@ public:
     static TextEngine& Get();
     std::mutex& Lock() { return mutex; }
     // A layout holding the text in the font, ready to measure or draw.
-    // Caller holds Lock(); the layout is reused by the next call.
-    PangoLayout* Layout(const FontSpec& font, const char* text, int length);
+    // Caller holds Lock(); the layout stays good until the next call.
+    // Shaping is the dear part of drawing text, so recent layouts are kept
+    // and reused; fresh = true shapes anew in a scratch layout.
+    PangoLayout* Layout(const FontSpec& font, const char* text, int length, bool fresh = false);
     // The description of (family, style), cached; caller holds Lock().
     PangoFontDescription* Description(const FontSpec& font);
     PangoContext* Context() { return context; }
@@ -26,7 +30,8 @@ private:
     std::mutex mutex;
     PangoFontMap* fontMap = nullptr;
     PangoContext* context = nullptr;
-    PangoLayout* layout = nullptr;
+    PangoLayout* layout = nullptr; // the scratch layout
+    std::unordered_map<std::string, PangoLayout*> shaped;
 };
 
 } // namespace kit

@@ -43,17 +43,18 @@ TEST(ControlsScreenshotTest, MenuButtonsFieldAndAlert)
     field->MakeFocus(true);
     window->Unlock();
 
+    auto* alert = new BAlert("", "Calendar\nVersion 2.03 for BeOS R4\n\nA month at a glance.", "OK",
+        nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+    alert->MoveTo(420, 120);
+    alert->Show();
+    kit::headless::WaitIdle();
+
+    // The menu opens last: a window that loses the focus closes its menus.
     BPoint file = window->TitleCenter(0);
     kit::headless::Click(file.x, file.y);
     kit::headless::WaitIdle();
     BPoint recent = window->ItemCenter(1, 2);
     kit::headless::MoveMouse(recent.x, recent.y);
-    kit::headless::WaitIdle();
-
-    auto* alert = new BAlert("", "Calendar\nVersion 2.03 for BeOS R4\n\nA month at a glance.", "OK",
-        nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
-    alert->MoveTo(420, 120);
-    alert->Show();
     kit::headless::WaitIdle();
 
     std::filesystem::create_directories(KIT_SCREENS_DIR);

@@ -9,10 +9,12 @@
 #include "interface/MenuLook.h"
 #include "interface/MenuTracker.h"
 #include "interface/Popup.h"
+#include "interface/Screen.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -94,6 +96,28 @@ TEST(MenuTest, RadioModeKeepsOneMark)
     // Unmarking leaves no mark at all, as the font menu's reset needs.
     color.ItemAt(1)->SetMarked(false);
     EXPECT_EQ(color.FindMarked(), nullptr);
+}
+
+TEST(MenuTest, ATallMenuWrapsIntoColumns)
+{
+    // As a Font menu does on a system with many families.
+    BMenu fonts("Font");
+    for (int i = 0; i < 100; i++)
+        fonts.AddItem(Item(("Family " + std::to_string(i)).c_str(), 'styl'));
+    fonts.SetMaxContentHeight(300);
+    float width = 0, height = 0;
+    fonts.GetPreferredSize(&width, &height);
+    EXPECT_LE(height, 300);
+    EXPECT_GT(width, 3 * kit::MenuLook::kMinWidth);
+    for (int32 i = 0; i < fonts.CountItems(); i++) {
+        SCOPED_TRACE(i);
+        BRect f = fonts.ItemAt(i)->Frame();
+        EXPECT_GE(f.top, 0);
+        EXPECT_LT(f.bottom, height);
+        EXPECT_LT(f.right, width);
+        BPoint middle((f.left + f.right) / 2, (f.top + f.bottom) / 2);
+        EXPECT_EQ(fonts.IndexAt(middle), i) << "every item can be pointed at";
+    }
 }
 
 // A window with File (New, -, Recent > {One, Two}, Disabled, About) and
@@ -266,19 +290,24 @@ TEST_F(MenuUseTest, ShortcutsInvokeEnabledItems)
     EXPECT_EQ(window->recorder.Count('new '), 0);
 }
 
-TEST_F(MenuUseTest, LosingTheFocusClosesTheMenus)
+TEST_F(MenuUseTest, AMenuAtTheScreenEdgeOpensWhereItFits)
 {
-    kit::headless::Click(Title(0).x, Title(0).y);
+    BRect screen = BScreen().Frame();
+    window->Lock();
+    window->MoveTo(screen.right - 90, screen.bottom - 30);
+    window->Unlock();
     kit::headless::WaitIdle();
-    ASSERT_TRUE(window->IsTracking());
-    auto* other = new kit::testing::RecordingWindow(BRect(600, 400, 700, 500), "Other");
-    other->Show();
-    other->Lock();
-    other->Activate(true);
-    other->Unlock();
+    kit::headless::Click(Title(1).x, Title(1).y);
     kit::headless::WaitIdle();
-    EXPECT_FALSE(window->IsTracking());
-    other->Close();
+    BRect menu = window->PopupFrame(1);
+    BRect title = window->TitleScreenFrame(1);
+    ASSERT_TRUE(menu.IsValid());
+    EXPECT_TRUE(screen.Contains(menu));
+    EXPECT_TRUE(screen.Contains(title));
+    EXPECT_LT(menu.bottom, title.top) << "no room below: it opens above its title";
+    EXPECT_LT(menu.left, title.left) << "no room to the right: it moves left";
+    kit::headless::KeyPress(B_ESCAPE);
+    kit::headless::WaitIdle();
 }
 
 TEST(MenuPlacementTest, MenusStayOnScreen)

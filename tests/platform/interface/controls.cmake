@@ -1,5 +1,5 @@
 # Tests of the controls.
-set(_controls_tests TextEditor MenuNavigator Invoker Menu Button TextView Alert ControlsScreenshot)
+set(_controls_tests TextEditor MenuNavigator Invoker Menu Button Box TextView Alert ControlsScreenshot)
 foreach(name ${_controls_tests})
   kit_add_test(${name}Test SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}Test.cpp LIBS kit)
 endforeach()

@@ -1,0 +1,130 @@
+// Redraw and measuring costs of the kit. Headless by default; run under a
+// display (or KIT_SERVER=sdl) to include presenting through SDL.
+#include "interface/Font.h"
+#include "interface/Headless.h"
+#include "interface/View.h"
+#include "interface/Window.h"
+#include "server/Fonts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// A month grid as the calendar draws it: 42 cells, 39 short strings, 10 lines.
+class GridView : public BView
+{
+public:
+    explicit GridView(BRect frame)
+        : BView(frame, "grid", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+    { }
+    void Draw(BRect) override
+    {
+        BRect b = Bounds();
+        float cw = (b.Width() + 1) / 7, ch = (b.Height() + 1 - 40) / 6;
+        SetHighColor(128, 255, 128);
+        FillRect(b);
+        SetHighColor(255, 255, 255);
+        for (int i = 0; i < 42; ++i) {
+            float x = (i % 7) * cw, y = 40 + (i / 7) * ch;
+            FillRect(BRect(x + 1, y + 1, x + cw - 1, y + ch - 1));
+        }
+        SetHighColor(0, 0, 0);
+        for (int i = 1; i <= 6; ++i)
+            StrokeLine(BPoint(i * cw, 40), BPoint(i * cw, b.bottom));
+        for (int i = 1; i <= 4; ++i)
+            StrokeLine(BPoint(0, 40 + i * ch), BPoint(b.right, 40 + i * ch));
+        SetDrawingMode(B_OP_OVER);
+        SetFontSize(ch > 30 ? 18 : 10);
+        static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+        for (int i = 0; i < 7; ++i)
+            DrawString(days[i], BPoint(i * cw + 2, 36));
+        char buf[8];
+        for (int d = 1; d <= 31; ++d) {
+            std::snprintf(buf, sizeof buf, "%d", d);
+            int cell = d + 2;
+            DrawString(buf, BPoint((cell % 7) * cw + cw / 2 - 4, 40 + (cell / 7) * ch + ch / 2));
+        }
+        DrawString("June - 1999", BPoint(4, 16));
+        SetDrawingMode(B_OP_COPY);
+    }
+};
+
+void Redraw(benchmark::State& state, int w, int h)
+{
+    auto* window = new BWindow(BRect(0, 0, w - 1, h - 1), "bench", B_TITLED_WINDOW, 0);
+    auto* view = new GridView(window->Bounds());
+    window->Lock();
+    window->AddChild(view);
+    window->Unlock();
+    window->Show();
+    kit::headless::WaitIdle();
+    window->Lock();
+    for (auto _ : state) {
+        view->Invalidate();
+        window->UpdateIfNeeded(); // fill, then Draw
+        window->Sync();           // to the screen
+    }
+    window->Quit();
+}
+
+void BM_Redraw200x180(benchmark::State& state)
+{
+    Redraw(state, 200, 180);
+}
+void BM_Redraw1920x1080(benchmark::State& state)
+{
+    Redraw(state, 1920, 1080);
+}
+BENCHMARK(BM_Redraw200x180)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Redraw1920x1080)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// What a clock does each second: a strip with a new line of text, presented.
+void BM_ClockStrip(benchmark::State& state)
+{
+    auto* window = new BWindow(BRect(0, 0, 199, 179), "clock", B_TITLED_WINDOW, 0);
+    auto* view = new BView(window->Bounds(), "v", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    window->Lock();
+    window->AddChild(view);
+    window->Unlock();
+    window->Show();
+    kit::headless::WaitIdle();
+    window->Lock();
+    int second = 0;
+    char text[64];
+    for (auto _ : state) {
+        std::snprintf(
+            text, sizeof text, "Wed Jan  1 00:%02d:%02d 2025", second / 60 % 60, second % 60);
+        ++second;
+        view->SetHighColor(128, 255, 128);
+        view->FillRect(BRect(0, 0, 199, 21));
+        view->SetHighColor(0, 0, 0);
+        view->DrawString(text, BPoint(4, 16));
+        view->Sync();
+    }
+    window->Quit();
+}
+BENCHMARK(BM_ClockStrip)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+void BM_StringWidthCached(benchmark::State& state)
+{
+    BFont font(be_plain_font);
+    font.StringWidth("Wed Jan  1 00:00:00 2025");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(font.StringWidth("Wed Jan  1 00:00:00 2025"));
+}
+BENCHMARK(BM_StringWidthCached);
+
+void BM_StringWidthFresh(benchmark::State& state)
+{
+    kit::FontSpec spec = be_plain_font->Spec();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kit::TextWidthUncached(spec, "Wed Jan  1 00:00:00 2025", -1));
+}
+BENCHMARK(BM_StringWidthFresh);
+
+} // namespace
+
+BENCHMARK_MAIN();
