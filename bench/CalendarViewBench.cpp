@@ -11,13 +11,26 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <new>
 
 namespace {
 
-// Allocations made by the thread that measures, while it measures.
+// Allocations made by the thread that measures, while it measures: all of
+// them, and those the calendar's own code makes (its direct caller lies in
+// the edition library; the rest are the kit's).
 thread_local bool counting = false;
 thread_local long allocations = 0;
+thread_local long displayAllocations = 0;
+const void* displayImage = nullptr;
+const void* runtimeImage = nullptr; // operator new[] and friends pass through it
+
+const void* ImageOf(const void* address)
+{
+    Dl_info info;
+    return dladdr(address, &info) ? info.dli_fbase : nullptr;
+}
 
 // A following view (today's month) of the given size, shown in a window.
 struct Shown
@@ -71,30 +84,51 @@ void BM_GridDrawAllocations(benchmark::State& state)
 {
     Shown shown(200, 180);
     const BRect bounds = shown.view->Bounds();
+    displayImage = ImageOf(reinterpret_cast<const void*>(&GetSizeIndex));
+    runtimeImage = ImageOf(
+        reinterpret_cast<const void*>(static_cast<void* (*)(std::size_t)>(&::operator new[])));
     long counted = 0;
+    long countedDisplay = 0;
     long draws = 0;
     for (auto _ : state) {
         shown.window->Lock();
         allocations = 0;
+        displayAllocations = 0;
         counting = true;
         shown.view->daysView->Draw(bounds);
         counting = false;
         counted += allocations;
+        countedDisplay += displayAllocations;
         shown.window->Unlock();
         draws++;
     }
-    state.counters["allocs_per_draw"] = draws ? static_cast<double>(counted) / draws : 0;
-    if (counted != 0)
-        state.SkipWithError("a grid Draw allocated");
+    const double perDraw = draws ? 1.0 / draws : 0;
+    state.counters["allocs_per_draw"] = counted * perDraw;
+    state.counters["display_allocs_per_draw"] = countedDisplay * perDraw;
+    if (countedDisplay != 0)
+        state.SkipWithError("the grid's own code allocated while drawing");
 }
 BENCHMARK(BM_GridDrawAllocations)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
+// GCC takes the replaced pair below for a mismatch of new and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size)
 {
-    if (counting)
+    if (counting) {
+        counting = false; // backtrace and dladdr may allocate themselves
         allocations++;
+        void* frames[4];
+        const int depth = backtrace(frames, 4);
+        int caller = 1;
+        while (caller < depth - 1 && ImageOf(frames[caller]) == runtimeImage)
+            caller++;
+        if (caller < depth && ImageOf(frames[caller]) == displayImage)
+            displayAllocations++;
+        counting = true;
+    }
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();

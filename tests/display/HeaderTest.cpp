@@ -207,3 +207,24 @@ TEST(Header, LeavesItsStateOnTheHeader)
         EXPECT_EQ(font.Size(), view->monthFontSize);
     });
 }
+
+TEST(Header, FollowsItsWindowsSize)
+{
+    auto* view = new CalendarView(BRect(0, 0, 200, 180), "CalendarView", 6, kNotToday);
+    ShownView shown(view);
+    kit::headless::Resize(shown.window, 520, 400);
+    ASSERT_TRUE(kit::headless::WaitIdle());
+    shown.Locked([&] {
+        EXPECT_EQ(view->Bounds().Width(), 519);
+        EXPECT_EQ(view->monthFontSize, 24);
+        EXPECT_EQ(view->headerHeight, 32);
+        EXPECT_EQ(view->daysFontSize, 18);
+        EXPECT_EQ(view->timerView->Frame(), BRect(0, 0, 519, 32));
+        EXPECT_FLOAT_EQ(view->cellWidth, (519.0f - 8) / 7);
+        EXPECT_EQ(view->daysView->top, 32 + 18 + 4);
+    });
+    // The title moved with the new size; the grid is below the taller header.
+    EXPECT_EQ(view->timerView->monthLabel->origin, BPoint(14, 28));
+    EXPECT_TRUE(IsWhite(shown.Pixel(100, 60)));
+    EXPECT_EQ(shown.Pixel(100, 30), (rgb_color{128, 255, 128, 255}));
+}

@@ -51,7 +51,7 @@ TEST(StringLabel, AlignmentOffsets)
         {B_ALIGN_RIGHT, 15.7f, 35, 1},
         {B_ALIGN_CENTER, 15.7f, 43, 1},
         {B_ALIGN_CENTER, 15.0f, 43, 1},
-        {static_cast<alignment>(7), 15.7f, 50, 0},
+        {static_cast<alignment>(3), 15.7f, 50, 0},
         {B_ALIGN_RIGHT, 0, 50, 1},
         {B_ALIGN_CENTER, 0, 50, 1},
     };

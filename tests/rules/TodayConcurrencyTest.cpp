@@ -14,6 +14,7 @@ TEST(TodayConcurrency, RefreshesAndSnapshotsNeverMix)
     const char* texts[] = {"Tue Dec 31 23:59:59 2024\n", "Wed Jan  1 00:00:00 2025\n"};
     std::atomic<bool> stop{false};
     std::atomic<int> faults{0};
+    getToday(); // the variables hold zeros until the first refresh
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; t++) {
         threads.emplace_back([&, t] {
