@@ -36,7 +36,7 @@ struct AppResources
     const char* type;
     AppVersionInfo appVersion;
     AppVersionInfo systemVersion;
-    uint32 flags; // launch flags of app/AppDefs.h
+    uint32 flags;                 // launch flags of app/AppDefs.h
     const char* const* smallIcon; // 16 x 16
     const char* const* largeIcon; // 32 x 32
 };

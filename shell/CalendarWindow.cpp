@@ -170,8 +170,8 @@ CalendarWindow::CalendarWindow(BRect frame, int32 month, int32 year)
 #ifdef CALENDAR_HAS_DRAGGER
     const BRect b = calendarView->Bounds();
     BRect draggerFrame(b.left, b.bottom - kDraggerSpan, b.left + kDraggerSpan, b.bottom);
-    calendarView->AddChild(new BDragger(
-        draggerFrame, calendarView, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW));
+    calendarView->AddChild(
+        new BDragger(draggerFrame, calendarView, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW));
 #else
     // FIXME: the dragger handle comes with the replicant work (BDragger).
     (void)kDraggerSpan;
@@ -191,8 +191,8 @@ CalendarWindow::~CalendarWindow()
 
 void CalendarWindow::SetupMenus()
 {
-    BMenuBar* menuBar = new BMenuBar(BRect(0, 0, 10, 10), "menubar",
-        B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
+    BMenuBar* menuBar = new BMenuBar(
+        BRect(0, 0, 10, 10), "menubar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
 
     const char* const titles[3] = {"File", "Month", "Year"};
     const XMenuItem* const tables[3] = {xFileMenu, xMonthMenu, xYearMenu};

@@ -7,8 +7,7 @@ MMYYTextView::MMYYTextView(
     BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags)
     : BTextView(frame, name, textRect, resizingMode, flags)
     , partner(nullptr)
-{
-}
+{ }
 
 MMYYTextView::~MMYYTextView() = default;
 

@@ -47,14 +47,14 @@ MMYYView::MMYYView(BRect frame)
 
     const uint32 boxFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP;
     BBox* yearBox = new BBox(BRect(10, 10, 60, 30), "bbox", kFixed, boxFlags, B_FANCY_BORDER);
-    yyView = new MMYYTextView(BRect(1, 1, 48, 18), "yyview", BRect(1, 1, 48, 18),
-        B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    yyView = new MMYYTextView(
+        BRect(1, 1, 48, 18), "yyview", BRect(1, 1, 48, 18), B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
     yearBox->AddChild(yyView);
     AddChild(yearBox);
 
     BBox* monthBox = new BBox(BRect(100, 10, 125, 30), "bbox", kFixed, boxFlags, B_FANCY_BORDER);
-    mmView = new MMYYTextView(BRect(1, 1, 23, 18), "mmview", BRect(1, 1, 23, 18),
-        B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    mmView = new MMYYTextView(
+        BRect(1, 1, 23, 18), "mmview", BRect(1, 1, 23, 18), B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
     monthBox->AddChild(mmView);
     AddChild(monthBox);
 

@@ -46,8 +46,8 @@ IconPixels ReadXpm(const char* const* xpm)
     int width = 0, height = 0, colors = 0, perPixel = 0;
     if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colors, &perPixel) != 4)
         return icon;
-    if (width <= 0 || height <= 0 || width > kMaxIconSide || height > kMaxIconSide
-        || colors <= 0 || colors > 256 || perPixel != 1)
+    if (width <= 0 || height <= 0 || width > kMaxIconSide || height > kMaxIconSide || colors <= 0
+        || colors > 256 || perPixel != 1)
         return icon;
 
     uint32 palette[256] = {};

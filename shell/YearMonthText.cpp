@@ -55,8 +55,8 @@ bool ReadStartArguments(int argc, char** argv, int32* month, int32* year)
     const int32 newMonth = ReadDecimal(argv[2]);
     if (!IsValidYear(newYear) || !IsValidMonth(newMonth)) {
         std::fprintf(stderr,
-            "%s: ignoring \"%s %s\": give a year (1 or more) and a month (1 to 12)\n",
-            argv[0], argv[1], argv[2]);
+            "%s: ignoring \"%s %s\": give a year (1 or more) and a month (1 to 12)\n", argv[0],
+            argv[1], argv[2]);
         return false;
     }
     *year = newYear;

@@ -178,16 +178,19 @@ bool WaitIdle(int timeoutMs)
     for (;;) {
         uint64 token = ++gToken;
         uint64 before = 0;
+        std::vector<BWindow*> sent;
         ForEachWindow([&](BWindow* w) {
             before += w->DispatchCount();
             BMessage m(kMsgIdle);
             m.AddInt64("token", int64(token));
             w->PostMessage(&m);
+            sent.push_back(w);
         });
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now())
                         .count();
-        if (left <= 0 || !WaitForIdle(token, int(left)))
+        // A window started meanwhile counts in `after`: the next round has it.
+        if (left <= 0 || !WaitForIdle(token, int(left), sent))
             return false;
         uint64 after = 0;
         ForEachWindow([&](BWindow* w) { after += w->DispatchCount(); });

@@ -64,4 +64,15 @@ bool WaitForIdle(uint64 token, int timeoutMs)
     });
 }
 
+bool WaitForIdle(uint64 token, int timeoutMs, const std::vector<BWindow*>& sent)
+{
+    std::unique_lock lock(L().mutex);
+    return L().cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        for (BWindow* w : sent)
+            if (L().windows.count(w) != 0 && w->IdleToken() < token)
+                return false;
+        return true;
+    });
+}
+
 } // namespace kit

@@ -4,6 +4,7 @@
 #include "app/SupportDefs.h"
 
 #include <functional>
+#include <vector>
 
 class BWindow;
 
@@ -21,5 +22,8 @@ void ForEachWindow(const std::function<void(BWindow*)>& f);
 void NotifyIdle();
 // Waits until every running window has served token; false on timeout.
 bool WaitForIdle(uint64 token, int timeoutMs);
+// The same for the windows among `sent` (those the token was posted to):
+// a window that started meanwhile never got the token.
+bool WaitForIdle(uint64 token, int timeoutMs, const std::vector<BWindow*>& sent);
 
 } // namespace kit

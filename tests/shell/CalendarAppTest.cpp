@@ -1,5 +1,6 @@
 // The application: cascade, the dialog's place, and the window count
 // under windows opening and closing from several threads at once.
+#include "MMYYWindow.h"
 #include "RunningApp.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,10 @@ TEST(CalendarApp, WindowsOpenedFromManyThreadsTakeEachPlaceOnce)
 TEST(CalendarApp, CountsOpeningAndClosingAtOnce)
 {
     RunningApp running(6, 2001);
+    // Enough open that no close below can be the last one.
+    constexpr int kFirst = 10;
+    for (int i = 0; i < kFirst; i++)
+        running.app->NewWindow();
     constexpr int kOpens = 12;
     constexpr int kCloses = 8;
     std::thread opener([&] {
@@ -69,7 +74,7 @@ TEST(CalendarApp, CountsOpeningAndClosingAtOnce)
         running.app->PostMessage('xwcl');
     opener.join();
     running.Settle();
-    EXPECT_EQ(running.app->windowCount.load(), 1 + kOpens - kCloses);
+    EXPECT_EQ(running.app->windowCount.load(), 1 + kFirst + kOpens - kCloses);
 }
 
 TEST(CalendarApp, LastCloseQuitsOnceAndNoSooner)

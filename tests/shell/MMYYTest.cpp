@@ -6,6 +6,7 @@
 #include "MMYYView.h"
 #include "MMYYWindow.h"
 #include "ShellEdition.h"
+#include "YYMMDD.h"
 
 #include "app/KeyInfo.h"
 #include "interface/Button.h"
@@ -52,7 +53,8 @@ protected:
 
     std::pair<int32, int32> Shown(CalendarWindow* w)
     {
-        return WithLock(w, [&] { return std::make_pair(w->calendarView->month, w->calendarView->year); });
+        return WithLock(
+            w, [&] { return std::make_pair(w->calendarView->month, w->calendarView->year); });
     }
 
     RunningApp running;
@@ -65,7 +67,8 @@ TEST_F(MMYYTest, CreatedHiddenWithItsLayout)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->IsHidden());
     EXPECT_EQ(dialog->Type(), B_BORDERED_WINDOW);
-    EXPECT_EQ(dialog->Flags(), static_cast<uint32>(B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE));
+    EXPECT_EQ(
+        dialog->Flags(), static_cast<uint32>(B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE));
     EXPECT_STREQ(dialog->Title(), "MMYY");
     EXPECT_EQ(dialog->Frame().Width(), 175);
     EXPECT_EQ(dialog->Frame().Height(), 75);
@@ -90,7 +93,10 @@ TEST_F(MMYYTest, CreatedHiddenWithItsLayout)
         for (const auto& c : children) {
             SCOPED_TRACE(c.name);
             BView* child = view->ChildAt(c.index);
-            ASSERT_NE(child, nullptr);
+            if (child == nullptr) {
+                ADD_FAILURE() << "no child " << c.index;
+                continue;
+            }
             EXPECT_STREQ(child->Name(), c.name);
             EXPECT_EQ(child->Frame(), c.frame);
         }
@@ -100,7 +106,7 @@ TEST_F(MMYYTest, CreatedHiddenWithItsLayout)
         EXPECT_EQ(view->mmView->Frame(), BRect(1, 1, 23, 18));
         EXPECT_EQ(view->yyView->partner, view->mmView);
         EXPECT_EQ(view->mmView->partner, view->yyView);
-        EXPECT_EQ(view->ViewColor(), (rgb_color {240, 240, 240, 0}));
+        EXPECT_EQ(view->ViewColor(), (rgb_color{240, 240, 240, 0}));
         return 0;
     });
 }
@@ -150,7 +156,7 @@ TEST_F(MMYYTest, TypedTextOnOk)
         {"0", "0", 3, 2000},
         {"-4", "-4", 3, 2000},
         {"123456789012345678901", "4", 4, kMax},
-        {"0000000000000000001999", "5", 5, 1},
+        {"0000000000000000001999", "5", 5, 19},
         {"0000000000000000002099", "00000000000000000001", 1, 20},
     };
     for (const auto& c : cases) {

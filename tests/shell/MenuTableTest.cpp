@@ -30,13 +30,12 @@ const std::vector<Entry> kMonth = {{"１月", 'xjan'}, {"２月", 'xfeb'}, {"３
     {"９月", 'xsep'}, {"１０月", 'xoct'}, {"１１月", 'xnov'}, {"１２月", 'xdec'}};
 const std::vector<Entry> kYear = {{"来年", 'xnxt'}, {"去年", 'xprv'}};
 #else
-const std::vector<Entry> kFile = {{"About Calendar", '_ABR'}, {"Help", 'help'},
-    {"Change Year,Month", 'mmyy'}, {"New", 'xnew'}, {"Show Japanese Holidays", 'holi'},
-    {"Close", 'xcls'}};
-const std::vector<Entry> kMonth = {{"January", 'xjan'}, {"Feburary", 'xfeb'},
-    {"March", 'xmar'}, {"April", 'xapr'}, {"May", 'xmay'}, {"June", 'xjun'}, {"July", 'xjul'},
-    {"August", 'xaug'}, {"September", 'xsep'}, {"October", 'xoct'}, {"November", 'xnov'},
-    {"December", 'xdec'}};
+const std::vector<Entry> kFile
+    = {{"About Calendar", '_ABR'}, {"Help", 'help'}, {"Change Year,Month", 'mmyy'}, {"New", 'xnew'},
+        {"Show Japanese Holidays", 'holi'}, {"Close", 'xcls'}};
+const std::vector<Entry> kMonth = {{"January", 'xjan'}, {"Feburary", 'xfeb'}, {"March", 'xmar'},
+    {"April", 'xapr'}, {"May", 'xmay'}, {"June", 'xjun'}, {"July", 'xjul'}, {"August", 'xaug'},
+    {"September", 'xsep'}, {"October", 'xoct'}, {"November", 'xnov'}, {"December", 'xdec'}};
 const std::vector<Entry> kYear = {{"Next", 'xnxt'}, {"Prev", 'xprv'}};
 #endif
 
@@ -65,7 +64,8 @@ TEST_F(ReadMenuTest, TablesInOrderWithTheirCommands)
         const char* name;
         const XMenuItem* table;
         const std::vector<Entry>& expected;
-    } tables[] = {{"File", xFileMenu, kFile}, {"Month", xMonthMenu, kMonth}, {"Year", xYearMenu, kYear}};
+    } tables[]
+        = {{"File", xFileMenu, kFile}, {"Month", xMonthMenu, kMonth}, {"Year", xYearMenu, kYear}};
     for (const auto& t : tables) {
         SCOPED_TRACE(t.name);
         BMenu menu(t.name);
@@ -130,10 +130,11 @@ TEST(CommandCodes, FourCharactersMostSignificantFirst)
 
 TEST(ColorTable, EightPastels)
 {
-    const char* names[kColorCount] = {"White", "Red", "Green", "Blue", "Cyan", "Magenta", "Yellow", "Gray"};
-    const rgb_color colors[kColorCount] = {{255, 255, 255, 0}, {255, 128, 128, 0}, {128, 255, 128, 0},
-        {192, 192, 255, 0}, {128, 255, 255, 0}, {255, 128, 255, 0}, {255, 255, 128, 0},
-        {200, 200, 200, 0}};
+    const char* names[kColorCount]
+        = {"White", "Red", "Green", "Blue", "Cyan", "Magenta", "Yellow", "Gray"};
+    const rgb_color colors[kColorCount]
+        = {{255, 255, 255, 0}, {255, 128, 128, 0}, {128, 255, 128, 0}, {192, 192, 255, 0},
+            {128, 255, 255, 0}, {255, 128, 255, 0}, {255, 255, 128, 0}, {200, 200, 200, 0}};
     for (int32 i = 0; i < kColorCount; i++) {
         SCOPED_TRACE(i);
         EXPECT_STREQ(colorNames[i], names[i]);

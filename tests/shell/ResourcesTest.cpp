@@ -66,7 +66,8 @@ TEST(Resources, MalformedXpmGivesNoIcon)
     const char* const shortRow[] = {"2 1 1 1", ". c #000000", "."};
     const char* const badColor[] = {"1 1 1 1", ". c red", "."};
     const char* const huge[] = {"100000 1 1 1", ". c #000000", "."};
-    const char* const* cases[] = {nullptr, badHeader, twoChars, unknownKey, shortRow, badColor, huge};
+    const char* const* cases[]
+        = {nullptr, badHeader, twoChars, unknownKey, shortRow, badColor, huge};
     for (const char* const* xpm : cases) {
         const IconPixels pixels = ReadXpm(xpm);
         EXPECT_EQ(pixels.width, 0);

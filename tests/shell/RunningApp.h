@@ -95,7 +95,8 @@ public:
         BMessage message('sync');
         app->PostMessage(&message, &sync);
         lock.lock();
-        sync.changed.wait_for(lock, std::chrono::seconds(20), [&] { return sync.served >= target; });
+        sync.changed.wait_for(
+            lock, std::chrono::seconds(20), [&] { return sync.served >= target; });
     }
 
     // Windows, then the application, then the windows again: enough for a
