@@ -289,6 +289,10 @@ void SdlServer::DestroySurface(int32 id)
             return;
         if (keyTarget == s)
             keyTarget = nullptr;
+        // Unmapped first (SDL waits for it), so that no request still in
+        // flight names a window that is gone.
+        if (s->shown)
+            SDL_HideWindow(s->window);
         SDL_DestroyWindow(s->window);
         surfaces.erase(id);
     });
