@@ -1,11 +1,14 @@
 // A 200 x 180 window whose view redraws a 200 x 22 strip with one line of
 // text once a second: the idle cost of a calendar-like program
-// (bench/idle-clock measures it).
+// (bench/idle-clock measures it). To take the cost apart: IDLE_NODRAW=1
+// pulses without drawing, IDLE_NOTEXT=1 fills the strip only, IDLE_OVER=1
+// draws the text in B_OP_OVER instead of B_OP_COPY.
 #include "interface/View.h"
 #include "interface/Window.h"
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 
@@ -22,6 +25,8 @@ public:
     void Draw(BRect) override { Strip(); }
     void Pulse() override
     {
+        if (getenv("IDLE_NODRAW"))
+            return;
         Strip();
         Sync();
     }
@@ -30,11 +35,13 @@ public:
         SetHighColor(128, 255, 128);
         FillRect(BRect(0, 0, 199, 21));
         SetHighColor(0, 0, 0);
+        SetDrawingMode(getenv("IDLE_OVER") ? B_OP_OVER : B_OP_COPY);
         time_t now = time(nullptr);
         char buf[64];
         ctime_r(&now, buf);
         buf[24] = '\0';
-        DrawString(buf, BPoint(4, 16));
+        if (!getenv("IDLE_NOTEXT"))
+            DrawString(buf, BPoint(4, 16));
     }
 };
 

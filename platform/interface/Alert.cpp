@@ -6,6 +6,7 @@
 #include "interface/Button.h"
 #include "interface/Invoker.h"
 #include "interface/Screen.h"
+#include "interface/WindowList.h"
 
 #include <cmath>
 #include <condition_variable>
@@ -82,12 +83,21 @@ int32 BAlert::Go()
     // A window thread that waits here serves nothing until the alert is
     // answered (other windows run on in their own threads), so what it has
     // drawn goes to the screen first.
-    if (auto* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(kit::CurrentThreadId()))) {
+    // It is also left out of the windows that kit::headless::WaitIdle waits
+    // for while it waits here, since it cannot become idle before the alert
+    // is answered.
+    auto* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(kit::CurrentThreadId()));
+    if (caller != nullptr) {
         caller->UpdateIfNeeded();
         caller->Flush();
+        kit::UnregisterWindow(caller);
     }
-    std::unique_lock<std::mutex> guard(state->lock);
-    state->changed.wait(guard, [&] { return state->gone; });
+    {
+        std::unique_lock<std::mutex> guard(state->lock);
+        state->changed.wait(guard, [&] { return state->gone; });
+    }
+    if (caller != nullptr)
+        kit::RegisterWindow(caller);
     return state->result;
 }
 

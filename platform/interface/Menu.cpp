@@ -289,8 +289,12 @@ void BMenu::LayoutItems()
     bool anySubmenu = false;
     for (BMenuItem* item : items)
         anySubmenu |= item->Submenu() != nullptr && layout != B_ITEMS_IN_ROW;
-    std::vector<float> heights;
-    for (BMenuItem* item : items) {
+    // A column taller than it may be goes on in a further column beside it.
+    std::vector<int32> columnOf(items.size(), 0);
+    int32 column = 0;
+    float tallest = 0;
+    for (size_t i = 0; i < items.size(); i++) {
+        BMenuItem* item = items[i];
         float w = 0, h = 0;
         item->GetContentSize(&w, &h);
         if (layout == B_ITEMS_IN_ROW) {
@@ -303,8 +307,14 @@ void BMenu::LayoutItems()
                 w += MenuLook::kMarkColumn + MenuLook::kRightMargin
                     + (anySubmenu ? MenuLook::kArrowColumn : 0);
             }
+            if (y > border && y + h + border > maxHeight) {
+                column++;
+                y = border;
+            }
+            columnOf[i] = column;
             item->frame = BRect(border, y, border, y + h - 1);
             y += h;
+            tallest = std::max(tallest, y);
         }
         widest = std::max(widest, w);
     }
@@ -318,11 +328,21 @@ void BMenu::LayoutItems()
             item->frame.bottom = height - 1;
     } else {
         float width = std::max(widest, MenuLook::kMinWidth);
-        for (BMenuItem* item : items)
-            item->frame.right = border + width - 1;
-        preferredWidth = width + 2 * border;
-        preferredHeight = y + border;
+        for (size_t i = 0; i < items.size(); i++) {
+            items[i]->frame.left = border + columnOf[i] * width;
+            items[i]->frame.right = items[i]->frame.left + width - 1;
+        }
+        preferredWidth = (column + 1) * width + 2 * border;
+        preferredHeight = std::max(tallest, border) + border;
     }
+}
+
+void BMenu::SetMaxContentHeight(float height)
+{
+    if (height == maxHeight)
+        return;
+    maxHeight = height;
+    layoutValid = false;
 }
 
 void BMenu::GetPreferredSize(float* width, float* height)

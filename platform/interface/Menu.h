@@ -58,6 +58,9 @@ public:
     void Draw(BRect updateRect) override;
     void AttachedToWindow() override;
     void GetPreferredSize(float* width, float* height);
+    // A column menu taller than this wraps into further columns (the
+    // tracker passes the screen's height).
+    void SetMaxContentHeight(float height);
 
     // The item under `where` (menu coordinates), or -1.
     int32 IndexAt(BPoint where);
@@ -87,6 +90,7 @@ private:
     int32 highlighted = -1;
     float preferredWidth = 0;
     float preferredHeight = 0;
+    float maxHeight = 1e9f;
     bool radioMode = false;
     bool enabled = true;
     bool resizeToFit = true;

@@ -84,13 +84,6 @@ bool BMenuBar::InvokeShortcut(char key)
     return true;
 }
 
-void BMenuBar::WindowActivated(bool active)
-{
-    if (!active)
-        tracker->Close();
-    BMenu::WindowActivated(active);
-}
-
 void BMenuBar::AttachedToWindow()
 {
     BMenu::AttachedToWindow();
@@ -109,7 +102,7 @@ void BMenuBar::AttachedToWindow()
 
 void BMenuBar::DetachedFromWindow()
 {
-    tracker->Close();
+    tracker->Shutdown();
     if (Window() != nullptr) {
         Window()->RemoveEventFilter(shortcuts.get());
         if (Window()->KeyMenuBar() == this)

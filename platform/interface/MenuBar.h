@@ -25,8 +25,6 @@ public:
     void DetachedFromWindow() override;
     void Draw(BRect updateRect) override;
     void MouseDown(BPoint where) override;
-    // A window that loses the focus closes its menus.
-    void WindowActivated(bool active) override;
 
     // Opens the menu of title `index` as if it had been clicked.
     void OpenMenu(int32 index);

@@ -99,6 +99,14 @@ void MenuTracker::Close()
     }
 }
 
+void MenuTracker::Shutdown()
+{
+    Close();
+    for (Popup* popup : spare)
+        popup->Close();
+    spare.clear();
+}
+
 Popup* MenuTracker::PopupAt(int32 level) const
 {
     return level >= 1 && level <= static_cast<int32>(open.size()) ? open[level - 1].popup : nullptr;
@@ -110,9 +118,12 @@ void MenuTracker::ClosePopupsFrom(size_t level)
         OpenLevel last = open.back();
         open.pop_back();
         last.menu->SetHighlighted(-1);
-        // The menu outlives its popup: take it out before the popup goes.
+        // The menu outlives its popup: take it out. The popup is hidden and
+        // kept for the next menu: X servers take a window destroyed just
+        // after it was mapped badly (SDL may still be sending it events).
         last.menu->RemoveSelf();
-        last.popup->Close();
+        last.popup->Hide();
+        spare.push_back(last.popup);
     }
 }
 
@@ -139,6 +150,7 @@ void MenuTracker::Sync()
         if (item == nullptr)
             break;
         float width, height;
+        menu->SetMaxContentHeight(screen.Height() + 1);
         menu->GetPreferredSize(&width, &height);
         bool beside = parent->Layout() != B_ITEMS_IN_ROW;
         BRect anchor = parent->ConvertToScreen(item->Frame());
@@ -149,7 +161,15 @@ void MenuTracker::Sync()
             anchor.top -= 1; // line the first item up with the parent's item
         }
         BRect frame = Place(width, height, anchor, screen, beside);
-        Popup* popup = Popup::Open(window, frame);
+        Popup* popup = nullptr;
+        if (!spare.empty()) {
+            popup = spare.back();
+            spare.pop_back();
+            popup->MoveTo(frame.LeftTop());
+            popup->ResizeTo(frame.Width(), frame.Height());
+        } else {
+            popup = Popup::Open(window, frame);
+        }
         if (popup == nullptr)
             break;
         menu->MoveTo(0, 0);

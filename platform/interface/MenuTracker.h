@@ -34,6 +34,9 @@ public:
     void Open(int32 index);
     // Closes every open menu without invoking anything.
     void Close();
+    // Closes the menus and lets go of the popups kept for reuse; before the
+    // window goes.
+    void Shutdown();
     bool IsOpen() const { return navigator.IsActive(); }
     const MenuNavigator<BMenu>& Navigator() const { return navigator; }
     // The popup showing the menu at `level` (1 = the bar's menu), or null.
@@ -65,6 +68,7 @@ private:
         Popup* popup;
     };
     std::vector<OpenLevel> open; // open[i] shows navigator level i + 1
+    std::vector<Popup*> spare;   // hidden, for the next menu to open
     bool filtering = false;
 };
 

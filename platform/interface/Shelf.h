@@ -4,6 +4,10 @@
 // goes. Drops come from this process or, through kit::DropChannel, from any
 // other program of the same user.
 //
+// While it holds a view that needs pulses (B_PULSE_NEEDED anywhere in it,
+// as a calendar's clock line has), the shelf's window pulses once a second,
+// unless its owner set a rate of its own; the shelf takes back only its own.
+//
 // Create the shelf in the container's window thread (or with the window
 // locked), after the container is in its window. The shelf is a handler of
 // that window; delete it in the window's thread before the window goes, or

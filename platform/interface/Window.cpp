@@ -1,7 +1,9 @@
 #include "interface/Window.h"
 
 #include "app/AppDefs.h"
+#include "app/Application.h"
 #include "app/Message.h"
+#include "app/Messenger.h"
 #include "interface/Bitmap.h"
 #include "interface/Canvas.h"
 #include "interface/EventFilter.h"
@@ -276,6 +278,8 @@ void BWindow::Quit()
 {
     if (!offscreen && !quitting) {
         quitting = true;
+        if ((flags & B_QUIT_ON_WINDOW_CLOSE) && be_app)
+            be_app_messenger.SendMessage(B_QUIT_REQUESTED);
         kit::PulseTimer::Get().Set(this, 0);
         kit::UnregisterWindow(this);
         for (auto& p : popups)

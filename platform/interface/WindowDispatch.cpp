@@ -89,10 +89,19 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
         }
         break;
     }
-    case kit::kMsgSurfaceExposed:
-        canvas->GetPainter().MarkChanged(
-            {0, 0, canvas->GetPainter().Width() - 1, canvas->GetPainter().Height() - 1});
+    case kit::kMsgSurfaceExposed: {
+        // A popup's expose comes here too: present that popup's pixels again.
+        void* p = nullptr;
+        kit::Canvas* exposed = canvas.get();
+        if (msg->FindPointer("_popup", &p) == B_OK) {
+            auto* popup = static_cast<kit::Popup*>(p);
+            exposed = HasPopup(popup) ? popup->GetCanvas() : nullptr;
+        }
+        if (exposed)
+            exposed->GetPainter().MarkChanged(
+                {0, 0, exposed->GetPainter().Width() - 1, exposed->GetPainter().Height() - 1});
         break;
+    }
     case B_MOUSE_DOWN:
     case B_MOUSE_UP:
     case B_MOUSE_MOVED: {

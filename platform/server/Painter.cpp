@@ -404,9 +404,19 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
     float advance = static_cast<float>(exact.width) / PANGO_SCALE;
     if (impl->clipNothing || ink.width <= 0 || ink.height <= 0)
         return advance;
-    // The glyphs go into a coverage mask first; painting the mask keeps the
-    // two modes to the same pixels: over blends into what is there, copy
-    // first lays the low colour under every touched pixel.
+    cairo_t* cr = impl->cr;
+    if (!copy) {
+        // Over: the glyphs blend straight into what is there.
+        Impl::SetColor(cr, high);
+        cairo_move_to(cr, x, y);
+        pango_cairo_show_layout_line(cr, line);
+        cairo_new_path(cr);
+        impl->Mark({x + ink.x - 1, y + ink.y - 1, x + ink.x + ink.width, y + ink.y + ink.height});
+        return advance;
+    }
+    // Copy: the glyphs' coverage goes into a mask first, so that the low
+    // colour can be laid under every pixel they touch, then the high colour
+    // blended over it.
     int mw = ink.width + 2, mh = ink.height + 2;
     int ox = x + ink.x - 1, oy = y + ink.y - 1;
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
@@ -416,8 +426,7 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
     pango_cairo_show_layout_line(mc, line);
     cairo_destroy(mc);
     cairo_surface_flush(mask);
-    cairo_t* cr = impl->cr;
-    if (copy) {
+    {
         cairo_surface_t* solid = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
         cairo_surface_flush(solid);
         const uint8* src = cairo_image_surface_get_data(mask);

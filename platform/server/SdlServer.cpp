@@ -289,6 +289,10 @@ void SdlServer::DestroySurface(int32 id)
             return;
         if (keyTarget == s)
             keyTarget = nullptr;
+        // Unmapped first (SDL waits for it), so that no request still in
+        // flight names a window that is gone.
+        if (s->shown)
+            SDL_HideWindow(s->window);
         SDL_DestroyWindow(s->window);
         surfaces.erase(id);
     });
@@ -518,8 +522,18 @@ void SdlServer::HandleWindowEvent(Surf* s, const SDL_WindowEvent& e)
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_FOCUS_LOST: {
         bool gained = e.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-        if (s->spec.kind == SurfaceKind::Popup)
+        if (s->spec.kind == SurfaceKind::Popup) {
+            // X may hand the focus to a popup as it maps: its keys belong to
+            // the owner window, which stays the active one.
+            Surf* owner = gained ? Find(s->spec.owner) : nullptr;
+            if (owner != nullptr && keyTarget != owner) {
+                keyTarget = owner;
+                auto* m = new BMessage(kMsgSurfaceActivated);
+                m->AddBool("active", true);
+                owner->Post(m);
+            }
             break; // popups never hold the keyboard
+        }
         if (gained)
             keyTarget = s;
         else if (keyTarget == s)

@@ -56,8 +56,7 @@ class ProbeWindow : public BWindow
 public:
     ProbeWindow(BRect frame, const char* title)
         : BWindow(frame, title, B_TITLED_WINDOW, B_NOT_RESIZABLE)
-    {
-    }
+    { }
     bool QuitRequested() override
     {
         std::lock_guard lock(gMutex);

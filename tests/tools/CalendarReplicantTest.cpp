@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -180,6 +182,56 @@ TEST_F(CalendarReplicantTest, RemoveReplicantFromItsMenuDeletesIt)
     BMessage saved;
     ASSERT_EQ(ShelfStore(base + "/state/replicants").Load(&saved), B_OK);
     EXPECT_FALSE(saved.HasMessage("replicant"));
+}
+
+// Visible windows, popups left out.
+size_t Windows()
+{
+    size_t count = 0;
+    for (const auto& info : headless::Windows())
+        count += !info.hidden && !info.popup ? 1 : 0;
+    return count;
+}
+
+bool WaitForWindows(size_t count)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Windows() != count) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST_F(CalendarReplicantTest, AboutFromItsMenuShowsTheAboutBoxInTheHost)
+{
+    OpenSource(3, 2001);
+    DragToHost();
+    CalendarView* view = Rebuilt();
+    ASSERT_NE(view, nullptr);
+    const size_t before = Windows();
+    host->Lock();
+    BDragger* dragger = nullptr;
+    for (int32 i = 0; i < view->CountChildren(); ++i)
+        if (auto* d = dynamic_cast<BDragger*>(view->ChildAt(i)))
+            dragger = d;
+    ASSERT_NE(dragger, nullptr);
+    const BRect handle = dragger->ConvertToScreen(dragger->Bounds());
+    host->Unlock();
+    // A press without moving opens the menu; its first entry is "About".
+    headless::Click(int(handle.left) + 3, int(handle.top) + 3);
+    ASSERT_TRUE(headless::WaitIdle());
+    host->Lock();
+    ASSERT_NE(dragger->Menu(), nullptr);
+    const BRect item = dragger->Menu()->ItemFrame(0);
+    host->Unlock();
+    headless::Click(int(item.left) + 10, int((item.top + item.bottom) / 2));
+    ASSERT_TRUE(WaitForWindows(before + 1)) << "the about box opens";
+    headless::KeyPress(B_ENTER);
+    ASSERT_TRUE(WaitForWindows(before));
+    ASSERT_TRUE(headless::WaitIdle());
+    EXPECT_EQ(Rebuilt(), view) << "the replicant stays";
 }
 
 TEST_F(CalendarReplicantTest, UnresolvableArchiveIsRefused)

@@ -35,8 +35,8 @@ namespace headless = kit::headless;
 
 constexpr const char* kVeldariSignature = "application/x-vnd.Vantuk-Veldari203x86R4";
 // The Shelf window's frame, as the program opens it.
-constexpr BRect kShelfFrame(120, 120, 599, 419);
-constexpr BRect kSourceFrame(640, 420, 859, 619);
+constexpr BRect kShelfFrame(360, 80, 839, 379);
+constexpr BRect kSourceFrame(40, 420, 259, 619);
 constexpr bigtime_t kPatience = 20000000;
 
 std::string ReadFile(const std::string& path)
@@ -86,7 +86,7 @@ protected:
         // Ready once its socket answers for a point inside its window.
         const bigtime_t until = kit::localsocket::MonotonicNow() + kPatience;
         kit::DropTarget target;
-        while (!kit::DropChannel::FindTarget(BPoint(300, 300), &target)) {
+        while (!kit::DropChannel::FindTarget(BPoint(500, 200), &target)) {
             ASSERT_TRUE(ShelfRunning()) << ReadFile(errors);
             ASSERT_LT(kit::localsocket::MonotonicNow(), until) << "Shelf never listened";
             usleep(20000);
@@ -160,7 +160,7 @@ TEST_F(ShelfProcessTest, BothEditionsReachTheShelfAndSurviveItsRestart)
     source->Unlock();
 
     // The drag: from the handle to a point over the Shelf's window.
-    headless::Drag(int(kSourceFrame.left) + 3, int(kSourceFrame.bottom) - 3, 200, 400);
+    headless::Drag(int(kSourceFrame.left) + 3, int(kSourceFrame.bottom) - 3, 420, 340);
     ASSERT_TRUE(headless::WaitIdle());
     BMessage saved;
     ASSERT_TRUE(WaitSaved(1, &saved)) << ReadFile(errors);
@@ -180,8 +180,8 @@ TEST_F(ShelfProcessTest, BothEditionsReachTheShelfAndSurviveItsRestart)
     BRect frame;
     ASSERT_EQ(first.FindRect("_frame", &frame), B_OK);
     // Its handle under the release point, in the Shelf's window.
-    EXPECT_EQ(frame.left, 200 - 3 - kShelfFrame.left);
-    EXPECT_EQ(frame.bottom, 400 + 3 - kShelfFrame.top);
+    EXPECT_EQ(frame.left, 420 - 3 - kShelfFrame.left);
+    EXPECT_EQ(frame.bottom, 340 + 3 - kShelfFrame.top);
     // This program keeps its own view.
     source->Lock();
     EXPECT_EQ(original->Window(), source);
@@ -199,7 +199,7 @@ TEST_F(ShelfProcessTest, BothEditionsReachTheShelfAndSurviveItsRestart)
     veldari.AddString("class", "CalendarView");
     veldari.AddString("class", "CalendarViewJ");
     veldari.ReplaceString("add_on", kVeldariSignature);
-    EXPECT_EQ(kit::DropChannel::Deliver(socket, veldari, BPoint(450, 250), BPoint(10, 10)), B_OK);
+    EXPECT_EQ(kit::DropChannel::Deliver(socket, veldari, BPoint(650, 150), BPoint(10, 10)), B_OK);
     ASSERT_TRUE(WaitSaved(2, &saved)) << ReadFile(errors);
     BMessage second;
     ASSERT_EQ(saved.FindMessage("replicant", 1, &second), B_OK);
@@ -221,7 +221,7 @@ TEST_F(ShelfProcessTest, RefusesBadDropsAndKeepsRunning)
     unknown.AddString("class", "CalendarView");
     unknown.AddString("add_on", "application/x-vnd.Nobody-Nothing");
     unknown.AddRect("_frame", BRect(0, 0, 99, 99));
-    EXPECT_EQ(kit::DropChannel::Deliver(socket, unknown, BPoint(300, 300), BPoint(0, 0)),
+    EXPECT_EQ(kit::DropChannel::Deliver(socket, unknown, BPoint(500, 200), BPoint(0, 0)),
         B_NAME_NOT_FOUND);
     BMessage anything;
     anything.AddString("class", "CalendarView");
@@ -244,7 +244,7 @@ TEST_F(ShelfProcessTest, RefusesBadDropsAndKeepsRunning)
         EXPECT_TRUE(ShelfRunning());
     }
     kit::DropTarget target;
-    EXPECT_TRUE(kit::DropChannel::FindTarget(BPoint(300, 300), &target)) << "still serving";
+    EXPECT_TRUE(kit::DropChannel::FindTarget(BPoint(500, 200), &target)) << "still serving";
     EXPECT_TRUE(ShelfRunning());
     EXPECT_NE(ReadFile(errors).find("refused"), std::string::npos);
 }

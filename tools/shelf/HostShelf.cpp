@@ -3,6 +3,7 @@
 #include "app/Message.h"
 
 #include <cstdio>
+#include <string>
 
 HostShelf::HostShelf(BView* container, ShelfStore store)
     : BShelf(container, "HostShelf")
@@ -13,17 +14,26 @@ int32 HostShelf::Restore()
 {
     BMessage contents;
     const status_t status = store.Load(&contents);
-    if (status == B_BAD_DATA)
-        std::fprintf(stderr, "Shelf: %s is damaged; starting empty\n", store.Path().c_str());
+    if (status == B_BAD_DATA) {
+        // Set aside rather than overwritten by the next save.
+        const std::string aside = store.Path() + ".damaged";
+        std::rename(store.Path().c_str(), aside.c_str());
+        std::fprintf(stderr, "Shelf: %s is damaged; kept as %s, starting empty\n",
+            store.Path().c_str(), aside.c_str());
+    }
     if (status != B_OK)
         return 0;
     restoring = true;
-    const int32 restored = RestoreReplicants(contents);
-    restoring = false;
+    int32 restored = 0;
     int32 total = 0;
-    BMessage skip;
-    while (contents.FindMessage("replicant", total, &skip) == B_OK)
-        total++;
+    BMessage archive;
+    for (; contents.FindMessage("replicant", total, &archive) == B_OK; total++) {
+        if (AddReplicant(&archive) == B_OK)
+            restored++;
+        else
+            unrestored.push_back(archive);
+    }
+    restoring = false;
     if (total > 0)
         std::fprintf(stderr, "Shelf: restored %d of %d replicants\n", static_cast<int>(restored),
             static_cast<int>(total));
@@ -32,12 +42,13 @@ int32 HostShelf::Restore()
 
 void HostShelf::ReplicantsChanged()
 {
-    // Restoring adds what the file holds already; a replicant that could not
-    // come back stays in the file for a later run that can rebuild it.
+    // Restoring adds what the file holds already.
     if (restoring)
         return;
     BMessage contents;
     ArchiveReplicants(&contents);
+    for (const BMessage& archive : unrestored)
+        contents.AddMessage("replicant", &archive);
     if (store.Save(contents) != B_OK)
         std::fprintf(stderr, "Shelf: could not save to %s\n", store.Path().c_str());
 }

@@ -4,7 +4,10 @@
 
 #include "ShelfStore.h"
 
+#include "app/Message.h"
 #include "interface/Shelf.h"
+
+#include <vector>
 
 class HostShelf : public BShelf
 {
@@ -17,5 +20,8 @@ public:
 
 private:
     ShelfStore store;
+    // Archives the store held that could not be rebuilt this time (their
+    // program's library missing, say): kept in the store for a later run.
+    std::vector<BMessage> unrestored;
     bool restoring = false;
 };

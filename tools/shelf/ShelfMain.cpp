@@ -7,7 +7,7 @@
 int main()
 {
     BApplication app("application/x-vnd.kit-Shelf");
-    ShelfWindow* window = new ShelfWindow(BRect(120, 120, 599, 419), ShelfStore());
+    ShelfWindow* window = new ShelfWindow(BRect(360, 80, 839, 379), ShelfStore());
     window->Show();
     app.Run();
     return 0;

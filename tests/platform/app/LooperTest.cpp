@@ -261,8 +261,11 @@ TEST_F(LooperTest, QuitFromInsideDeletesTheLooperInItsThread)
     auto* looper = new TestLooper(&deleted);
     BMessenger messenger(looper);
     looper->Run();
+    // Held, so the looper cannot serve the quit and go before both are queued.
+    looper->Lock();
     looper->PostMessage('quit');
     looper->PostMessage('late'); // after the quit: never served
+    looper->Unlock();
     ASSERT_TRUE(deleted.WaitFor(1));
     EXPECT_FALSE(messenger.IsValid());
     EXPECT_FALSE(messenger.LockTarget());

@@ -137,6 +137,8 @@ TEST(AlertTest, GoFromAWindowThreadLeavesOtherWindowsRunning)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(pulser->pulses.load(), before + 3);
 
+    // The waiting window does not hold up WaitIdle.
+    EXPECT_TRUE(kit::headless::WaitIdle(5000));
     BPoint yes = ButtonCenter(asking->alertWindow.load(), 1);
     kit::headless::Click(yes.x, yes.y);
     BMessage answer;

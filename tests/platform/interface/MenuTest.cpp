@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -95,6 +96,28 @@ TEST(MenuTest, RadioModeKeepsOneMark)
     // Unmarking leaves no mark at all, as the font menu's reset needs.
     color.ItemAt(1)->SetMarked(false);
     EXPECT_EQ(color.FindMarked(), nullptr);
+}
+
+TEST(MenuTest, ATallMenuWrapsIntoColumns)
+{
+    // As a Font menu does on a system with many families.
+    BMenu fonts("Font");
+    for (int i = 0; i < 100; i++)
+        fonts.AddItem(Item(("Family " + std::to_string(i)).c_str(), 'styl'));
+    fonts.SetMaxContentHeight(300);
+    float width = 0, height = 0;
+    fonts.GetPreferredSize(&width, &height);
+    EXPECT_LE(height, 300);
+    EXPECT_GT(width, 3 * kit::MenuLook::kMinWidth);
+    for (int32 i = 0; i < fonts.CountItems(); i++) {
+        SCOPED_TRACE(i);
+        BRect f = fonts.ItemAt(i)->Frame();
+        EXPECT_GE(f.top, 0);
+        EXPECT_LT(f.bottom, height);
+        EXPECT_LT(f.right, width);
+        BPoint middle((f.left + f.right) / 2, (f.top + f.bottom) / 2);
+        EXPECT_EQ(fonts.IndexAt(middle), i) << "every item can be pointed at";
+    }
 }
 
 // A window with File (New, -, Recent > {One, Two}, Disabled, About) and
@@ -265,21 +288,6 @@ TEST_F(MenuUseTest, ShortcutsInvokeEnabledItems)
     kit::headless::WaitIdle();
     EXPECT_EQ(window->recorder.Count('dead'), 0);
     EXPECT_EQ(window->recorder.Count('new '), 0);
-}
-
-TEST_F(MenuUseTest, LosingTheFocusClosesTheMenus)
-{
-    kit::headless::Click(Title(0).x, Title(0).y);
-    kit::headless::WaitIdle();
-    ASSERT_TRUE(window->IsTracking());
-    auto* other = new kit::testing::RecordingWindow(BRect(600, 400, 700, 500), "Other");
-    other->Show();
-    other->Lock();
-    other->Activate(true);
-    other->Unlock();
-    kit::headless::WaitIdle();
-    EXPECT_FALSE(window->IsTracking());
-    other->Close();
 }
 
 TEST_F(MenuUseTest, AMenuAtTheScreenEdgeOpensWhereItFits)
