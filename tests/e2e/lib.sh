@@ -16,10 +16,15 @@ start_program() {
   e2e_pid=$!
   for _ in $(seq 200); do
     grep -q '^ready' "$out" 2>/dev/null && return 0
-    kill -0 "$e2e_pid" 2>/dev/null || break
+    if ! kill -0 "$e2e_pid" 2>/dev/null; then
+      wait "$e2e_pid"
+      fail "$1 ended (status $?) before it was ready: $(cat "$out")"
+      e2e_pid=
+      return 1
+    fi
     sleep 0.1
   done
-  fail "$1 did not get ready: $(cat "$out")"
+  fail "$1 did not get ready in 20 s: $(cat "$out")"
   return 1
 }
 
