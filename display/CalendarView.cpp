@@ -21,22 +21,6 @@ constexpr double kMargin = 4.0;
 constexpr bigtime_t kFollowingPulseRate = 1000000;
 constexpr float kFirstDaysFontSize = 12;
 
-// Copies a family or style name into its 64-byte field, cut at 63 bytes
-// without splitting a UTF-8 character.
-void CopyFontName(char* field, const char* name)
-{
-    constexpr size_t kMaxBytes = sizeof(font_family) - 1;
-    size_t length = std::strlen(name);
-    if (length > kMaxBytes) {
-        length = kMaxBytes;
-        // A continuation byte at the cut belongs to a character begun before it.
-        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
-            length--;
-    }
-    std::memcpy(field, name, length);
-    field[length] = '\0';
-}
-
 int32 ClampMonth(int32 month)
 {
     return std::clamp<int32>(month, 1, 12);
@@ -120,8 +104,8 @@ CalendarView::CalendarView(BMessage* archive)
     be_bold_font->GetFamilyAndStyle(&boldFamily, &boldStyle);
 
     const char* text = nullptr;
-    CopyFontName(family, archive->FindString("family", &text) == B_OK ? text : boldFamily);
-    CopyFontName(style, archive->FindString("style", &text) == B_OK ? text : boldStyle);
+    copy_font_name(family, archive->FindString("family", &text) == B_OK ? text : boldFamily);
+    copy_font_name(style, archive->FindString("style", &text) == B_OK ? text : boldStyle);
 
     viewColor.red = FindColorByte(archive, "vc_red", kGreen.red);
     viewColor.green = FindColorByte(archive, "vc_green", kGreen.green);

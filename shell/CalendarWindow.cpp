@@ -52,21 +52,6 @@ constexpr uint32 kMonthCommands[12] = {kJanuaryCommand, kFebruaryCommand, kMarch
     kAprilCommand, kMayCommand, kJuneCommand, kJulyCommand, kAugustCommand, kSeptemberCommand,
     kOctoberCommand, kNovemberCommand, kDecemberCommand};
 
-// Copies a family or style name into its 64-byte field, at most 63 bytes,
-// never cutting a UTF-8 character in two.
-void CopyName(char* field, const char* name)
-{
-    constexpr size_t kMaxBytes = sizeof(font_family) - 1;
-    size_t length = std::strlen(name);
-    if (length > kMaxBytes) {
-        length = kMaxBytes;
-        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
-            length--;
-    }
-    std::memcpy(field, name, length);
-    field[length] = '\0';
-}
-
 // Whether item hangs somewhere in menu or its submenus. A "source" pointer
 // is trusted only when one of the window's own menus holds it.
 bool HoldsItem(const BMenu* menu, const BMenuItem* item)
@@ -304,8 +289,8 @@ void CalendarWindow::MessageReceived(BMessage* message)
         if (fontMenu == nullptr || familyItem == nullptr)
             break;
         UnmarkAll(fontMenu);
-        CopyName(view->family, familyItem->Label());
-        CopyName(view->style, item->Label());
+        copy_font_name(view->family, familyItem->Label());
+        copy_font_name(view->style, item->Label());
         BFont font;
         view->GetFont(&font);
         font.SetFamilyAndStyle(view->family, view->style);

@@ -6,12 +6,25 @@
 #include <cmath>
 #include <cstring>
 
+void copy_font_name(char* field, const char* name)
+{
+    constexpr size_t kMaxBytes = sizeof(font_family) - 1;
+    size_t length = std::strlen(name);
+    if (length > kMaxBytes) {
+        length = kMaxBytes;
+        // A continuation byte at the cut belongs to a character begun before it.
+        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+            length--;
+    }
+    std::memcpy(field, name, length);
+    field[length] = '\0';
+}
+
 namespace {
 
 void CopyName(char (&dst)[64], const std::string& src)
 {
-    std::strncpy(dst, src.c_str(), sizeof dst - 1);
-    dst[sizeof dst - 1] = '\0';
+    copy_font_name(dst, src.c_str());
 }
 
 } // namespace

@@ -73,5 +73,8 @@ extern const BFont* be_fixed_font;
 
 int32 count_font_families();
 status_t get_font_family(int32 index, font_family* name, uint32* flags = nullptr);
+// Copies a family or style name into its 64-byte field: at most 63 bytes,
+// never splitting a UTF-8 character, always terminated.
+void copy_font_name(char* field, const char* name);
 int32 count_font_styles(font_family name);
 status_t get_font_style(font_family family, int32 index, font_style* name, uint32* flags = nullptr);
