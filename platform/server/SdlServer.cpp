@@ -4,6 +4,7 @@
 #include "app/KeyInfo.h"
 #include "app/Message.h"
 #include "interface/InterfaceDefs.h"
+#include "server/X11Bridge.h"
 
 #include <SDL.h>
 #include <condition_variable>
@@ -142,6 +143,7 @@ private:
     void PostMouse(Surf* s, uint32 what, int x, int y, int32 clicks);
     void PostKey(Surf* s, uint32 what, const std::string& bytes, int32 raw);
     Surf* ByWindow(uint32 windowId);
+    void Unmap(Surf* s);
     Surf* Find(int32 id);
 
     std::thread thread;
@@ -155,6 +157,7 @@ private:
     int32 nextId = 1;
     SDL_Cursor* cursors[2] = {nullptr, nullptr};
     Surf* keyTarget = nullptr; // the window with keyboard focus
+    X11Bridge x11;
 };
 
 bool SdlServer::Start(std::string* error)
@@ -201,10 +204,17 @@ void SdlServer::Loop(std::promise<std::string>* started)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A press grabs the pointer for its window until the release, so that a
+    // drag keeps getting motion and its release outside the window.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         started->set_value(SDL_GetError());
         return;
     }
+    // After SDL_Init: SDL puts its own handler in place there, which ends
+    // in Xlib's default one (exit on any error).
+    if (x11.Load())
+        x11.InstallErrorHandler();
     wakeEvent = SDL_RegisterEvents(1);
     cursors[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     cursors[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
@@ -227,6 +237,14 @@ void SdlServer::Loop(std::promise<std::string>* started)
         while (SDL_PollEvent(&e))
             Handle(e);
     }
+}
+
+void SdlServer::Unmap(Surf* s)
+{
+    // A popup mapped past SDL may not be marked shown in SDL yet, and
+    // SDL_HideWindow would then do nothing.
+    if (s->spec.kind != SurfaceKind::Popup || !x11.Unmap(s->window))
+        SDL_HideWindow(s->window);
 }
 
 Surf* SdlServer::Find(int32 id)
@@ -289,10 +307,10 @@ void SdlServer::DestroySurface(int32 id)
             return;
         if (keyTarget == s)
             keyTarget = nullptr;
-        // Unmapped first (SDL waits for it), so that no request still in
-        // flight names a window that is gone.
+        // Unmapped first, so that no request still in flight names a window
+        // that is gone (should one, the X error handler ignores it).
         if (s->shown)
-            SDL_HideWindow(s->window);
+            Unmap(s);
         SDL_DestroyWindow(s->window);
         surfaces.erase(id);
     });
@@ -304,7 +322,14 @@ void SdlServer::Show(int32 id)
         if (Surf* s = Find(id); s && !s->shown) {
             s->shown = true;
             s->placementPending = s->spec.kind != SurfaceKind::Popup;
-            SDL_ShowWindow(s->window);
+            // With no window manager SDL_ShowWindow gives the keyboard to
+            // every window it maps. A popup taking it would take it from its
+            // owner, and SDL then drops the owner's pointer grab: the press
+            // that opened a menu or started a drag loses its release. Popups
+            // are override-redirect, so mapping them directly needs no
+            // window manager's help either.
+            if (s->spec.kind != SurfaceKind::Popup || !x11.Map(s->window))
+                SDL_ShowWindow(s->window);
         }
     });
 }
@@ -315,7 +340,7 @@ void SdlServer::Hide(int32 id)
         if (Surf* s = Find(id); s && s->shown) {
             s->shown = false;
             s->placementPending = false;
-            SDL_HideWindow(s->window);
+            Unmap(s);
         }
     });
 }

@@ -53,15 +53,6 @@ view_h=161
 slots=("10 10" "250 10")
 green=80FF80 handle=484848 shelf_bg=D8D8D8
 
-# Without a window manager SDL gives the keyboard to every window it maps,
-# the outline's popups too, and lets go of the pressed button: the drag's
-# release never reaches the calendar. FIXME: keep popups from taking the
-# keyboard in SdlServer, then run this case without a window manager too.
-if [ "$E2E_WM" = none ]; then
-  echo "  skipped without a window manager (popups take the keyboard there)"
-  return
-fi
-
 repl_start Shelf Shelf || return
 wait_geometry Shelf "$shelf_x $shelf_y 480 300"
 shelf_pid=$repl_pid
