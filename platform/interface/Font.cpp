@@ -8,10 +8,11 @@
 
 namespace {
 
-void CopyName(char (&dst)[64], const std::string& src)
+void CopyName(char (&dst)[64], std::string_view src)
 {
-    std::strncpy(dst, src.c_str(), sizeof dst - 1);
-    dst[sizeof dst - 1] = '\0';
+    size_t n = std::min(src.size(), sizeof dst - 1);
+    std::memcpy(dst, src.data(), n);
+    dst[n] = '\0';
 }
 
 } // namespace
@@ -76,7 +77,8 @@ void BFont::SetSize(float s)
 
 kit::FontSpec BFont::Spec() const
 {
-    return {family, style, size};
+    return {std::string_view(family, strnlen(family, sizeof family)),
+        std::string_view(style, strnlen(style, sizeof style)), size};
 }
 
 float BFont::StringWidth(const char* string) const
@@ -119,8 +121,8 @@ BFont Standard(kit::StandardFont which)
     BFont f(static_cast<const BFont*>(nullptr));
     font_family fam = {};
     font_style sty = {};
-    std::strncpy(fam, s.family.c_str(), sizeof fam - 1);
-    std::strncpy(sty, s.style.c_str(), sizeof sty - 1);
+    std::memcpy(fam, s.family.data(), std::min(s.family.size(), sizeof fam - 1));
+    std::memcpy(sty, s.style.data(), std::min(s.style.size(), sizeof sty - 1));
     if (f.SetFamilyAndStyle(fam, sty) != B_OK)
         f.SetFamilyAndStyle(fam, nullptr);
     f.SetSize(s.size);
