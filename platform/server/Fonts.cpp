@@ -145,6 +145,9 @@ TextEngine& TextEngine::Get()
 
 TextEngine::TextEngine()
 {
+    // fontconfig is loaded here, before the font map: Pango would else load
+    // it in a thread of its own while this thread goes on using it.
+    FcInit();
     // One font map for every thread, guarded by the mutex: per-thread maps
     // would each load the same fonts again.
     fontMap = pango_cairo_font_map_new();
