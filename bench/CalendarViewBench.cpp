@@ -107,6 +107,8 @@ void BM_GridDrawAllocations(benchmark::State& state)
     state.counters["display_allocs_per_draw"] = countedDisplay * perDraw;
     if (countedDisplay != 0)
         state.SkipWithError("the grid's own code allocated while drawing");
+    else if (counted != 0)
+        state.SkipWithError("the kit allocated while drawing the grid");
 }
 BENCHMARK(BM_GridDrawAllocations)->Unit(benchmark::kMicrosecond);
 

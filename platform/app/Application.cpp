@@ -158,6 +158,7 @@ thread_id BApplication::Run()
         std::lock_guard lock(state->mutex);
         state->closed = true;
         state->queue.clear();
+        state->standing = 0;
     }
     QuitOtherLoopers();
     if (kit::DisplayHooks* hooks = kit::GetDisplayHooks())

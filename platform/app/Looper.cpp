@@ -32,6 +32,7 @@ BLooper::~BLooper()
         handlers.swap(state->handlers);
         state->preferred = nullptr;
         state->queue.clear();
+        state->standing = 0;
         state->looper = nullptr;
     }
     for (BHandler* handler : handlers) {
@@ -104,16 +105,35 @@ void BLooper::ServeMessages()
     LooperState& s = *state;
     for (;;) {
         kit::QueuedMessage entry;
+        uint32 standing = 0;
         {
             std::unique_lock lock(s.mutex);
-            s.queueChanged.wait(lock, [&] { return s.quitRequested || !s.queue.empty(); });
+            s.queueChanged.wait(
+                lock, [&] { return s.quitRequested || !s.queue.empty() || s.standing != 0; });
             if (s.quitRequested)
                 break;
-            entry = std::move(s.queue.front());
-            s.queue.pop_front();
+            // A standing message first: it is a wake-up, and waiting behind
+            // a busy queue would starve it.
+            if (s.standing != 0) {
+                standing = s.standing;
+                s.standing = 0;
+            } else {
+                entry = std::move(s.queue.front());
+                s.queue.pop_front();
+            }
             s.dispatching = true;
         }
         Lock();
+        if (standing != 0) {
+            BMessage message(standing); // on the stack: no allocation
+            DispatchMessage(&message, this);
+            Unlock();
+            std::lock_guard lock(s.mutex);
+            s.dispatching = false;
+            if (s.queue.empty() && s.standing == 0)
+                s.idle.notify_all();
+            continue;
+        }
         BHandler* target = nullptr;
         {
             std::lock_guard lock(s.mutex);
@@ -130,7 +150,7 @@ void BLooper::ServeMessages()
         Unlock();
         std::lock_guard lock(s.mutex);
         s.dispatching = false;
-        if (s.queue.empty())
+        if (s.queue.empty() && s.standing == 0)
             s.idle.notify_all();
     }
     std::lock_guard lock(s.mutex);
@@ -163,6 +183,11 @@ void BLooper::Quit()
 bool BLooper::QuitRequested()
 {
     return true;
+}
+
+status_t BLooper::PostStanding(uint32 what)
+{
+    return state->PostStanding(what);
 }
 
 status_t BLooper::PostMessage(uint32 what)
@@ -319,8 +344,10 @@ bool WaitLooperIdle(BLooper* looper, bigtime_t timeout)
 {
     std::shared_ptr<LooperState> s = looper->state;
     std::unique_lock lock(s->mutex);
-    auto done
-        = [&] { return s->dead || s->quitRequested || (s->queue.empty() && !s->dispatching); };
+    auto done = [&] {
+        return s->dead || s->quitRequested
+            || (s->queue.empty() && s->standing == 0 && !s->dispatching);
+    };
     if (timeout == B_INFINITE_TIMEOUT) {
         s->idle.wait(lock, done);
         return true;

@@ -98,6 +98,13 @@ public:
 
     static BLooper* LooperForThread(thread_id thread);
 
+protected:
+    // Kit-internal: has the loop dispatch a message of code what, without
+    // fields, to the looper itself, allocating nothing (the message is made
+    // on the loop's stack). One code waits at a time; B_BUSY while another
+    // does. For wake-ups as frequent as drawing calls.
+    status_t PostStanding(uint32 what);
+
 private:
     friend class BApplication;
     friend class BMessenger;

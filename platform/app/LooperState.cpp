@@ -81,6 +81,18 @@ status_t LooperState::Post(const BMessage& message, BHandler* handler)
     return B_OK;
 }
 
+status_t LooperState::PostStanding(uint32 what)
+{
+    std::lock_guard lock(mutex);
+    if (dead || closed)
+        return B_BAD_PORT_ID;
+    if (standing != 0 && standing != what)
+        return B_BUSY;
+    standing = what;
+    queueChanged.notify_one();
+    return B_OK;
+}
+
 namespace {
 
 struct Registry

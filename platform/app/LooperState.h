@@ -42,6 +42,10 @@ public:
 
     // Queues a copy of message.
     status_t Post(const BMessage& message, BHandler* handler);
+    // Asks the loop to dispatch a message of code what, without fields, to
+    // the looper, allocating nothing: for wake-ups that come with every
+    // drawing call. One such code waits at a time: B_BUSY while another does.
+    status_t PostStanding(uint32 what);
 
     const int32 id;
 
@@ -56,6 +60,7 @@ public:
     std::condition_variable queueChanged;
     std::condition_variable idle;
     std::deque<QueuedMessage> queue;
+    uint32 standing = 0; // the code PostStanding left, 0 for none
     bool quitRequested = false;
     bool closed = false; // posting refused
     bool dispatching = false;

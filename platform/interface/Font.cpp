@@ -6,13 +6,15 @@
 #include <cmath>
 #include <cstring>
 
-void copy_font_name(char* field, const char* name)
+namespace {
+
+// At most 63 bytes of name, never splitting a UTF-8 character: a continuation
+// byte at the cut belongs to a character begun before it.
+void CopyNameBytes(char* field, const char* name, size_t length)
 {
     constexpr size_t kMaxBytes = sizeof(font_family) - 1;
-    size_t length = std::strlen(name);
     if (length > kMaxBytes) {
         length = kMaxBytes;
-        // A continuation byte at the cut belongs to a character begun before it.
         while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
             length--;
     }
@@ -20,14 +22,17 @@ void copy_font_name(char* field, const char* name)
     field[length] = '\0';
 }
 
-namespace {
-
-void CopyName(char (&dst)[64], const std::string& src)
+void CopyName(char (&dst)[64], std::string_view src)
 {
-    copy_font_name(dst, src.c_str());
+    CopyNameBytes(dst, src.data(), src.size());
 }
 
 } // namespace
+
+void copy_font_name(char* field, const char* name)
+{
+    CopyNameBytes(field, name, std::strlen(name));
+}
 
 BFont::BFont()
 {
@@ -89,7 +94,8 @@ void BFont::SetSize(float s)
 
 kit::FontSpec BFont::Spec() const
 {
-    return {family, style, size};
+    return {std::string_view(family, strnlen(family, sizeof family)),
+        std::string_view(style, strnlen(style, sizeof style)), size};
 }
 
 float BFont::StringWidth(const char* string) const
@@ -132,8 +138,8 @@ BFont Standard(kit::StandardFont which)
     BFont f(static_cast<const BFont*>(nullptr));
     font_family fam = {};
     font_style sty = {};
-    std::strncpy(fam, s.family.c_str(), sizeof fam - 1);
-    std::strncpy(sty, s.style.c_str(), sizeof sty - 1);
+    std::memcpy(fam, s.family.data(), std::min(s.family.size(), sizeof fam - 1));
+    std::memcpy(sty, s.style.data(), std::min(s.style.size(), sizeof sty - 1));
     if (f.SetFamilyAndStyle(fam, sty) != B_OK)
         f.SetFamilyAndStyle(fam, nullptr);
     f.SetSize(s.size);

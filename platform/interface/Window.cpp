@@ -366,7 +366,8 @@ void BWindow::ScheduleUpdate()
 
 void BWindow::ScheduleFlush()
 {
-    if (!offscreen && !flushPosted.exchange(true))
+    // Drawing from outside asks for this on every call: it must not allocate.
+    if (!offscreen && !flushPosted.exchange(true) && PostStanding(kMsgFlush) == B_BUSY)
         PostMessage(kMsgFlush);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <fontconfig/fontconfig.h>
+#include <initializer_list>
 #include <map>
 #include <pango/pangofc-fontmap.h>
 #include <unordered_map>
@@ -28,6 +29,7 @@ const FontList& Fonts()
 {
     static const FontList list = [] {
         FontList l;
+        std::lock_guard lock(TextEngine::Get().Lock());
         FcInit();
         FcPattern* pat = FcPatternCreate();
         FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_STYLE, nullptr);
@@ -60,12 +62,20 @@ const FontList& Fonts()
     return list;
 }
 
-// What fontconfig picks for a generic request such as "sans:bold".
-FontSpec MatchStandard(const char* request)
+// A standard font: what fontconfig picks for the request, a family and
+// style it names. Caller holds the engine's lock.
+struct StandardSpec
 {
-    FontSpec spec;
-    spec.size = 12;
+    std::string family;
+    std::string style;
+};
+
+StandardSpec MatchLocked(const char* request)
+{
+    StandardSpec spec;
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(request));
+    if (!pat)
+        return spec;
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult result;
@@ -79,27 +89,33 @@ FontSpec MatchStandard(const char* request)
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pat);
+    return spec;
+}
+
+// The first of the requests that fontconfig answers with the family asked
+// for (it answers every request with something; a substitute does not count
+// but for the last, generic one).
+StandardSpec MatchStandard(std::initializer_list<const char*> requests)
+{
+    std::lock_guard lock(TextEngine::Get().Lock());
+    StandardSpec spec;
+    for (const char* request : requests) {
+        spec = MatchLocked(request);
+        std::string asked(request, std::strcspn(request, ":"));
+        if (!spec.family.empty()
+            && FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(asked.c_str()),
+                   reinterpret_cast<const FcChar8*>(spec.family.c_str()))
+                == 0)
+            return spec;
+    }
     if (spec.family.empty())
         spec.family = "Sans";
     return spec;
 }
 
-std::string CacheKey(const FontSpec& f, const char* text, int length)
-{
-    std::string key;
-    key.reserve(f.family.size() + f.style.size() + length + 16);
-    key.append(f.family).push_back('\0');
-    key.append(f.style).push_back('\0');
-    char size[16];
-    std::memcpy(size, &f.size, sizeof f.size);
-    key.append(size, sizeof f.size);
-    key.append(text, length);
-    return key;
-}
-
 float MeasureLocked(TextEngine& te, const FontSpec& font, const char* text, int length)
 {
-    PangoLayout* layout = te.Layout(font, text, length, true);
+    PangoLayout* layout = te.FreshLayout(font, text, length);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     return static_cast<float>(logical.width) / PANGO_SCALE;
@@ -129,6 +145,9 @@ TextEngine& TextEngine::Get()
 
 TextEngine::TextEngine()
 {
+    // fontconfig is loaded here, before the font map: Pango would else load
+    // it in a thread of its own while this thread goes on using it.
+    FcInit();
     // One font map for every thread, guarded by the mutex: per-thread maps
     // would each load the same fonts again.
     fontMap = pango_cairo_font_map_new();
@@ -144,30 +163,43 @@ TextEngine::TextEngine()
     pango_layout_set_single_paragraph_mode(layout, TRUE);
 }
 
+const std::string& TextEngine::Key(const FontSpec& f, const char* text, int length)
+{
+    key.clear();
+    key.append(f.family).push_back('\0');
+    key.append(f.style).push_back('\0');
+    char size[sizeof f.size];
+    std::memcpy(size, &f.size, sizeof f.size);
+    key.append(size, sizeof f.size);
+    key.append(text, length);
+    return key;
+}
+
 PangoFontDescription* TextEngine::Description(const FontSpec& font)
 {
-    static std::map<std::pair<std::string, std::string>, PangoFontDescription*> cache;
-    auto key = std::make_pair(font.family, font.style);
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        FcPattern* pat = FcPatternCreate();
-        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(font.family.c_str()));
-        if (!font.style.empty())
-            FcPatternAddString(pat, FC_STYLE, reinterpret_cast<const FcChar8*>(font.style.c_str()));
-        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-        FcDefaultSubstitute(pat);
-        FcResult result;
-        FcPattern* match = FcFontMatch(nullptr, pat, &result);
-        PangoFontDescription* desc = match ? pango_fc_font_description_from_pattern(match, FALSE)
-                                           : pango_font_description_new();
-        // Keep the family asked for, so that Pango falls back from it per glyph.
-        pango_font_description_set_family(desc, font.family.c_str());
-        if (match)
-            FcPatternDestroy(match);
-        FcPatternDestroy(pat);
-        it = cache.emplace(key, desc).first;
-    }
-    return it->second;
+    descriptionKey.clear();
+    descriptionKey.append(font.family).push_back('\0');
+    descriptionKey.append(font.style);
+    auto it = descriptions.find(descriptionKey);
+    if (it != descriptions.end())
+        return it->second;
+    std::string family(font.family), style(font.style);
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (!style.empty())
+        FcPatternAddString(pat, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    PangoFontDescription* desc = match ? pango_fc_font_description_from_pattern(match, FALSE)
+                                       : pango_font_description_new();
+    // Keep the family asked for, so that Pango falls back from it per glyph.
+    pango_font_description_set_family(desc, family.c_str());
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pat);
+    return descriptions.emplace(descriptionKey, desc).first->second;
 }
 
 namespace {
@@ -185,33 +217,44 @@ void SetText(PangoLayout* layout, const char* text, int length)
 constexpr size_t kShapedLimit = 512;
 } // namespace
 
-PangoLayout* TextEngine::Layout(const FontSpec& font, const char* text, int length, bool fresh)
+void TextEngine::Prepare(PangoLayout* target, const FontSpec& font, const char* text, int length)
 {
-    std::string key;
-    if (!fresh) {
-        key = CacheKey(font, text, length);
-        auto it = shaped.find(key);
-        if (it != shaped.end())
-            return it->second;
-    }
     PangoFontDescription* desc = pango_font_description_copy_static(Description(font));
     // Sizes are pixels: one point is one pixel.
     pango_font_description_set_absolute_size(desc, std::max(font.size, 0.f) * PANGO_SCALE);
-    PangoLayout* target = layout;
-    if (!fresh) {
-        if (shaped.size() >= kShapedLimit) {
-            for (auto& [k, l] : shaped)
-                g_object_unref(l);
-            shaped.clear();
-        }
-        target = pango_layout_new(context);
-        pango_layout_set_single_paragraph_mode(target, TRUE);
-        shaped.emplace(std::move(key), target);
-    }
     pango_layout_set_font_description(target, desc);
     pango_font_description_free(desc);
     SetText(target, text, length);
-    return target;
+}
+
+PangoLayout* TextEngine::FreshLayout(const FontSpec& font, const char* text, int length)
+{
+    Prepare(layout, font, text, length);
+    return layout;
+}
+
+const ShapedText& TextEngine::Shaped(const FontSpec& font, const char* text, int length)
+{
+    auto it = shaped.find(Key(font, text, length));
+    if (it != shaped.end())
+        return it->second;
+    if (shaped.size() >= kShapedLimit) {
+        for (auto& [k, s] : shaped)
+            g_object_unref(s.layout);
+        shaped.clear();
+    }
+    ShapedText s;
+    s.layout = pango_layout_new(context);
+    pango_layout_set_single_paragraph_mode(s.layout, TRUE);
+    Prepare(s.layout, font, text, length);
+    s.line = pango_layout_get_line_readonly(s.layout, 0);
+    if (s.line) {
+        PangoRectangle logical, exact;
+        pango_layout_line_get_pixel_extents(s.line, &s.ink, &logical);
+        pango_layout_line_get_extents(s.line, nullptr, &exact);
+        s.advance = static_cast<float>(exact.width) / PANGO_SCALE;
+    }
+    return shaped.emplace(key, s).first->second;
 }
 
 const std::vector<std::string>& FontFamilies()
@@ -234,23 +277,28 @@ bool HasFontStyle(const std::string& family, const std::string& style)
 
 FontSpec StandardFontSpec(StandardFont which)
 {
-    static const FontSpec plain = MatchStandard("sans");
-    static const FontSpec bold = MatchStandard("sans:bold");
-    static const FontSpec fixed = MatchStandard("monospace");
-    switch (which) {
-    case StandardFont::Bold:
-        return bold;
-    case StandardFont::Fixed:
-        return fixed;
-    default:
-        return plain;
-    }
+    // Liberation Sans first: it has Helvetica's metrics, the narrow sans the
+    // kit's layouts were made for; any other sans fontconfig picks else.
+    static const StandardSpec plain = MatchStandard({"Liberation Sans:regular", "sans"});
+    static const StandardSpec bold = MatchStandard({"Liberation Sans:bold", "sans:bold"});
+    static const StandardSpec fixed = MatchStandard({"monospace"});
+    const StandardSpec& s = which == StandardFont::Bold ? bold
+        : which == StandardFont::Fixed                  ? fixed
+                                                        : plain;
+    return {s.family, s.style, 12};
 }
 
 FontMetrics MeasureFont(const FontSpec& font)
 {
     TextEngine& te = TextEngine::Get();
     std::lock_guard lock(te.Lock());
+    // Asked again on every draw of a text label: answered from a cache.
+    static std::unordered_map<std::string, FontMetrics> known;
+    const std::string& key = te.Key(font, "", 0);
+    if (auto it = known.find(key); it != known.end())
+        return it->second;
+    if (known.size() >= 256)
+        known.clear();
     PangoFontDescription* desc = pango_font_description_copy_static(te.Description(font));
     pango_font_description_set_absolute_size(desc, std::max(font.size, 0.f) * PANGO_SCALE);
     FontMetrics m;
@@ -268,6 +316,7 @@ FontMetrics MeasureFont(const FontSpec& font)
         pango_font_metrics_unref(pm);
         g_object_unref(pf);
     }
+    known.emplace(key, m);
     return m;
 }
 
@@ -278,15 +327,15 @@ float TextWidth(const FontSpec& font, const char* text, int length)
         return 0;
     TextEngine& te = TextEngine::Get();
     std::lock_guard lock(te.Lock());
-    std::string key = CacheKey(font, text, length);
     auto& cache = WidthCache();
+    const std::string& key = te.Key(font, text, length);
     auto it = cache.find(key);
     if (it != cache.end())
         return it->second;
-    float w = MeasureLocked(te, font, text, length);
     if (cache.size() >= kWidthCacheLimit)
         cache.clear();
-    cache.emplace(std::move(key), w);
+    float w = MeasureLocked(te, font, text, length);
+    cache.emplace(key, w);
     return w;
 }
 

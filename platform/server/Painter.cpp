@@ -20,6 +20,48 @@ struct Painter::Impl
     IRect clipFrame; // bounds of the clip, or the whole buffer
     Region changed;
 
+    // Scratch masks for text in B_OP_COPY, kept from one text to the next
+    // and cleared before each: the glyphs' coverage and where it is not 0.
+    struct Masks
+    {
+        cairo_surface_t* coverage = nullptr;
+        cairo_t* coverageCr = nullptr;
+        cairo_surface_t* solid = nullptr;
+        int width = 0;
+        int height = 0;
+    } masks;
+
+    void FreeMasks()
+    {
+        if (masks.coverageCr)
+            cairo_destroy(masks.coverageCr);
+        if (masks.coverage)
+            cairo_surface_destroy(masks.coverage);
+        if (masks.solid)
+            cairo_surface_destroy(masks.solid);
+        masks = {};
+    }
+    // Masks of at least w x h, all 0. Parts beyond w x h stay 0 and so mask
+    // nothing.
+    Masks& MasksOf(int w, int h)
+    {
+        if (w > masks.width || h > masks.height) {
+            FreeMasks();
+            masks.width = std::max(w, 64);
+            masks.height = std::max(h, 32);
+            masks.coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, masks.width, masks.height);
+            masks.solid = cairo_image_surface_create(CAIRO_FORMAT_A8, masks.width, masks.height);
+            masks.coverageCr = cairo_create(masks.coverage);
+        }
+        for (cairo_surface_t* s : {masks.coverage, masks.solid}) {
+            cairo_surface_flush(s);
+            std::memset(cairo_image_surface_get_data(s), 0,
+                size_t(cairo_image_surface_get_stride(s)) * masks.height);
+            cairo_surface_mark_dirty(s);
+        }
+        return masks;
+    }
+
     void Attach(cairo_surface_t* s)
     {
         if (cr)
@@ -150,6 +192,7 @@ Painter::Painter(uint8* bits, int width, int height, int bytesPerRow, bool withA
 
 Painter::~Painter()
 {
+    impl->FreeMasks();
     cairo_destroy(impl->cr);
     cairo_surface_destroy(impl->surface);
 }
@@ -393,58 +436,49 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
         return 0;
     TextEngine& te = TextEngine::Get();
     std::lock_guard lock(te.Lock());
-    PangoLayout* layout = te.Layout(font, text, length);
-    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
-    if (!line)
+    const ShapedText& shaped = te.Shaped(font, text, length);
+    if (!shaped.line)
         return 0;
-    PangoRectangle ink, logical;
-    pango_layout_line_get_pixel_extents(line, &ink, &logical);
-    PangoRectangle exact;
-    pango_layout_line_get_extents(line, nullptr, &exact);
-    float advance = static_cast<float>(exact.width) / PANGO_SCALE;
+    const PangoRectangle& ink = shaped.ink;
     if (impl->clipNothing || ink.width <= 0 || ink.height <= 0)
-        return advance;
+        return shaped.advance;
     cairo_t* cr = impl->cr;
     if (!copy) {
         // Over: the glyphs blend straight into what is there.
         Impl::SetColor(cr, high);
         cairo_move_to(cr, x, y);
-        pango_cairo_show_layout_line(cr, line);
+        pango_cairo_show_layout_line(cr, shaped.line);
         cairo_new_path(cr);
         impl->Mark({x + ink.x - 1, y + ink.y - 1, x + ink.x + ink.width, y + ink.y + ink.height});
-        return advance;
+        return shaped.advance;
     }
     // Copy: the glyphs' coverage goes into a mask first, so that the low
     // colour can be laid under every pixel they touch, then the high colour
     // blended over it.
     int mw = ink.width + 2, mh = ink.height + 2;
     int ox = x + ink.x - 1, oy = y + ink.y - 1;
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
-    cairo_t* mc = cairo_create(mask);
-    cairo_set_source_rgba(mc, 0, 0, 0, 1);
-    cairo_move_to(mc, x - ox, y - oy);
-    pango_cairo_show_layout_line(mc, line);
-    cairo_destroy(mc);
-    cairo_surface_flush(mask);
+    Impl::Masks& m = impl->MasksOf(mw, mh);
+    cairo_set_source_rgba(m.coverageCr, 0, 0, 0, 1);
+    cairo_move_to(m.coverageCr, x - ox, y - oy);
+    pango_cairo_show_layout_line(m.coverageCr, shaped.line);
+    cairo_new_path(m.coverageCr);
+    cairo_surface_flush(m.coverage);
     {
-        cairo_surface_t* solid = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
-        cairo_surface_flush(solid);
-        const uint8* src = cairo_image_surface_get_data(mask);
-        uint8* dst = cairo_image_surface_get_data(solid);
-        int ss = cairo_image_surface_get_stride(mask), ds = cairo_image_surface_get_stride(solid);
+        const uint8* src = cairo_image_surface_get_data(m.coverage);
+        uint8* dst = cairo_image_surface_get_data(m.solid);
+        int ss = cairo_image_surface_get_stride(m.coverage);
+        int ds = cairo_image_surface_get_stride(m.solid);
         for (int j = 0; j < mh; ++j)
             for (int i = 0; i < mw; ++i)
                 dst[j * ds + i] = src[j * ss + i] ? 0xff : 0;
-        cairo_surface_mark_dirty(solid);
+        cairo_surface_mark_dirty(m.solid);
         Impl::SetColor(cr, low);
-        cairo_mask_surface(cr, solid, ox, oy);
-        cairo_surface_destroy(solid);
+        cairo_mask_surface(cr, m.solid, ox, oy);
     }
     Impl::SetColor(cr, high);
-    cairo_mask_surface(cr, mask, ox, oy);
-    cairo_surface_destroy(mask);
+    cairo_mask_surface(cr, m.coverage, ox, oy);
     impl->Mark({ox, oy, ox + mw - 1, oy + mh - 1});
-    return advance;
+    return shaped.advance;
 }
 
 void Painter::DrawPainter(const Painter& src, const IRect& s, const IRect& d, bool blend)

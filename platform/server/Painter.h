@@ -7,15 +7,16 @@
 #include "server/Region.h"
 
 #include <memory>
-#include <string>
+#include <string_view>
 
 namespace kit {
 
-// A font as the painter needs it: what BFont holds.
+// A font as the painter needs it: what BFont holds. The names are views of
+// the caller's storage and are read only during the call they are passed to.
 struct FontSpec
 {
-    std::string family;
-    std::string style;
+    std::string_view family;
+    std::string_view style;
     float size = 12;
 };
 

@@ -21,6 +21,9 @@ void Region::Include(const IRect& r)
 {
     if (r.IsEmpty())
         return;
+    for (const IRect& have : rects)
+        if (have.Intersect(r) == r)
+            return; // already in: splitting have around r would only add pieces
     Exclude(r);
     rects.push_back(r);
 }
@@ -35,8 +38,14 @@ void Region::Exclude(const IRect& x)
 {
     if (x.IsEmpty())
         return;
-    std::vector<IRect> out;
-    out.reserve(rects.size() + 4);
+    // Unchanged when nothing meets the hole: the common case of drawing
+    // into an area already marked.
+    bool meets = false;
+    for (const IRect& r : rects)
+        meets = meets || !r.Intersect(x).IsEmpty();
+    if (!meets)
+        return;
+    RectList out;
     for (const IRect& r : rects) {
         IRect i = r.Intersect(x);
         if (i.IsEmpty()) {
@@ -54,30 +63,30 @@ void Region::Exclude(const IRect& x)
         if (i.r < r.r)
             out.push_back({i.r + 1, i.t, r.r, i.b});
     }
-    rects.swap(out);
+    rects = std::move(out);
 }
 
 void Region::IntersectWith(const IRect& x)
 {
-    std::vector<IRect> out;
+    RectList out;
     for (const IRect& r : rects) {
         IRect i = r.Intersect(x);
         if (!i.IsEmpty())
             out.push_back(i);
     }
-    rects.swap(out);
+    rects = std::move(out);
 }
 
 void Region::IntersectWith(const Region& o)
 {
-    std::vector<IRect> out;
+    RectList out;
     for (const IRect& a : rects)
         for (const IRect& b : o.rects) {
             IRect i = a.Intersect(b);
             if (!i.IsEmpty())
                 out.push_back(i);
         }
-    rects.swap(out);
+    rects = std::move(out);
 }
 
 void Region::OffsetBy(int dx, int dy)

@@ -2,7 +2,10 @@
 // and the changed area of a back buffer.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace kit {
@@ -35,6 +38,61 @@ struct IRect
     constexpr bool operator==(const IRect&) const = default;
 };
 
+// Rectangles kept in place up to a small count, on the heap beyond it:
+// clips and changed areas are a handful of rectangles, and drawing must not
+// allocate for them.
+class RectList
+{
+public:
+    static constexpr std::size_t kInline = 32;
+
+    RectList() = default;
+    RectList(const RectList&) = default;
+    RectList& operator=(const RectList&) = default;
+    RectList(RectList&& o) noexcept { *this = std::move(o); }
+    RectList& operator=(RectList&& o) noexcept
+    {
+        if (this != &o) {
+            std::copy(o.local.begin(), o.local.begin() + std::min(o.count, kInline), local.begin());
+            heap = std::move(o.heap);
+            count = o.count;
+            o.clear();
+        }
+        return *this;
+    }
+
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const IRect* begin() const { return Data(); }
+    const IRect* end() const { return Data() + count; }
+    IRect* begin() { return Data(); }
+    IRect* end() { return Data() + count; }
+    void clear()
+    {
+        count = 0;
+        heap.clear();
+    }
+    void push_back(const IRect& r)
+    {
+        if (heap.empty() && count < kInline) {
+            local[count++] = r;
+            return;
+        }
+        if (heap.empty())
+            heap.assign(local.begin(), local.begin() + count);
+        heap.push_back(r);
+        ++count;
+    }
+
+private:
+    const IRect* Data() const { return heap.empty() ? local.data() : heap.data(); }
+    IRect* Data() { return heap.empty() ? local.data() : heap.data(); }
+
+    std::array<IRect, kInline> local;
+    std::vector<IRect> heap; // used, whole, once count passes kInline
+    std::size_t count = 0;
+};
+
 class Region
 {
 public:
@@ -42,7 +100,7 @@ public:
     explicit Region(const IRect& r) { Include(r); }
 
     bool IsEmpty() const { return rects.empty(); }
-    const std::vector<IRect>& Rects() const { return rects; }
+    std::span<const IRect> Rects() const { return {rects.begin(), rects.size()}; }
     IRect Frame() const;
     void MakeEmpty() { rects.clear(); }
     void Set(const IRect& r);
@@ -58,7 +116,7 @@ public:
     void Simplify(std::size_t max);
 
 private:
-    std::vector<IRect> rects;
+    RectList rects;
 };
 
 } // namespace kit

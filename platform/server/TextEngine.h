@@ -1,5 +1,7 @@
 // Pango state shared by the font code and the painter (server/ only). Pango
-// objects are not thread-safe; every use holds TextEngine::Lock().
+// and fontconfig are not thread-safe: every call of the kit into Pango,
+// fontconfig or cairo's font code holds TextEngine::Lock(), so there is one
+// lock for all of them.
 #pragma once
 
 #include "server/Painter.h"
@@ -11,27 +13,46 @@
 
 namespace kit {
 
+// A line of text shaped in a font, with the extents drawing needs.
+struct ShapedText
+{
+    PangoLayout* layout = nullptr;
+    PangoLayoutLine* line = nullptr; // null for a layout without lines
+    PangoRectangle ink{};            // in pixels, relative to the baseline's left end
+    float advance = 0;               // the logical width
+};
+
 class TextEngine
 {
 public:
     static TextEngine& Get();
     std::mutex& Lock() { return mutex; }
-    // A layout holding the text in the font, ready to measure or draw.
-    // Caller holds Lock(); the layout stays good until the next call.
-    // Shaping is the dear part of drawing text, so recent layouts are kept
-    // and reused; fresh = true shapes anew in a scratch layout.
-    PangoLayout* Layout(const FontSpec& font, const char* text, int length, bool fresh = false);
+    // The text shaped in the font, ready to draw. Caller holds Lock(); the
+    // result stays good until the next call. Shaping is the dear part of
+    // drawing text, so recent layouts are kept and a repeated request
+    // reuses one without shaping or allocating.
+    const ShapedText& Shaped(const FontSpec& font, const char* text, int length);
+    // A scratch layout shaped anew (for measuring afresh); caller holds Lock().
+    PangoLayout* FreshLayout(const FontSpec& font, const char* text, int length);
     // The description of (family, style), cached; caller holds Lock().
     PangoFontDescription* Description(const FontSpec& font);
     PangoContext* Context() { return context; }
+    // The key of (font, text) in a buffer reused from call to call, so that
+    // cache lookups allocate nothing once it has grown; caller holds Lock().
+    const std::string& Key(const FontSpec& font, const char* text, int length);
 
 private:
     TextEngine();
+    void Prepare(PangoLayout* layout, const FontSpec& font, const char* text, int length);
+
     std::mutex mutex;
     PangoFontMap* fontMap = nullptr;
     PangoContext* context = nullptr;
     PangoLayout* layout = nullptr; // the scratch layout
-    std::unordered_map<std::string, PangoLayout*> shaped;
+    std::string key;
+    std::string descriptionKey;
+    std::unordered_map<std::string, ShapedText> shaped;
+    std::unordered_map<std::string, PangoFontDescription*> descriptions;
 };
 
 } // namespace kit

@@ -93,7 +93,9 @@ TEST(FontTest, WidthsScaleWithSizeAndTheCacheAgrees)
         EXPECT_FLOAT_EQ(w12, kit::TextWidthUncached(f.Spec(), c.text, c.length));
         f.SetSize(24);
         float w24 = c.length < 0 ? f.StringWidth(c.text) : f.StringWidth(c.text, c.length);
-        EXPECT_NEAR(w24, 2 * w12, 0.05f * w24);
+        // Pango puts each glyph on a whole pixel, so a short string may be a
+        // pixel or two off the exact double.
+        EXPECT_NEAR(w24, 2 * w12, 0.05f * w24 + 2);
     }
 }
 

@@ -169,6 +169,9 @@ TEST(ViewTest, BitmapViewsDrawOffScreenAndCopyInOneStep)
     w->AddChild(target);
     w->Unlock();
     w->Show();
+    // The first update fills the target with its view colour: let it pass
+    // before drawing into the target from outside.
+    ASSERT_TRUE(kit::headless::WaitIdle());
     BBitmap bitmap(BRect(0, 0, 39, 19), B_RGB32, true, true);
     auto* drawView = new OffscreenView;
     w->Lock();
