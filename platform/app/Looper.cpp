@@ -58,6 +58,28 @@ void BLooper::Retire(LooperState& s)
     LooperRegistry::Remove(s.id);
 }
 
+namespace {
+// Looper threads not yet past deleting their looper. A looper that quits
+// by itself leaves the registry before it is deleted, so the end of an
+// application's Run waits on this count too.
+std::mutex gThreadsMutex;
+std::condition_variable gThreadsDone;
+int gRunningThreads = 0;
+
+void ThreadEnded()
+{
+    std::lock_guard lock(gThreadsMutex);
+    if (--gRunningThreads == 0)
+        gThreadsDone.notify_all();
+}
+} // namespace
+
+void kit::WaitForLooperThreads()
+{
+    std::unique_lock lock(gThreadsMutex);
+    gThreadsDone.wait(lock, [] { return gRunningThreads == 0; });
+}
+
 thread_id BLooper::Run()
 {
     std::shared_ptr<LooperState> s = state;
@@ -67,9 +89,14 @@ thread_id BLooper::Run()
             return B_BAD_VALUE;
         s->started = true;
     }
+    {
+        std::lock_guard lock(gThreadsMutex);
+        ++gRunningThreads;
+    }
     try {
         std::thread(ThreadMain, s).detach();
     } catch (const std::system_error&) {
+        ThreadEnded();
         std::lock_guard lock(s->mutex);
         s->started = false;
         return B_NO_MEMORY;
@@ -95,9 +122,12 @@ void BLooper::ThreadMain(std::shared_ptr<LooperState> s)
     looper->ServeMessages();
     Retire(*s);
     delete looper;
-    std::lock_guard lock(s->mutex);
-    s->finished = true;
-    s->threadChanged.notify_all();
+    {
+        std::lock_guard lock(s->mutex);
+        s->finished = true;
+        s->threadChanged.notify_all();
+    }
+    ThreadEnded();
 }
 
 void BLooper::ServeMessages()
