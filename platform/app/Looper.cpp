@@ -62,22 +62,40 @@ namespace {
 // Looper threads not yet past deleting their looper. A looper that quits
 // by itself leaves the registry before it is deleted, so the end of an
 // application's Run waits on this count too.
-std::mutex gThreadsMutex;
-std::condition_variable gThreadsDone;
-int gRunningThreads = 0;
+struct RunningThreads
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    int count = 0;
+};
+
+RunningThreads& Running()
+{
+    // Never destroyed: detached looper threads may still end during exit.
+    static RunningThreads* running = new RunningThreads;
+    return *running;
+}
+
+void ThreadStarting()
+{
+    std::lock_guard lock(Running().mutex);
+    ++Running().count;
+}
 
 void ThreadEnded()
 {
-    std::lock_guard lock(gThreadsMutex);
-    if (--gRunningThreads == 0)
-        gThreadsDone.notify_all();
+    RunningThreads& r = Running();
+    std::lock_guard lock(r.mutex);
+    if (--r.count == 0)
+        r.done.notify_all();
 }
 } // namespace
 
 void kit::WaitForLooperThreads()
 {
-    std::unique_lock lock(gThreadsMutex);
-    gThreadsDone.wait(lock, [] { return gRunningThreads == 0; });
+    RunningThreads& r = Running();
+    std::unique_lock lock(r.mutex);
+    r.done.wait(lock, [&] { return r.count == 0; });
 }
 
 thread_id BLooper::Run()
@@ -89,10 +107,7 @@ thread_id BLooper::Run()
             return B_BAD_VALUE;
         s->started = true;
     }
-    {
-        std::lock_guard lock(gThreadsMutex);
-        ++gRunningThreads;
-    }
+    ThreadStarting();
     try {
         std::thread(ThreadMain, s).detach();
     } catch (const std::system_error&) {
