@@ -189,8 +189,12 @@ void BApplication::QuitOtherLoopers()
             if (other->started)
                 other->threadChanged.wait(lock, [&] { return other->finished; });
         }
-        if (!any)
+        if (!any) {
+            // Loopers that quit by themselves have left the registry but
+            // may still be deleting themselves.
+            kit::WaitForLooperThreads();
             return;
+        }
     }
 }
 

@@ -58,6 +58,46 @@ void BLooper::Retire(LooperState& s)
     LooperRegistry::Remove(s.id);
 }
 
+namespace {
+// Looper threads not yet past deleting their looper. A looper that quits
+// by itself leaves the registry before it is deleted, so the end of an
+// application's Run waits on this count too.
+struct RunningThreads
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    int count = 0;
+};
+
+RunningThreads& Running()
+{
+    // Never destroyed: detached looper threads may still end during exit.
+    static RunningThreads* running = new RunningThreads;
+    return *running;
+}
+
+void ThreadStarting()
+{
+    std::lock_guard lock(Running().mutex);
+    ++Running().count;
+}
+
+void ThreadEnded()
+{
+    RunningThreads& r = Running();
+    std::lock_guard lock(r.mutex);
+    if (--r.count == 0)
+        r.done.notify_all();
+}
+} // namespace
+
+void kit::WaitForLooperThreads()
+{
+    RunningThreads& r = Running();
+    std::unique_lock lock(r.mutex);
+    r.done.wait(lock, [&] { return r.count == 0; });
+}
+
 thread_id BLooper::Run()
 {
     std::shared_ptr<LooperState> s = state;
@@ -67,9 +107,11 @@ thread_id BLooper::Run()
             return B_BAD_VALUE;
         s->started = true;
     }
+    ThreadStarting();
     try {
         std::thread(ThreadMain, s).detach();
     } catch (const std::system_error&) {
+        ThreadEnded();
         std::lock_guard lock(s->mutex);
         s->started = false;
         return B_NO_MEMORY;
@@ -95,9 +137,12 @@ void BLooper::ThreadMain(std::shared_ptr<LooperState> s)
     looper->ServeMessages();
     Retire(*s);
     delete looper;
-    std::lock_guard lock(s->mutex);
-    s->finished = true;
-    s->threadChanged.notify_all();
+    {
+        std::lock_guard lock(s->mutex);
+        s->finished = true;
+        s->threadChanged.notify_all();
+    }
+    ThreadEnded();
 }
 
 void BLooper::ServeMessages()

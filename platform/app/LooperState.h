@@ -18,6 +18,9 @@ class BLooper;
 
 namespace kit {
 
+// Waits until every looper thread has ended, its looper deleted.
+void WaitForLooperThreads();
+
 struct QueuedMessage
 {
     std::unique_ptr<BMessage> message;

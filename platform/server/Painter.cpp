@@ -29,6 +29,8 @@ struct Painter::Impl
         cairo_surface_t* solid = nullptr;
         int width = 0;
         int height = 0;
+        int usedWidth = 0; // the part the last text wrote
+        int usedHeight = 0;
     } masks;
 
     void FreeMasks()
@@ -41,8 +43,8 @@ struct Painter::Impl
             cairo_surface_destroy(masks.solid);
         masks = {};
     }
-    // Masks of at least w x h, all 0. Parts beyond w x h stay 0 and so mask
-    // nothing.
+    // Masks of at least w x h, 0 wherever the last text left coverage.
+    // Parts beyond w x h stay 0 and so mask nothing.
     Masks& MasksOf(int w, int h)
     {
         if (w > masks.width || h > masks.height) {
@@ -53,13 +55,24 @@ struct Painter::Impl
             masks.solid = cairo_image_surface_create(CAIRO_FORMAT_A8, masks.width, masks.height);
             masks.coverageCr = cairo_create(masks.coverage);
         }
+        int cw = std::max(w, masks.usedWidth), ch = std::max(h, masks.usedHeight);
         for (cairo_surface_t* s : {masks.coverage, masks.solid}) {
             cairo_surface_flush(s);
-            std::memset(cairo_image_surface_get_data(s), 0,
-                size_t(cairo_image_surface_get_stride(s)) * masks.height);
+            uint8* data = cairo_image_surface_get_data(s);
+            int stride = cairo_image_surface_get_stride(s);
+            for (int y = 0; y < ch; ++y)
+                std::memset(data + size_t(y) * stride, 0, cw);
             cairo_surface_mark_dirty(s);
         }
+        masks.usedWidth = w;
+        masks.usedHeight = h;
         return masks;
+    }
+    // Text far larger than a label's leaves masks too big to keep.
+    void TrimMasks()
+    {
+        if (masks.width * masks.height > 512 * 128)
+            FreeMasks();
     }
 
     void Attach(cairo_surface_t* s)
@@ -477,6 +490,7 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
     }
     Impl::SetColor(cr, high);
     cairo_mask_surface(cr, m.coverage, ox, oy);
+    impl->TrimMasks();
     impl->Mark({ox, oy, ox + mw - 1, oy + mh - 1});
     return shaped.advance;
 }

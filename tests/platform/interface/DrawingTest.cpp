@@ -316,6 +316,27 @@ TEST_F(DrawingTest, CopyModeBlendsTextOverTheLowColour)
     }
 }
 
+TEST_F(DrawingTest, CopyModeTextLeavesNothingOfAnEarlierLargerText)
+{
+    // Copy-mode text goes through masks kept from one text to the next.
+    view->SetDrawingMode(B_OP_COPY);
+    view->SetFontSize(40);
+    view->DrawString("WM", BPoint(2, 40));
+    view->SetHighColor(kWhite);
+    view->FillRect(view->Bounds());
+    view->SetHighColor(kBlack);
+    view->SetFontSize(10);
+    view->DrawString(".", BPoint(30, 30));
+    PixelSet painted = Painted();
+    ASSERT_FALSE(painted.empty());
+    for (const auto& [x, y] : painted) {
+        EXPECT_GE(x, 28);
+        EXPECT_LE(x, 36);
+        EXPECT_GE(y, 24);
+        EXPECT_LE(y, 32);
+    }
+}
+
 TEST_F(DrawingTest, BitmapsCopyIntoViews)
 {
     BBitmap source(BRect(0, 0, 9, 7), B_RGB32, true);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -72,6 +73,26 @@ TEST(FontTest, StandardFontsAreSansBoldAndMonospaceAtTwelve)
     }
     EXPECT_GT(be_bold_font->StringWidth("Wednesday"), be_plain_font->StringWidth("Wednesday"));
     EXPECT_FLOAT_EQ(be_fixed_font->StringWidth("iiii"), be_fixed_font->StringWidth("MMMM"));
+}
+
+TEST(FontTest, PlainAndBoldAreLiberationSansWhenInstalled)
+{
+    const auto& families = kit::FontFamilies();
+    if (std::find(families.begin(), families.end(), "Liberation Sans") == families.end())
+        GTEST_SKIP() << "Liberation Sans is not installed (fonts-liberation2)";
+    struct Case
+    {
+        const BFont* font;
+        const char* style;
+    } cases[] = {{be_plain_font, "Regular"}, {be_bold_font, "Bold"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        font_family family;
+        font_style style;
+        c.font->GetFamilyAndStyle(&family, &style);
+        EXPECT_STREQ(family, "Liberation Sans");
+        EXPECT_STREQ(style, c.style);
+    }
 }
 
 TEST(FontTest, WidthsScaleWithSizeAndTheCacheAgrees)
