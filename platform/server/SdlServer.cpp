@@ -7,14 +7,18 @@
 #include "server/X11Bridge.h"
 
 #include <SDL.h>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <thread>
+#include <type_traits>
+#include <unistd.h>
 
 namespace kit {
 
@@ -135,9 +139,23 @@ public:
     void GetMouse(BPoint* where, uint32* buttons) override;
 
 private:
+    // A call waiting in the queue; lives on its caller's stack.
+    struct Command
+    {
+        void (*call)(void* f) = nullptr;
+        void* f = nullptr;
+        bool done = false;
+    };
     // Runs f on the server's thread and waits for it.
-    void Run(const std::function<void()>& f);
+    template <class F> void Run(F&& f);
+    void Wake();
     void Loop(std::promise<std::string>* started);
+    void RunCommands();
+    bool CommandsQueued();
+    // Handles what SDL has; false when there was nothing.
+    bool HandleEvents();
+    // One blocking wait for the X connection or a command, nothing else.
+    void Sleep();
     void Handle(const SDL_Event& e);
     void HandleWindowEvent(Surf* s, const SDL_WindowEvent& e);
     void PostMouse(Surf* s, uint32 what, int x, int y, int32 clicks);
@@ -148,9 +166,15 @@ private:
 
     std::thread thread;
     std::thread::id threadId;
-    std::mutex mutex; // guards commands
-    std::deque<std::function<void()>> commands;
+    std::mutex mutex; // guards commands and Command::done
+    std::condition_variable finished;
+    std::deque<Command*> commands;
     uint32 wakeEvent = 0;
+    // Written by Run() to wake the server; read in Sleep().
+    int wakeFd = -1;
+    // The X connection, known once a window exists; until then (or off
+    // X11) the server waits in SDL_WaitEvent and wakes through SDL events.
+    std::atomic<int> displayFd{-1};
 
     // Server thread only.
     std::map<int32, Surf> surfaces;
@@ -174,25 +198,38 @@ bool SdlServer::Start(std::string* error)
     return true;
 }
 
-void SdlServer::Run(const std::function<void()>& f)
+template <class F> void SdlServer::Run(F&& f)
 {
     if (std::this_thread::get_id() == threadId) {
         f();
         return;
     }
-    std::promise<void> done;
-    auto finished = done.get_future();
+    // No allocation: the command and the callable stay on this stack until
+    // the server marks the command done.
+    using Callable = std::remove_reference_t<F>;
+    Command c;
+    c.f = const_cast<void*>(static_cast<const void*>(&f));
+    c.call = [](void* p) { (*static_cast<Callable*>(p))(); };
     {
         std::lock_guard lock(mutex);
-        commands.push_back([&] {
-            f();
-            done.set_value();
-        });
+        commands.push_back(&c);
+    }
+    Wake();
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [&c] { return c.done; });
+}
+
+void SdlServer::Wake()
+{
+    if (displayFd.load(std::memory_order_acquire) >= 0) {
+        uint64_t one = 1;
+        ssize_t n = write(wakeFd, &one, sizeof one);
+        (void)n; // a full counter still wakes the server
+        return;
     }
     SDL_Event wake{};
     wake.type = wakeEvent;
     SDL_PushEvent(&wake);
-    finished.wait();
 }
 
 void SdlServer::Loop(std::promise<std::string>* started)
@@ -215,27 +252,70 @@ void SdlServer::Loop(std::promise<std::string>* started)
     // in Xlib's default one (exit on any error).
     if (x11.Load())
         x11.InstallErrorHandler();
+    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     wakeEvent = SDL_RegisterEvents(1);
     cursors[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     cursors[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     started->set_value("");
     for (;;) {
-        for (;;) {
-            std::function<void()> cmd;
-            {
-                std::lock_guard lock(mutex);
-                if (commands.empty())
-                    break;
-                cmd = std::move(commands.front());
-                commands.pop_front();
-            }
-            cmd();
-        }
-        SDL_Event e;
-        if (SDL_WaitEvent(&e))
-            Handle(e);
-        while (SDL_PollEvent(&e))
-            Handle(e);
+        RunCommands();
+        // Handling may have read events into Xlib's queue (a reply read
+        // behind them): handle until nothing is left, so that the wait
+        // below never sleeps on events already read.
+        if (HandleEvents() || CommandsQueued())
+            continue;
+        Sleep();
+    }
+}
+
+void SdlServer::RunCommands()
+{
+    std::unique_lock lock(mutex);
+    while (!commands.empty()) {
+        Command* c = commands.front();
+        commands.pop_front();
+        lock.unlock();
+        c->call(c->f);
+        lock.lock();
+        c->done = true;
+        finished.notify_all();
+    }
+}
+
+bool SdlServer::CommandsQueued()
+{
+    std::lock_guard lock(mutex);
+    return !commands.empty();
+}
+
+bool SdlServer::HandleEvents()
+{
+    // One pump, then only what it queued: each SDL_PollEvent would read
+    // the X connection again.
+    SDL_PumpEvents();
+    bool any = false;
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        any = true;
+        Handle(e);
+    }
+    return any;
+}
+
+void SdlServer::Sleep()
+{
+    const int fd = displayFd.load(std::memory_order_relaxed);
+    if (fd < 0 || wakeFd < 0) {
+        SDL_WaitEvent(nullptr);
+        return;
+    }
+    // SDL_WaitEvent would do the same on X11, but its wake-up for other
+    // threads is an event sent round through the X server.
+    pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd, POLLIN, 0}};
+    if (poll(fds, 2, -1) > 0 && (fds[0].revents & POLLIN)) {
+        uint64_t count = 0;
+        ssize_t n = read(wakeFd, &count, sizeof count);
+        (void)n;
     }
 }
 
@@ -292,6 +372,8 @@ int32 SdlServer::CreateSurface(const SurfaceSpec& spec, ServerClient* client)
         s.window = SDL_CreateWindow(spec.title.c_str(), s.x, s.y, s.w, s.h, flags);
         if (!s.window)
             return;
+        if (displayFd.load(std::memory_order_relaxed) < 0 && wakeFd >= 0)
+            displayFd.store(x11.ConnectionFd(s.window), std::memory_order_release);
         result = s.id;
         Surf& stored = surfaces.emplace(s.id, s).first->second;
         SDL_SetWindowData(stored.window, "kit", &stored);
