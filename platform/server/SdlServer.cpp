@@ -116,6 +116,23 @@ uint8 SpecialKey(SDL_Keycode k)
     }
 }
 
+// What to put on screen for area: its frame when the rectangles fill most
+// of it (text leaves a strip in many pieces; each one is a request to the X
+// server, the pixels between them cost less), else the rectangles.
+std::vector<IRect> PresentedRects(const Region& area)
+{
+    const std::vector<IRect>& rects = area.Rects();
+    if (rects.size() < 2)
+        return rects;
+    int64 covered = 0;
+    for (const IRect& r : rects)
+        covered += int64(r.Width()) * r.Height();
+    IRect frame = area.Frame();
+    if (covered * 2 >= int64(frame.Width()) * frame.Height())
+        return {frame};
+    return rects;
+}
+
 class SdlServer : public Server
 {
 public:
@@ -278,7 +295,11 @@ void SdlServer::RunCommands()
         c->call(c->f);
         lock.lock();
         c->done = true;
+        // Notified unlocked, so that the caller does not wake only to wait
+        // for the mutex; finished outlives every caller.
+        lock.unlock();
         finished.notify_all();
+        lock.lock();
     }
 }
 
@@ -496,7 +517,7 @@ void SdlServer::Present(int32 id, const Painter& back, const Region& area)
             0, 0, std::min(screen->w, back.Width()) - 1, std::min(screen->h, back.Height()) - 1};
         std::vector<SDL_Rect> rects;
         SDL_LockSurface(screen);
-        for (IRect r : area.Rects()) {
+        for (IRect r : PresentedRects(area)) {
             r = r.Intersect(whole);
             if (r.IsEmpty())
                 continue;
