@@ -149,6 +149,7 @@ public:
     void Activate(int32 id) override;
     void SetIcon(int32 id, const uint32* argb, int w, int h) override;
     void Present(int32 id, const Painter& back, const Region& area) override;
+    void Sync() override;
     void SetCursor(CursorShape shape) override;
     bool GetClipboard(std::string* text) override;
     void SetClipboard(const std::string& text) override;
@@ -163,6 +164,22 @@ private:
         void* f = nullptr;
         bool done = false;
     };
+    // Pixels handed over by Present, put on screen in queue order without
+    // the caller waiting: the rectangles' pixels one after the other.
+    struct Staged
+    {
+        int32 id = 0;
+        std::vector<IRect> rects;
+        std::vector<uint32> pixels;
+    };
+    struct Queued
+    {
+        Command* command = nullptr; // else staged
+        std::unique_ptr<Staged> staged;
+    };
+    void PutOnScreen(const Staged& staged);
+    // Keeps a few small buffers for the next presents; call locked.
+    void Recycle(std::unique_ptr<Staged> staged);
     // Runs f on the server's thread and waits for it.
     template <class F> void Run(F&& f);
     void Wake();
@@ -185,7 +202,8 @@ private:
     std::thread::id threadId;
     std::mutex mutex; // guards commands and Command::done
     std::condition_variable finished;
-    std::deque<Command*> commands;
+    std::deque<Queued> commands;
+    std::vector<std::unique_ptr<Staged>> spare; // buffers to use again
     uint32 wakeEvent = 0;
     // Written by Run() to wake the server; read in Sleep().
     int wakeFd = -1;
@@ -229,7 +247,7 @@ template <class F> void SdlServer::Run(F&& f)
     c.call = [](void* p) { (*static_cast<Callable*>(p))(); };
     {
         std::lock_guard lock(mutex);
-        commands.push_back(&c);
+        commands.push_back(Queued{&c, nullptr});
     }
     Wake();
     std::unique_lock lock(mutex);
@@ -289,9 +307,16 @@ void SdlServer::RunCommands()
 {
     std::unique_lock lock(mutex);
     while (!commands.empty()) {
-        Command* c = commands.front();
+        Queued q = std::move(commands.front());
         commands.pop_front();
         lock.unlock();
+        if (q.staged) {
+            PutOnScreen(*q.staged);
+            lock.lock();
+            Recycle(std::move(q.staged));
+            continue;
+        }
+        Command* c = q.command;
         c->call(c->f);
         lock.lock();
         c->done = true;
@@ -504,41 +529,104 @@ void SdlServer::SetIcon(int32 id, const uint32* argb, int w, int h)
 
 void SdlServer::Present(int32 id, const Painter& back, const Region& area)
 {
-    Run([&] {
-        Surf* s = Find(id);
-        if (!s)
-            return;
-        // Fetched every time: after a resize the old surface is gone.
-        SDL_Surface* screen = SDL_GetWindowSurface(s->window);
-        if (!screen)
-            return;
-        back.Flush();
-        IRect whole{
-            0, 0, std::min(screen->w, back.Width()) - 1, std::min(screen->h, back.Height()) - 1};
-        std::vector<SDL_Rect> rects;
-        SDL_LockSurface(screen);
-        for (IRect r : PresentedRects(area)) {
-            r = r.Intersect(whole);
-            if (r.IsEmpty())
-                continue;
-            const uint8* src = back.Bits() + r.t * back.BytesPerRow() + r.l * 4;
-            uint8* dst = static_cast<uint8*>(screen->pixels) + r.t * screen->pitch
-                + r.l * screen->format->BytesPerPixel;
-            if (screen->format->format == SDL_PIXELFORMAT_RGB888
-                || screen->format->format == SDL_PIXELFORMAT_ARGB8888) {
-                for (int y = 0; y < r.Height(); ++y)
-                    std::memcpy(dst + y * screen->pitch, src + y * back.BytesPerRow(),
-                        size_t(r.Width()) * 4);
-            } else {
-                SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB888, src,
-                    back.BytesPerRow(), screen->format->format, dst, screen->pitch);
-            }
-            rects.push_back({r.l, r.t, r.Width(), r.Height()});
+    back.Flush();
+    const IRect whole{0, 0, back.Width() - 1, back.Height() - 1};
+    std::unique_ptr<Staged> staged;
+    {
+        std::lock_guard lock(mutex);
+        if (!spare.empty()) {
+            staged = std::move(spare.back());
+            spare.pop_back();
         }
-        SDL_UnlockSurface(screen);
-        if (!rects.empty())
-            SDL_UpdateWindowSurfaceRects(s->window, rects.data(), int(rects.size()));
-    });
+    }
+    if (!staged)
+        staged = std::make_unique<Staged>();
+    staged->id = id;
+    staged->rects.clear();
+    staged->pixels.clear();
+    // Copied here, in the caller's thread: it may draw again at once, and
+    // it need not wait for the server's thread to wake.
+    for (IRect r : PresentedRects(area)) {
+        r = r.Intersect(whole);
+        if (r.IsEmpty())
+            continue;
+        staged->rects.push_back(r);
+        size_t at = staged->pixels.size();
+        staged->pixels.resize(at + size_t(r.Width()) * r.Height());
+        for (int y = r.t; y <= r.b; ++y) {
+            std::memcpy(&staged->pixels[at], back.Bits() + y * back.BytesPerRow() + r.l * 4,
+                size_t(r.Width()) * 4);
+            at += size_t(r.Width());
+        }
+    }
+    if (!staged->rects.empty() && std::this_thread::get_id() == threadId)
+        PutOnScreen(*staged);
+    if (staged->rects.empty() || std::this_thread::get_id() == threadId) {
+        std::lock_guard lock(mutex);
+        Recycle(std::move(staged));
+        return;
+    }
+    {
+        std::lock_guard lock(mutex);
+        commands.push_back(Queued{nullptr, std::move(staged)});
+    }
+    Wake();
+}
+
+void SdlServer::PutOnScreen(const Staged& staged)
+{
+    Surf* s = Find(staged.id);
+    if (!s)
+        return; // destroyed meanwhile
+    // Fetched every time: after a resize the old surface is gone.
+    SDL_Surface* screen = SDL_GetWindowSurface(s->window);
+    if (!screen)
+        return;
+    const IRect whole{0, 0, screen->w - 1, screen->h - 1};
+    std::vector<SDL_Rect> rects;
+    SDL_LockSurface(screen);
+    const uint32* src = staged.pixels.data();
+    for (const IRect& from : staged.rects) {
+        const uint32* rows = src;
+        src += size_t(from.Width()) * from.Height();
+        // The surface may be smaller than the back buffer until a resize
+        // has reached it.
+        IRect r = from.Intersect(whole);
+        if (r.IsEmpty())
+            continue;
+        const uint8* first = reinterpret_cast<const uint8*>(
+            rows + size_t(r.t - from.t) * from.Width() + (r.l - from.l));
+        const int srcPitch = from.Width() * 4;
+        uint8* dst = static_cast<uint8*>(screen->pixels) + r.t * screen->pitch
+            + r.l * screen->format->BytesPerPixel;
+        if (screen->format->format == SDL_PIXELFORMAT_RGB888
+            || screen->format->format == SDL_PIXELFORMAT_ARGB8888) {
+            for (int y = 0; y < r.Height(); ++y)
+                std::memcpy(dst + y * screen->pitch, first + y * srcPitch, size_t(r.Width()) * 4);
+        } else {
+            SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB888, first, srcPitch,
+                screen->format->format, dst, screen->pitch);
+        }
+        rects.push_back({r.l, r.t, r.Width(), r.Height()});
+    }
+    SDL_UnlockSurface(screen);
+    if (!rects.empty())
+        SDL_UpdateWindowSurfaceRects(s->window, rects.data(), int(rects.size()));
+}
+
+void SdlServer::Recycle(std::unique_ptr<Staged> staged)
+{
+    // A whole large window's pixels are not worth keeping around.
+    constexpr size_t kKeepPixels = 256 * 1024;
+    constexpr size_t kKeepBuffers = 4;
+    if (staged->pixels.capacity() <= kKeepPixels && spare.size() < kKeepBuffers)
+        spare.push_back(std::move(staged));
+}
+
+void SdlServer::Sync()
+{
+    // Queued in order: when this runs, every present before it is done.
+    Run([] {});
 }
 
 void SdlServer::SetCursor(CursorShape shape)
