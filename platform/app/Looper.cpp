@@ -99,6 +99,17 @@ void BLooper::ThreadMain(std::shared_ptr<LooperState> s)
     s->threadChanged.notify_all();
 }
 
+void BLooper::SetLoopTimer(std::chrono::steady_clock::time_point when)
+{
+    LooperState& s = *state;
+    std::lock_guard lock(s.mutex);
+    s.timer = when;
+    s.queueChanged.notify_all();
+}
+
+void BLooper::LoopTimer()
+{ }
+
 void BLooper::ServeMessages()
 {
     LooperState& s = *state;
@@ -106,7 +117,25 @@ void BLooper::ServeMessages()
         kit::QueuedMessage entry;
         {
             std::unique_lock lock(s.mutex);
-            s.queueChanged.wait(lock, [&] { return s.quitRequested || !s.queue.empty(); });
+            bool timerDue = false;
+            auto ready = [&] { return s.quitRequested || !s.queue.empty(); };
+            while (!ready()) {
+                constexpr auto kNever = std::chrono::steady_clock::time_point::max();
+                if (s.timer == kNever) {
+                    s.queueChanged.wait(lock);
+                } else if (std::chrono::steady_clock::now() >= s.timer) {
+                    s.timer = kNever;
+                    timerDue = true;
+                    break;
+                } else {
+                    s.queueChanged.wait_until(lock, s.timer);
+                }
+            }
+            if (timerDue) {
+                lock.unlock();
+                LoopTimer();
+                continue;
+            }
             if (s.quitRequested)
                 break;
             entry = std::move(s.queue.front());

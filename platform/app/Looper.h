@@ -29,6 +29,7 @@
 
 #include "app/Handler.h"
 
+#include <chrono>
 #include <memory>
 
 class BMessage;
@@ -97,6 +98,14 @@ public:
     thread_id Thread() const;
 
     static BLooper* LooperForThread(thread_id thread);
+
+protected:
+    // A timer served by the loop itself, so that timed work (a window's
+    // pulses) wakes only the looper's thread: once `when` has passed and the
+    // queue is empty, the loop clears the timer and calls LoopTimer() in its
+    // thread, unlocked. time_point::max() clears it. Any thread may set it.
+    void SetLoopTimer(std::chrono::steady_clock::time_point when);
+    virtual void LoopTimer();
 
 private:
     friend class BApplication;

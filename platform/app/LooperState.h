@@ -7,6 +7,7 @@
 #include "app/Message.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -56,6 +57,8 @@ public:
     std::condition_variable queueChanged;
     std::condition_variable idle;
     std::deque<QueuedMessage> queue;
+    // The loop's timer (BLooper::SetLoopTimer); max() when none.
+    std::chrono::steady_clock::time_point timer = std::chrono::steady_clock::time_point::max();
     bool quitRequested = false;
     bool closed = false; // posting refused
     bool dispatching = false;
