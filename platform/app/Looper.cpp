@@ -145,6 +145,17 @@ void BLooper::ThreadMain(std::shared_ptr<LooperState> s)
     ThreadEnded();
 }
 
+void BLooper::SetLoopTimer(std::chrono::steady_clock::time_point when)
+{
+    LooperState& s = *state;
+    std::lock_guard lock(s.mutex);
+    s.timer = when;
+    s.queueChanged.notify_all();
+}
+
+void BLooper::LoopTimer()
+{ }
+
 void BLooper::ServeMessages()
 {
     LooperState& s = *state;
@@ -153,8 +164,25 @@ void BLooper::ServeMessages()
         uint32 standing = 0;
         {
             std::unique_lock lock(s.mutex);
-            s.queueChanged.wait(
-                lock, [&] { return s.quitRequested || !s.queue.empty() || s.standing != 0; });
+            bool timerDue = false;
+            auto ready = [&] { return s.quitRequested || !s.queue.empty() || s.standing != 0; };
+            while (!ready()) {
+                constexpr auto kNever = std::chrono::steady_clock::time_point::max();
+                if (s.timer == kNever) {
+                    s.queueChanged.wait(lock);
+                } else if (std::chrono::steady_clock::now() >= s.timer) {
+                    s.timer = kNever;
+                    timerDue = true;
+                    break;
+                } else {
+                    s.queueChanged.wait_until(lock, s.timer);
+                }
+            }
+            if (timerDue) {
+                lock.unlock();
+                LoopTimer();
+                continue;
+            }
             if (s.quitRequested)
                 break;
             // A standing message first: it is a wake-up, and waiting behind

@@ -29,6 +29,7 @@
 
 #include "app/Handler.h"
 
+#include <chrono>
 #include <memory>
 
 class BMessage;
@@ -104,6 +105,12 @@ protected:
     // on the loop's stack). One code waits at a time; B_BUSY while another
     // does. For wake-ups as frequent as drawing calls.
     status_t PostStanding(uint32 what);
+    // A timer served by the loop itself, so that timed work (a window's
+    // pulses) wakes only the looper's thread: once `when` has passed and the
+    // queue is empty, the loop clears the timer and calls LoopTimer() in its
+    // thread, unlocked. time_point::max() clears it. Any thread may set it.
+    void SetLoopTimer(std::chrono::steady_clock::time_point when);
+    virtual void LoopTimer();
 
 private:
     friend class BApplication;

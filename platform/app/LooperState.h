@@ -7,6 +7,7 @@
 #include "app/Message.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -64,6 +65,8 @@ public:
     std::condition_variable idle;
     std::deque<QueuedMessage> queue;
     uint32 standing = 0; // the code PostStanding left, 0 for none
+    // The loop's timer (BLooper::SetLoopTimer); max() when none.
+    std::chrono::steady_clock::time_point timer = std::chrono::steady_clock::time_point::max();
     bool quitRequested = false;
     bool closed = false; // posting refused
     bool dispatching = false;

@@ -194,8 +194,13 @@ bool WaitIdle(int timeoutMs)
             return false;
         uint64 after = 0;
         ForEachWindow([&](BWindow* w) { after += w->DispatchCount(); });
-        if (after == before)
+        if (after == before) {
+            // Idle windows have handed their pixels over; wait until the
+            // display shows them.
+            if (Server* s = Server::Current())
+                s->Sync();
             return true;
+        }
     }
 }
 

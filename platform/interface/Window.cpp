@@ -133,10 +133,8 @@ BWindow::BWindow(kit::BitmapWindowTag, BBitmap* bitmap)
 
 BWindow::~BWindow()
 {
-    if (!offscreen) {
-        kit::PulseTimer::Get().Set(this, 0);
+    if (!offscreen)
         kit::UnregisterWindow(this);
-    }
     if (canvas && canvas->ServerId()) {
         kit::Server::Get().DestroySurface(canvas->ServerId());
         canvas->SetServerId(0);
@@ -258,7 +256,44 @@ void BWindow::SetPulseRate(bigtime_t rate)
         rate = 0;
     pulseRate = rate;
     if (!offscreen)
-        kit::PulseTimer::Get().Set(this, rate);
+        SchedulePulse(std::chrono::steady_clock::now(), std::chrono::system_clock::now());
+}
+
+void BWindow::SchedulePulse(
+    std::chrono::steady_clock::time_point now, std::chrono::system_clock::time_point wall)
+{
+    using namespace std::chrono;
+    const bigtime_t rate = pulseRate;
+    if (rate <= 0) {
+        SetLoopTimer(steady_clock::time_point::max());
+        return;
+    }
+    const auto due = kit::PulseTimer::NextDeadline(rate, now, wall);
+    if (rate % 1000000 == 0)
+        pulseWallTarget
+            = kit::PulseTimer::WallMicros(wall) + duration_cast<microseconds>(due - now).count();
+    SetLoopTimer(due);
+}
+
+void BWindow::LoopTimer()
+{
+    using namespace std::chrono;
+    const bigtime_t rate = pulseRate;
+    if (rate <= 0 || offscreen || quitting)
+        return;
+    const auto now = steady_clock::now();
+    const auto wall = system_clock::now();
+    const int64 early = pulseWallTarget - kit::PulseTimer::WallMicros(wall);
+    if (rate % 1000000 == 0 && early > 1000 && early < rate) {
+        // The wall clock runs behind the monotonic one: never pulse before
+        // the second has really turned.
+        SetLoopTimer(now + microseconds(early));
+        return;
+    }
+    // Served before the loop waits again: pulses of a slow window never
+    // pile up.
+    PostMessage(B_PULSE);
+    SchedulePulse(now, wall);
 }
 
 void BWindow::SetIcon(const uint32* argb, int32 width, int32 height)
@@ -280,7 +315,7 @@ void BWindow::Quit()
         quitting = true;
         if ((flags & B_QUIT_ON_WINDOW_CLOSE) && be_app)
             be_app_messenger.SendMessage(B_QUIT_REQUESTED);
-        kit::PulseTimer::Get().Set(this, 0);
+        SetLoopTimer(std::chrono::steady_clock::time_point::max());
         kit::UnregisterWindow(this);
         for (auto& p : popups)
             p->Hide();

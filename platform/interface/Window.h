@@ -140,6 +140,10 @@ public:
     uint64 DispatchCount() const { return dispatched.load(); }
     uint64 IdleToken() const { return idleToken.load(); }
 
+protected:
+    // Posts the pulse that is due and arms the next one.
+    void LoopTimer() override;
+
 private:
     friend class kit::WindowClient;
     void PresentAll();
@@ -163,7 +167,12 @@ private:
     bool shownOnce = false;
     bool active = false;
     bool quitting = false;
+    // Arms the loop's timer for the next pulse (or clears it).
+    void SchedulePulse(
+        std::chrono::steady_clock::time_point now, std::chrono::system_clock::time_point wall);
     bigtime_t pulseRate = 0;
+    // Whole-second pulses: the wall-clock time (us) the next one aims at.
+    std::atomic<int64> pulseWallTarget{0};
     BView* focus = nullptr;
     BView* mouseView = nullptr;   // last view under the pointer
     BView* captureView = nullptr; // took the press, gets moves and the release

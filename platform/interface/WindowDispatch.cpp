@@ -4,7 +4,6 @@
 #include "app/Message.h"
 #include "interface/Canvas.h"
 #include "interface/Popup.h"
-#include "interface/PulseTimer.h"
 #include "interface/View.h"
 #include "interface/Window.h"
 #include "interface/WindowList.h"
@@ -59,7 +58,6 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
         break;
     case B_PULSE:
         counts = false;
-        kit::PulseTimer::Get().Served(this);
         if (pulseRate > 0)
             PulseViews(canvas->Root());
         break;

@@ -69,9 +69,12 @@ public:
     virtual void SetTitle(int32 id, const char* title) = 0;
     virtual void Activate(int32 id) = 0;
     virtual void SetIcon(int32 id, const uint32* argb, int width, int height) = 0;
-    // Copies area of the back buffer to the screen; returns when done, so the
-    // caller may draw again at once.
+    // Copies area of the back buffer to the screen. The pixels are taken
+    // before it returns, so the caller may draw again at once; they may
+    // reach the screen a little later (Sync waits for that).
     virtual void Present(int32 id, const Painter& back, const Region& area) = 0;
+    // Returns once everything presented before is on screen.
+    virtual void Sync() { }
 
     virtual void SetCursor(CursorShape shape) = 0;
     virtual bool GetClipboard(std::string* text) = 0;

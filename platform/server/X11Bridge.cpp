@@ -14,6 +14,7 @@ namespace {
 using SetErrorHandlerFn = XErrorHandler (*)(XErrorHandler);
 using WindowFn = int (*)(Display*, Window);
 using FlushFn = int (*)(Display*);
+using ConnectionNumberFn = int (*)(Display*);
 
 // Errors told on stderr before the rest go unsaid: one failed request
 // often brings a few more for the same window.
@@ -60,8 +61,9 @@ bool X11Bridge::Load()
     setErrorHandler = find("XSetErrorHandler");
     unmapWindow = find("XUnmapWindow");
     flush = find("XFlush");
+    connectionNumber = find("XConnectionNumber");
     mapRaised = find("XMapRaised");
-    if (!setErrorHandler || !unmapWindow || !flush || !mapRaised) {
+    if (!setErrorHandler || !unmapWindow || !flush || !connectionNumber || !mapRaised) {
         mapRaised = nullptr;
         return false;
     }
@@ -94,6 +96,15 @@ bool X11Bridge::Unmap(SDL_Window* window)
     reinterpret_cast<WindowFn>(unmapWindow)(display, xwindow);
     reinterpret_cast<FlushFn>(flush)(display);
     return true;
+}
+
+int X11Bridge::ConnectionFd(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!Loaded() || !Native(window, &display, &xwindow))
+        return -1;
+    return reinterpret_cast<ConnectionNumberFn>(connectionNumber)(display);
 }
 
 } // namespace kit

@@ -21,6 +21,8 @@ public:
     // window is not an X11 one (the caller then shows it through SDL).
     bool Map(SDL_Window* window);
     bool Unmap(SDL_Window* window);
+    // The X connection's file descriptor (the window's display), or -1.
+    int ConnectionFd(SDL_Window* window);
 
 private:
     using Function = void (*)();
@@ -28,6 +30,7 @@ private:
     Function mapRaised = nullptr;
     Function unmapWindow = nullptr;
     Function flush = nullptr;
+    Function connectionNumber = nullptr;
 };
 
 } // namespace kit

@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     BRect frame(std::atof(argv[2]), std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]));
     auto* w = new ProbeWindow(frame, argv[1]);
     w->Lock();
-    auto* view = new ProbeView(w->Bounds(), pulse ? B_PULSE_NEEDED : 0);
+    auto* view = new ProbeView(w->Bounds(), pulse ? uint32(B_PULSE_NEEDED) : 0u);
     w->AddChild(view);
     view->MakeFocus(true); // keys go to the focus view
     w->Unlock();
