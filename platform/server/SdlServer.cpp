@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <poll.h>
+#include <span>
 #include <sys/eventfd.h>
 #include <type_traits>
 #include <unistd.h>
@@ -19,16 +20,16 @@ namespace {
 // server, the pixels between them cost less), else the rectangles.
 std::vector<IRect> PresentedRects(const Region& area)
 {
-    const std::vector<IRect>& rects = area.Rects();
+    const std::span<const IRect> rects = area.Rects();
     if (rects.size() < 2)
-        return rects;
+        return {rects.begin(), rects.end()};
     int64 covered = 0;
     for (const IRect& r : rects)
         covered += int64(r.Width()) * r.Height();
     IRect frame = area.Frame();
     if (covered * 2 >= int64(frame.Width()) * frame.Height())
         return {frame};
-    return rects;
+    return {rects.begin(), rects.end()};
 }
 
 } // namespace
