@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,9 @@ public:
 private:
     friend class kit::WindowClient;
     void PresentAll();
+    // Makes the window's surface on the display if it has none: on the
+    // first show, so that a window never shown costs the display nothing.
+    bool EnsureSurface();
     void HandleResize(int width, int height, bool fromUser);
     void RouteMouse(BMessage* msg, kit::Popup* popup);
     void RouteKey(BMessage* msg);
@@ -161,6 +165,13 @@ private:
     int32 showLevel = 0;
     bool started = false;
     bool shownOnce = false;
+    // Orders making the surface against moves, titles, icons and quitting
+    // from other threads.
+    std::mutex surfaceLock;
+    std::vector<uint32> pendingIcon; // set before the surface existed
+    int32 pendingIconWidth = 0;
+    int32 pendingIconHeight = 0;
+    bool activatePending = false;
     bool active = false;
     bool quitting = false;
     bigtime_t pulseRate = 0;
