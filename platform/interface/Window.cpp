@@ -370,7 +370,7 @@ void BWindow::UpdateIfNeeded()
 
 void BWindow::PresentAll()
 {
-    if (quitting || offscreen)
+    if (quitting || offscreen || !mappedOnce)
         return;
     canvas->Present();
     for (auto& p : popups)

@@ -172,6 +172,10 @@ private:
     int32 pendingIconWidth = 0;
     int32 pendingIconHeight = 0;
     bool activatePending = false;
+    // Set once the surface first went on screen: presents before that are
+    // lost (the X server keeps no pixels for an unmapped window), so the
+    // changes wait for the present right after mapping.
+    std::atomic<bool> mappedOnce{false};
     bool active = false;
     bool quitting = false;
     bigtime_t pulseRate = 0;

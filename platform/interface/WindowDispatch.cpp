@@ -50,6 +50,7 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
             kit::TracePhase("window-drawn");
             if (EnsureSurface()) {
                 kit::Server::Get().Show(canvas->ServerId());
+                mappedOnce = true;
                 kit::TracePhase("window-mapped");
                 std::lock_guard lock(surfaceLock);
                 if (activatePending) {
