@@ -4,8 +4,11 @@
 #include "YYMMDD.h"
 #include "YearMonthText.h"
 
+#include "app/StartTrace.h"
+
 int main(int argc, char** argv)
 {
+    kit::TracePhase("main");
     PrepareProgram();
     getToday();
     int32 startYear = year;
@@ -15,6 +18,7 @@ int main(int argc, char** argv)
         month = startMonth;
     }
     CalendarApplication* app = new CalendarApplication(month, year);
+    kit::TracePhase("application-made");
     app->Run();
     delete app;
     return 0;

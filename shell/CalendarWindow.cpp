@@ -7,6 +7,7 @@
 
 #include "app/Application.h"
 #include "app/Message.h"
+#include "app/StartTrace.h"
 #include "interface/Font.h"
 #include "interface/Menu.h"
 #include "interface/MenuBar.h"
@@ -142,7 +143,9 @@ CalendarWindow::CalendarWindow(BRect frame, int32 month, int32 year)
         std::lock_guard lock(open.mutex);
         open.windows.emplace_back(this, BMessenger(nullptr, this));
     }
+    kit::TracePhase("calendar-window-base-made");
     SetupMenus();
+    kit::TracePhase("menus-made");
     SetWindowIcon(this, appResources);
 
     BRect viewFrame = frame;
@@ -161,10 +164,14 @@ CalendarWindow::CalendarWindow(BRect frame, int32 month, int32 year)
     // FIXME: the dragger handle comes with the replicant work (BDragger).
     (void)kDraggerSpan;
 #endif
+    // The header's clock runs only while the window shows today's month,
+    // as the view arranges on every redraw; another month costs no pulses.
+    const bool following = calendarView->CheckThisYearMonth();
     Unlock();
+    kit::TracePhase("views-made");
 
     Show();
-    SetPulseRate(kOneSecond);
+    SetPulseRate(following ? kOneSecond : 0);
 }
 
 CalendarWindow::~CalendarWindow()

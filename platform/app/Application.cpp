@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <typeinfo>
 #include <unistd.h>
 #include <vector>
@@ -83,6 +84,12 @@ BApplication::BApplication(const char* sig, uint32 flags)
     : BLooper("application")
     , signature(sig ? sig : "")
 {
+    // Every window is a thread, and glibc gives each thread its own malloc
+    // arena: resident pages for heaps that mostly wait. Threads keep their
+    // small-object caches, so one arena costs no measurable speed here.
+    // MALLOC_ARENA_MAX in the environment still wins.
+    if (std::getenv("MALLOC_ARENA_MAX") == nullptr)
+        mallopt(M_ARENA_MAX, 1);
     be_app = this;
     be_app_messenger = BMessenger(this);
     if (!kit::IsValidSignature(sig)) {

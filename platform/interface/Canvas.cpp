@@ -1,5 +1,6 @@
 #include "interface/Canvas.h"
 
+#include "app/StartTrace.h"
 #include "interface/View.h"
 #include "interface/Window.h"
 #include "server/Server.h"
@@ -109,6 +110,8 @@ bool Canvas::Present()
     Region changed = painter->TakeChanged();
     if (Server* s = Server::Current())
         s->Present(serverId, *painter, changed);
+    if (kind == Kind::Window)
+        TraceFirstPresent();
     return true;
 }
 

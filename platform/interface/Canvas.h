@@ -7,6 +7,7 @@
 #include "server/Painter.h"
 #include "server/Region.h"
 
+#include <atomic>
 #include <memory>
 
 class BView;
@@ -35,8 +36,10 @@ public:
     void SetPopup(Popup* p) { popup = p; }
     BPoint ScreenOrigin() const { return screenOrigin; }
     void SetScreenOrigin(BPoint p) { screenOrigin = p; }
-    int32 ServerId() const { return serverId; }
-    void SetServerId(int32 id) { serverId = id; }
+    // A window's surface is made on its first show, in the window's thread,
+    // while other threads may already look: hence atomic.
+    int32 ServerId() const { return serverId.load(std::memory_order_acquire); }
+    void SetServerId(int32 id) { serverId.store(id, std::memory_order_release); }
 
     // Geometry of the tree changed: cached clips are stale.
     void TreeChanged() { ++generation; }
@@ -72,7 +75,7 @@ private:
     BView* root = nullptr; // owned
     Popup* popup = nullptr;
     BPoint screenOrigin;
-    int32 serverId = 0;
+    std::atomic<int32> serverId{0};
     uint32 generation = 1;
     Region pending;
     // The clip the painter holds: for which view, generation and update.

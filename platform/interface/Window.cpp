@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/Message.h"
 #include "app/Messenger.h"
+#include "app/StartTrace.h"
 #include "interface/Bitmap.h"
 #include "interface/Canvas.h"
 #include "interface/EventFilter.h"
@@ -106,6 +107,18 @@ BWindow::BWindow(BRect f, const char* t, window_type type, uint32 flags, uint32 
         Canvas::Kind::Window, this, std::make_unique<kit::Painter>(w, h));
     canvas->SetScreenOrigin(frame.LeftTop());
     client = std::make_unique<kit::WindowClient>(this);
+    // The surface waits for the first show; the display connection starts
+    // now, in the background, while the program builds its views.
+    kit::Server::Warm();
+}
+
+bool BWindow::EnsureSurface()
+{
+    std::lock_guard lock(surfaceLock);
+    if (canvas->ServerId())
+        return true;
+    if (offscreen || quitting)
+        return false;
     kit::SurfaceSpec spec;
     spec.frame = frame;
     spec.title = title;
@@ -113,7 +126,16 @@ BWindow::BWindow(BRect f, const char* t, window_type type, uint32 flags, uint32 
     spec.resizable = !(flags & B_NOT_RESIZABLE);
     spec.closable = !(flags & B_NOT_CLOSABLE);
     spec.avoidFocus = (flags & B_AVOID_FOCUS) != 0;
-    canvas->SetServerId(kit::Server::Get().CreateSurface(spec, client.get()));
+    kit::Server& server = kit::Server::Get();
+    kit::TracePhase("display-ready");
+    const int32 id = server.CreateSurface(spec, client.get());
+    kit::TracePhase("window-surface-made");
+    canvas->SetServerId(id);
+    if (id && !pendingIcon.empty())
+        server.SetIcon(id, pendingIcon.data(), pendingIconWidth, pendingIconHeight);
+    pendingIcon.clear();
+    pendingIcon.shrink_to_fit();
+    return id != 0;
 }
 
 BWindow::BWindow(kit::BitmapWindowTag, BBitmap* bitmap)
@@ -154,6 +176,9 @@ void BWindow::Show()
         if (!shownOnce) {
             shownOnce = true;
             canvas->InvalidateAll();
+            // Made here rather than in the window's thread, so that the
+            // surface exists once Show returns.
+            EnsureSurface();
         }
         PostMessage(kMsgShow);
         if (!started) {
@@ -198,6 +223,7 @@ void BWindow::MoveTo(BPoint where)
 {
     if (!std::isfinite(where.x) || !std::isfinite(where.y) || offscreen)
         return;
+    std::lock_guard lock(surfaceLock);
     frame.OffsetTo(where);
     canvas->SetScreenOrigin(where);
     if (canvas->ServerId())
@@ -239,6 +265,7 @@ void BWindow::HandleResize(int w, int h, bool fromUser)
 
 void BWindow::SetTitle(const char* t)
 {
+    std::lock_guard lock(surfaceLock);
     title = t ? t : "";
     if (canvas->ServerId())
         kit::Server::Get().SetTitle(canvas->ServerId(), title.c_str());
@@ -246,8 +273,13 @@ void BWindow::SetTitle(const char* t)
 
 void BWindow::Activate(bool a)
 {
-    if (a && !offscreen && !IsHidden() && canvas->ServerId())
+    if (!a || offscreen || IsHidden())
+        return;
+    std::lock_guard lock(surfaceLock);
+    if (canvas->ServerId())
         kit::Server::Get().Activate(canvas->ServerId());
+    else
+        activatePending = true; // shown, its surface not made yet
 }
 
 void BWindow::SetPulseRate(bigtime_t rate)
@@ -300,8 +332,15 @@ void BWindow::SetIcon(const uint32* argb, int32 width, int32 height)
 {
     if (!argb || width <= 0 || height <= 0 || width > 512 || height > 512 || offscreen)
         return;
-    if (canvas->ServerId())
+    std::lock_guard lock(surfaceLock);
+    if (canvas->ServerId()) {
         kit::Server::Get().SetIcon(canvas->ServerId(), argb, width, height);
+        return;
+    }
+    // Kept for the surface, made at the first show.
+    pendingIcon.assign(argb, argb + size_t(width) * size_t(height));
+    pendingIconWidth = width;
+    pendingIconHeight = height;
 }
 
 bool BWindow::QuitRequested()
@@ -319,6 +358,7 @@ void BWindow::Quit()
         kit::UnregisterWindow(this);
         for (auto& p : popups)
             p->Hide();
+        std::lock_guard lock(surfaceLock);
         if (canvas->ServerId()) {
             kit::Server::Get().DestroySurface(canvas->ServerId());
             canvas->SetServerId(0);
@@ -365,7 +405,7 @@ void BWindow::UpdateIfNeeded()
 
 void BWindow::PresentAll()
 {
-    if (quitting || offscreen)
+    if (quitting || offscreen || !mappedOnce)
         return;
     canvas->Present();
     for (auto& p : popups)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,9 @@ protected:
 private:
     friend class kit::WindowClient;
     void PresentAll();
+    // Makes the window's surface on the display if it has none: on the
+    // first show, so that a window never shown costs the display nothing.
+    bool EnsureSurface();
     void HandleResize(int width, int height, bool fromUser);
     void RouteMouse(BMessage* msg, kit::Popup* popup);
     void RouteKey(BMessage* msg);
@@ -165,6 +169,17 @@ private:
     int32 showLevel = 0;
     bool started = false;
     bool shownOnce = false;
+    // Orders making the surface against moves, titles, icons and quitting
+    // from other threads.
+    std::mutex surfaceLock;
+    std::vector<uint32> pendingIcon; // set before the surface existed
+    int32 pendingIconWidth = 0;
+    int32 pendingIconHeight = 0;
+    bool activatePending = false;
+    // Set once the surface first went on screen: presents before that are
+    // lost (the X server keeps no pixels for an unmapped window), so the
+    // changes wait for the present right after mapping.
+    std::atomic<bool> mappedOnce{false};
     bool active = false;
     bool quitting = false;
     // Arms the loop's timer for the next pulse (or clears it).

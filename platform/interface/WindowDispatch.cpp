@@ -2,6 +2,7 @@
 // and the routing of mouse and key events to views.
 #include "app/AppDefs.h"
 #include "app/Message.h"
+#include "app/StartTrace.h"
 #include "interface/Canvas.h"
 #include "interface/Popup.h"
 #include "interface/View.h"
@@ -41,10 +42,21 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
     bool counts = true;
     switch (msg->what) {
     case kMsgShow:
-        if (!IsHidden() && canvas->ServerId() && !quitting) {
+        if (!IsHidden() && !quitting) {
+            // Drawn before it maps, presented after (below): pixels sent to
+            // a window not yet on screen are lost and come back on expose.
             UpdateIfNeeded();
-            PresentAll();
-            kit::Server::Get().Show(canvas->ServerId());
+            kit::TracePhase("window-drawn");
+            if (EnsureSurface()) {
+                kit::Server::Get().Show(canvas->ServerId());
+                mappedOnce = true;
+                kit::TracePhase("window-mapped");
+                std::lock_guard lock(surfaceLock);
+                if (activatePending) {
+                    activatePending = false;
+                    kit::Server::Get().Activate(canvas->ServerId());
+                }
+            }
         }
         break;
     case kMsgUpdate:
@@ -88,6 +100,7 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
         break;
     }
     case kit::kMsgSurfaceExposed: {
+        kit::TracePhase("window-exposed");
         // A popup's expose comes here too: present that popup's pixels again.
         void* p = nullptr;
         kit::Canvas* exposed = canvas.get();

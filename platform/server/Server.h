@@ -54,6 +54,10 @@ public:
     // The process's server, made on first use: KIT_SERVER=headless|sdl, else
     // SDL when a display is set, else headless.
     static Server& Get();
+    // Starts making the process's server on a background thread, so that
+    // connecting to the display overlaps the program's own start-up; Get()
+    // waits for it. Does nothing after the first call.
+    static void Warm();
     // Whether Get() has already made one (at exit nothing is made any more).
     static Server* Current();
     virtual ~Server() = default;

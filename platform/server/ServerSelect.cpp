@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace kit {
 
@@ -69,6 +70,25 @@ Server& Server::Get()
             s->SetCursor(ShapeOf(c));
     });
     return *gServer.load();
+}
+
+void Server::Warm()
+{
+    // Joined at exit, before the statics the server uses are destroyed.
+    struct Warmer
+    {
+        std::thread thread;
+        ~Warmer()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    };
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static Warmer warmer;
+        warmer.thread = std::thread([] { Get(); });
+    });
 }
 
 Server* Server::Current()

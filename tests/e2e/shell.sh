@@ -184,14 +184,17 @@ for program in Calendar Veldari; do
   fi
 
   # No arguments, under a fixed clock: today's month, today's cell yellow.
+  # NO_FAKE_STAT: with file times moved too, fontconfig takes every cache
+  # for stale and rewrites it, and the next program started anywhere
+  # rescans all fonts (about 0.3 s).
   rm -rf "$E2E_TMP/run"/*
-  LD_PRELOAD=$faketime_lib FAKETIME="@2024-02-23 10:00:00" start_calendar "$program" || continue
+  LD_PRELOAD=$faketime_lib NO_FAKE_STAT=1 FAKETIME="@2024-02-23 10:00:00" start_calendar "$program" || continue
   screenshot
   [ "$(cell_fill 3 5)" = FFFF00 ] || fail "$program: 23 February 2024 is not yellow under faketime ($(cell_fill 3 5))"
   expect_cell 0 4 dark "February 2024 under faketime"
   # Two arguments that are no month: today's month, and one line on stderr.
   stop_program
-  LD_PRELOAD=$faketime_lib FAKETIME="@2024-02-23 10:00:00" start_calendar "$program" 1999 13 || continue
+  LD_PRELOAD=$faketime_lib NO_FAKE_STAT=1 FAKETIME="@2024-02-23 10:00:00" start_calendar "$program" 1999 13 || continue
   screenshot
   [ "$(cell_fill 3 5)" = FFFF00 ] || fail "$program: 1999 13 did not give today's month"
   [ "$(wc -l <"$E2E_TMP/$program.out")" = 1 ] || fail "$program: expected one line on stderr: $(cat "$E2E_TMP/$program.out")"

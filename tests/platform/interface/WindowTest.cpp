@@ -469,7 +469,10 @@ TEST_F(WindowTest, CursorAndIconReachTheServer)
     kit::GetDisplayHooks()->SetCursor(B_CURSOR_SYSTEM_DEFAULT);
     EXPECT_FALSE(hl::HandCursor());
     uint32 pixels[16 * 16] = {};
+    // Set before the first show: the surface made then carries it.
     w->SetIcon(pixels, 16, 16);
+    w->Show();
+    ASSERT_TRUE(hl::WaitIdle());
     EXPECT_TRUE(hl::HasIcon(w));
     w->SetIcon(nullptr, 16, 16); // ignored
     QuitWindow(w);
