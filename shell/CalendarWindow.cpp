@@ -8,15 +8,11 @@
 #include "app/Application.h"
 #include "app/Message.h"
 #include "app/StartTrace.h"
+#include "interface/Dragger.h"
 #include "interface/Font.h"
 #include "interface/Menu.h"
 #include "interface/MenuBar.h"
 #include "interface/MenuItem.h"
-
-#if __has_include("interface/Dragger.h")
-#include "interface/Dragger.h"
-#define CALENDAR_HAS_DRAGGER 1
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -155,23 +151,17 @@ CalendarWindow::CalendarWindow(BRect frame, int32 month, int32 year)
 
     Lock();
     AddChild(calendarView);
-#ifdef CALENDAR_HAS_DRAGGER
     const BRect b = calendarView->Bounds();
     BRect draggerFrame(b.left, b.bottom - kDraggerSpan, b.left + kDraggerSpan, b.bottom);
     calendarView->AddChild(
         new BDragger(draggerFrame, calendarView, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW));
-#else
-    // FIXME: the dragger handle comes with the replicant work (BDragger).
-    (void)kDraggerSpan;
-#endif
-    // The header's clock runs only while the window shows today's month,
-    // as the view arranges on every redraw; another month costs no pulses.
-    const bool following = calendarView->CheckThisYearMonth();
     Unlock();
     kit::TracePhase("views-made");
 
     Show();
-    SetPulseRate(following ? kOneSecond : 0);
+    // One second from the start, whatever the month: the view turns it off
+    // at its first redraw on another month.
+    SetPulseRate(kOneSecond);
 }
 
 CalendarWindow::~CalendarWindow()

@@ -78,6 +78,9 @@ TEST_F(CalendarWindowTest, BuiltAsTheWindowOfTheEdition)
         EXPECT_EQ(view->month, 12);
         EXPECT_EQ(view->year, 1999);
         EXPECT_EQ(view->showHolidays, newViewShowsHolidays);
+        // One second from construction on, December 1999 too, until the
+        // view's first redraw turns it off.
+        EXPECT_EQ(window->PulseRate(), 1000000);
 
         // Font reads Color, a separator, then one submenu per family.
         BMenu* font = bar->SubmenuAt(3);
