@@ -80,69 +80,63 @@ for program in Calendar Veldari; do
   expect_cell 0 3 dark "December 1999"
   expect_cell 0 6 blue "Saturday 4 December 1999"
 
-  # FIXME: with no window manager the kit's menus do not open reliably
-  # under xdotool (a title click often opens nothing): the menu cases run
-  # under openbox only until that is fixed.
-  if [ "$E2E_WM" = openbox ]; then
-    # Month > March: 1 March 1999 is a Monday.
-    choose $month_x 2
-    screenshot
-    expect_cell 0 1 dark "March 1999"
-    expect_cell 1 0 red "Sunday 7 March 1999"
+  # Month > March: 1 March 1999 is a Monday.
+  choose $month_x 2
+  screenshot
+  expect_cell 0 1 dark "March 1999"
+  expect_cell 1 0 red "Sunday 7 March 1999"
 
-    # Year > Next: 1 March 2000 is a Wednesday.
-    choose $year_x 0
-    screenshot
-    expect_cell 0 1 none "March 2000"
-    expect_cell 0 3 dark "March 2000"
-    [ "$(window_geometry "$program")" = "120 40 201 181" ] || fail "$program: the window moved or left"
+  # Year > Next: 1 March 2000 is a Wednesday.
+  choose $year_x 0
+  screenshot
+  expect_cell 0 1 none "March 2000"
+  expect_cell 0 3 dark "March 2000"
+  [ "$(window_geometry "$program")" = "120 40 201 181" ] || fail "$program: the window moved or left"
 
-    # A colour: Font > Color > Red.
-    xdotool mousemove $font_x 50 click 1
-    sleep 0.3
-    xdotool mousemove $((font_x + 20)) 71
-    sleep 0.4
-    # The Color submenu is the popup furthest right.
-    color_x=$(xwininfo -root -tree | awk '/has no name.*\+60 +\+/ { split($NF, p, "+"); if (p[2] > x) x = p[2] } END { print x + 0 }')
-    xdotool mousemove $((color_x + 30)) $((60 + 1 + 20 + 10)) click 1
-    sleep 0.4
-    screenshot
-    expect_pixel 122 64 FF8080 "(red background after Color > Red, $program)"
+  # A colour: Font > Color > Red.
+  xdotool mousemove $font_x 50 click 1
+  sleep 0.3
+  xdotool mousemove $((font_x + 20)) 71
+  sleep 0.4
+  # The Color submenu is the popup furthest right.
+  color_x=$(xwininfo -root -tree | awk '/has no name.*\+60 +\+/ { split($NF, p, "+"); if (p[2] > x) x = p[2] } END { print x + 0 }')
+  xdotool mousemove $((color_x + 30)) $((60 + 1 + 20 + 10)) click 1
+  sleep 0.4
+  screenshot
+  expect_pixel 122 64 FF8080 "(red background after Color > Red, $program)"
 
-    # The year/month dialog: over the window, 40 below its top.
-    choose $file_x 2
-    xwininfo -root -tree | grep -q '176x76+120+80' || fail "$program: the dialog is not at (120, 80)"
-    xdotool mousemove 150 99 click 1
-    xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
-    xdotool type 2024
-    xdotool key Tab
-    xdotool type 2
-    xdotool mousemove 247 132 click 1
-    sleep 0.5
-    screenshot
-    # February 2024 starts on a Thursday; the 23rd is the Emperor's Birthday.
-    expect_cell 0 3 none "February 2024"
-    expect_cell 0 4 dark "February 2024"
-    dialog_state=$(xwininfo -name MMYY | awk '/Map State/ {print $NF}')
-    [ "$dialog_state" = IsUnMapped ] || fail "$program: the dialog stayed after OK ($dialog_state)"
+  # The year/month dialog: over the window, 40 below its top.
+  choose $file_x 2
+  xwininfo -root -tree | grep -q '176x76+120+80' || fail "$program: the dialog is not at (120, 80)"
+  xdotool mousemove 150 99 click 1
+  xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+  xdotool type 2024
+  xdotool key Tab
+  xdotool type 2
+  xdotool mousemove 247 132 click 1
+  sleep 0.5
+  screenshot
+  # February 2024 starts on a Thursday; the 23rd is the Emperor's Birthday.
+  expect_cell 0 3 none "February 2024"
+  expect_cell 0 4 dark "February 2024"
+  dialog_state=$(xwininfo -name MMYY | awk '/Map State/ {print $NF}')
+  [ "$dialog_state" = IsUnMapped ] || fail "$program: the dialog stayed after OK ($dialog_state)"
 
-    # Holidays: Veldari starts with them marked, Calendar without. Monday
-    # 12 February 2024 stands in for the Sunday holiday before it.
-    if [ "$program" = Veldari ]; then first=red second=dark; else first=dark second=red; fi
-    expect_cell 2 1 $first "12 February 2024 before the holiday switch"
-    choose $file_x 4
-    screenshot
-    expect_cell 2 1 $second "12 February 2024 after the holiday switch"
-    choose $file_x 4
-    screenshot
-    expect_cell 2 1 $first "12 February 2024 after switching back"
+  # Holidays: Veldari starts with them marked, Calendar without. Monday
+  # 12 February 2024 stands in for the Sunday holiday before it.
+  if [ "$program" = Veldari ]; then first=red second=dark; else first=dark second=red; fi
+  expect_cell 2 1 $first "12 February 2024 before the holiday switch"
+  choose $file_x 4
+  screenshot
+  expect_cell 2 1 $second "12 February 2024 after the holiday switch"
+  choose $file_x 4
+  screenshot
+  expect_cell 2 1 $first "12 February 2024 after switching back"
 
-    # File > New: the second window 20 right and 20 down.
-    choose $file_x 3
-    sleep 0.3
-    calendar_windows | grep -q '^140 60 201 181$' || fail "$program: no second window at (140, 60): $(calendar_windows | tr '\n' ';')"
-
-  fi
+  # File > New: the second window 20 right and 20 down.
+  choose $file_x 3
+  sleep 0.3
+  calendar_windows | grep -q '^140 60 201 181$' || fail "$program: no second window at (140, 60): $(calendar_windows | tr '\n' ';')"
 
   # A second start of the running edition opens nothing and ends.
   expected_windows=$(calendar_windows | grep -c ' 201 181$')
@@ -153,34 +147,29 @@ for program in Calendar Veldari; do
   count=$(calendar_windows | grep -c ' 201 181$')
   [ "$count" = "$expected_windows" ] || fail "$program: $count calendar windows after a second start, expected 2"
 
-  if [ "$E2E_WM" = openbox ]; then
-    # About shows the alert; Return presses its OK.
-    before=$(xwininfo -root -tree | grep -c 'Calendar\|Veldari')
-    choose $file_x 0
-    sleep 0.3
-    after=$(xwininfo -root -tree | grep -c 'Calendar\|Veldari')
-    [ "$after" -gt "$before" ] || fail "$program: About showed no alert"
-    xdotool key Return
-    sleep 0.4
-    after=$(xwininfo -root -tree | grep -c 'Calendar\|Veldari')
-    [ "$after" = "$before" ] || fail "$program: the alert did not close on Return"
+  # About shows the alert; Return presses its OK.
+  before=$(xwininfo -root -tree | grep -c 'Calendar\|Veldari')
+  choose $file_x 0
+  sleep 0.3
+  after=$(xwininfo -root -tree | grep -c 'Calendar\|Veldari')
+  [ "$after" -gt "$before" ] || fail "$program: About showed no alert"
+  xdotool key Return
+  sleep 0.4
+  after=$(xwininfo -root -tree | grep -c 'Calendar\|Veldari')
+  [ "$after" = "$before" ] || fail "$program: the alert did not close on Return"
 
-    # Closing both windows ends the program with status 0.
-    choose $((file_x + 20)) 5 60
-    choose $file_x 5
-    for _ in $(seq 50); do kill -0 "$e2e_pid" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$e2e_pid" 2>/dev/null; then
-      fail "$program: still running after its last window closed"
-      stop_program
-    else
-      wait "$e2e_pid"
-      status=$?
-      [ $status = 0 ] || fail "$program: ended with status $status"
-      e2e_pid=
-    fi
-
-  else
+  # Closing both windows ends the program with status 0.
+  choose $((file_x + 20)) 5 60
+  choose $file_x 5
+  for _ in $(seq 50); do kill -0 "$e2e_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$e2e_pid" 2>/dev/null; then
+    fail "$program: still running after its last window closed"
     stop_program
+  else
+    wait "$e2e_pid"
+    status=$?
+    [ $status = 0 ] || fail "$program: ended with status $status"
+    e2e_pid=
   fi
 
   # No arguments, under a fixed clock: today's month, today's cell yellow.
