@@ -19,7 +19,6 @@ namespace {
 constexpr rgb_color kGreen = {128, 255, 128, 0};
 constexpr double kMargin = 4.0;
 constexpr bigtime_t kFollowingPulseRate = 1000000;
-constexpr float kFirstDaysFontSize = 12;
 
 int32 ClampMonth(int32 month)
 {
@@ -51,22 +50,6 @@ uint8 FindColorByte(BMessage* archive, const char* name, uint8 fallback)
 
 CalendarView::CalendarView(BRect frame, const char* name, int32 month, int32 year)
     : BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS | B_FULL_UPDATE_ON_RESIZE)
-    , syncDay(0)
-    , month(1)
-    , year(1)
-    , showHolidays(false)
-    , family{}
-    , style{}
-    , thisYearMonth(false)
-    , timerView(nullptr)
-    , daysView(nullptr)
-    , margin(kMargin)
-    , cellWidth(0)
-    , cellHeight(0)
-    , monthFontSize(0)
-    , daysFontSize(kFirstDaysFontSize)
-    , headerHeight(0)
-    , viewColor(kGreen)
 {
     SetFont(be_bold_font, B_FONT_ALL);
     BFont font;
@@ -82,22 +65,6 @@ CalendarView::CalendarView(BRect frame, const char* name, int32 month, int32 yea
 
 CalendarView::CalendarView(BMessage* archive)
     : BView(archive)
-    , syncDay(0)
-    , month(1)
-    , year(1)
-    , showHolidays(false)
-    , family{}
-    , style{}
-    , thisYearMonth(false)
-    , timerView(nullptr)
-    , daysView(nullptr)
-    , margin(kMargin)
-    , cellWidth(0)
-    , cellHeight(0)
-    , monthFontSize(0)
-    , daysFontSize(kFirstDaysFontSize)
-    , headerHeight(0)
-    , viewColor(kGreen)
 {
     font_family boldFamily;
     font_style boldStyle;

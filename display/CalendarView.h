@@ -39,22 +39,23 @@ public:
     using BView::Invalidate;
     virtual void Invalidate();
 
-    int32 syncDay;
-    int32 month;
-    int32 year;
-    bool showHolidays;
-    font_family family;
-    font_style style;
-    bool thisYearMonth;
-    TimerView* timerView;
-    DaysView* daysView;
-    double margin;
-    float cellWidth;
-    float cellHeight;
-    float monthFontSize;
-    float daysFontSize;
-    float headerHeight;
-    rgb_color viewColor;
+    // What both constructors start from; InitCalendarView sets the rest.
+    int32 syncDay = 0;
+    int32 month = 1;
+    int32 year = 1;
+    bool showHolidays = false;
+    font_family family = {};
+    font_style style = {};
+    bool thisYearMonth = false;
+    TimerView* timerView = nullptr;
+    DaysView* daysView = nullptr;
+    double margin = 4.0;
+    float cellWidth = 0;
+    float cellHeight = 0;
+    float monthFontSize = 0;
+    float daysFontSize = 12; // the grid's first labels, resized by its first layout
+    float headerHeight = 0;
+    rgb_color viewColor = {128, 255, 128, 0};
 };
 
 // The about box's text, the same for the view and the application.
