@@ -355,14 +355,18 @@ void BWindow::Quit()
         if ((flags & B_QUIT_ON_WINDOW_CLOSE) && be_app)
             be_app_messenger.SendMessage(B_QUIT_REQUESTED);
         SetLoopTimer(std::chrono::steady_clock::time_point::max());
-        kit::UnregisterWindow(this);
         for (auto& p : popups)
             p->Hide();
-        std::lock_guard lock(surfaceLock);
-        if (canvas->ServerId()) {
-            kit::Server::Get().DestroySurface(canvas->ServerId());
-            canvas->SetServerId(0);
+        {
+            std::lock_guard lock(surfaceLock);
+            if (canvas->ServerId()) {
+                kit::Server::Get().DestroySurface(canvas->ServerId());
+                canvas->SetServerId(0);
+            }
         }
+        // Off the idle list only once its surface is gone, so that a wait for
+        // idle never ends with a closed window still on screen.
+        kit::UnregisterWindow(this);
     }
     BLooper::Quit();
 }
