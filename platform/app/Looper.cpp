@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <pthread.h>
 #include <system_error>
 #include <thread>
 
@@ -124,11 +123,8 @@ thread_id BLooper::Run()
 void BLooper::ThreadMain(std::shared_ptr<LooperState> s)
 {
     BLooper* looper = s->looper;
-    if (const char* name = looper->Name()) {
-        char shortName[16]; // the kernel keeps 15 characters
-        std::snprintf(shortName, sizeof shortName, "%s", name);
-        pthread_setname_np(pthread_self(), shortName);
-    }
+    if (const char* name = looper->Name())
+        kit::NameThisThread(name);
     {
         std::lock_guard lock(s->mutex);
         s->thread = kit::CurrentThreadId();

@@ -40,6 +40,9 @@ namespace kit {
 class LooperState;
 // The calling thread's id (gettid), the ids loopers and locks report.
 thread_id CurrentThreadId();
+// Names the calling thread as tools (top, gdb, /proc) show it: the kernel
+// keeps 15 characters.
+void NameThisThread(const char* name);
 // Waits until the looper's queue is empty and no message is being served
 // (or it has quit). False on timeout. For tests and the display server.
 bool WaitLooperIdle(BLooper* looper, bigtime_t timeout);

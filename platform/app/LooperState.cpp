@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,6 +16,13 @@ thread_id CurrentThreadId()
 {
     static thread_local thread_id id = thread_id(syscall(SYS_gettid));
     return id;
+}
+
+void NameThisThread(const char* name)
+{
+    char shortName[16];
+    std::snprintf(shortName, sizeof shortName, "%s", name);
+    pthread_setname_np(pthread_self(), shortName);
 }
 
 status_t LooperState::Lock(bigtime_t timeout)

@@ -2,6 +2,7 @@
 
 #include "app/AppDefs.h"
 #include "app/LocalSocket.h"
+#include "app/Looper.h"
 #include "app/Roster.h"
 
 #include <cerrno>
@@ -181,6 +182,7 @@ status_t SingleLaunch::Send(const std::string& path, const BMessage& message)
 
 void SingleLaunch::Listen()
 {
+    kit::NameThisThread("kit launch");
     for (;;) {
         pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFds[0], POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {

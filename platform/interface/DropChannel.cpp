@@ -1,6 +1,7 @@
 #include "interface/DropChannel.h"
 
 #include "app/LocalSocket.h"
+#include "app/Looper.h"
 #include "app/Message.h"
 #include "app/SingleLaunch.h"
 
@@ -198,6 +199,7 @@ void Listener::Serve(int client)
 
 void Listener::Loop()
 {
+    kit::NameThisThread("kit drop");
     for (;;) {
         pollfd fds[2] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {

@@ -1,5 +1,7 @@
 #include "interface/RepeatTimer.h"
 
+#include "app/Looper.h"
+
 #include <chrono>
 
 namespace kit {
@@ -48,6 +50,7 @@ bool RepeatTimer::IsRunning() const
 
 void RepeatTimer::Loop()
 {
+    kit::NameThisThread("kit repeat");
     std::unique_lock<std::mutex> guard(lock);
     while (!quitting) {
         if (!running) {

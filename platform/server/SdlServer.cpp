@@ -1,5 +1,6 @@
 #include "server/SdlServer.h"
 
+#include "app/Looper.h"
 #include "server/SdlServerImpl.h"
 
 #include <cstring>
@@ -85,6 +86,7 @@ void SdlServer::Wake()
 void SdlServer::Loop(std::promise<std::string>* started)
 {
     threadId = std::this_thread::get_id();
+    kit::NameThisThread("kit server");
     // Through XShm instead of GL: far cheaper to present small changes.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
