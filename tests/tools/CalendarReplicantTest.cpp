@@ -1,5 +1,6 @@
 // A calendar view dragged by its handle from one window onto a shelf in
 // another window of the same process, rebuilt there from its archive.
+#include "CalendarSource.h"
 #include "CalendarView.h"
 #include "Edition.h"
 #include "HostShelf.h"
@@ -65,19 +66,7 @@ protected:
     // handle in its bottom-left corner.
     CalendarView* OpenSource(int32 month, int32 year)
     {
-        source = new BWindow(kSourceFrame, "Source", B_TITLED_WINDOW, 0);
-        source->Lock();
-        BRect frame = source->Bounds();
-        frame.top = 20;
-        auto* view = new CalendarView(frame, "CalendarView", month, year);
-        source->AddChild(view);
-        const BRect b = view->Bounds();
-        view->AddChild(new BDragger(BRect(b.left, b.bottom - 7, b.left + 7, b.bottom), view,
-            B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW));
-        source->Unlock();
-        source->Show();
-        EXPECT_TRUE(headless::WaitIdle());
-        return view;
+        return OpenCalendarSource(&source, kSourceFrame, "Source", month, year);
     }
     void DragToHost()
     {

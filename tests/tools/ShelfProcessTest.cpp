@@ -3,6 +3,7 @@
 // the Shelf program runs as a child process with a virtual screen of its
 // own at the same coordinates. A drag here that ends over the Shelf's
 // window reaches it through its drop socket.
+#include "CalendarSource.h"
 #include "CalendarView.h"
 #include "Edition.h"
 #include "ShelfStore.h"
@@ -126,19 +127,7 @@ protected:
 
     CalendarView* OpenSource(int32 month, int32 year)
     {
-        source = new BWindow(kSourceFrame, "Calendar", B_TITLED_WINDOW, 0);
-        source->Lock();
-        BRect frame = source->Bounds();
-        frame.top = 20;
-        auto* view = new CalendarView(frame, "CalendarView", month, year);
-        source->AddChild(view);
-        const BRect b = view->Bounds();
-        view->AddChild(new BDragger(BRect(b.left, b.bottom - 7, b.left + 7, b.bottom), view,
-            B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW));
-        source->Unlock();
-        source->Show();
-        EXPECT_TRUE(headless::WaitIdle());
-        return view;
+        return OpenCalendarSource(&source, kSourceFrame, "Calendar", month, year);
     }
 
     std::string base;
