@@ -2,7 +2,8 @@
 // text once a second: the idle cost of a calendar-like program
 // (bench/idle-clock measures it). To take the cost apart: IDLE_NODRAW=1
 // pulses without drawing, IDLE_NOTEXT=1 fills the strip only, IDLE_OVER=1
-// draws the text in B_OP_OVER instead of B_OP_COPY.
+// draws the text in B_OP_OVER instead of B_OP_COPY, IDLE_SAME=1 draws the
+// same text each time (shaped once, then from the cache).
 #include "interface/View.h"
 #include "interface/Window.h"
 
@@ -38,6 +39,8 @@ public:
         SetDrawingMode(getenv("IDLE_OVER") ? B_OP_OVER : B_OP_COPY);
         time_t now = time(nullptr);
         char buf[64];
+        if (getenv("IDLE_SAME"))
+            now = 0;
         ctime_r(&now, buf);
         buf[24] = '\0';
         if (!getenv("IDLE_NOTEXT"))

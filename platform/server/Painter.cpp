@@ -21,11 +21,14 @@ struct Painter::Impl
     Region changed;
 
     // Scratch masks for text in B_OP_COPY, kept from one text to the next
-    // and cleared before each: the glyphs' coverage and where it is not 0.
+    // and cleared before each: the glyphs drawn in black, their coverage and
+    // where it is not 0. The glyphs go to a 32-bit surface because pixman
+    // composites glyphs onto A8 only through its slow general path.
     struct Masks
     {
+        cairo_surface_t* glyphs = nullptr;
+        cairo_t* glyphsCr = nullptr;
         cairo_surface_t* coverage = nullptr;
-        cairo_t* coverageCr = nullptr;
         cairo_surface_t* solid = nullptr;
         int width = 0;
         int height = 0;
@@ -35,8 +38,10 @@ struct Painter::Impl
 
     void FreeMasks()
     {
-        if (masks.coverageCr)
-            cairo_destroy(masks.coverageCr);
+        if (masks.glyphsCr)
+            cairo_destroy(masks.glyphsCr);
+        if (masks.glyphs)
+            cairo_surface_destroy(masks.glyphs);
         if (masks.coverage)
             cairo_surface_destroy(masks.coverage);
         if (masks.solid)
@@ -51,17 +56,20 @@ struct Painter::Impl
             FreeMasks();
             masks.width = std::max(w, 64);
             masks.height = std::max(h, 32);
+            masks.glyphs
+                = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, masks.width, masks.height);
+            masks.glyphsCr = cairo_create(masks.glyphs);
             masks.coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, masks.width, masks.height);
             masks.solid = cairo_image_surface_create(CAIRO_FORMAT_A8, masks.width, masks.height);
-            masks.coverageCr = cairo_create(masks.coverage);
         }
         int cw = std::max(w, masks.usedWidth), ch = std::max(h, masks.usedHeight);
-        for (cairo_surface_t* s : {masks.coverage, masks.solid}) {
+        for (cairo_surface_t* s : {masks.glyphs, masks.coverage, masks.solid}) {
             cairo_surface_flush(s);
             uint8* data = cairo_image_surface_get_data(s);
             int stride = cairo_image_surface_get_stride(s);
+            int bytes = cairo_image_surface_get_format(s) == CAIRO_FORMAT_A8 ? cw : cw * 4;
             for (int y = 0; y < ch; ++y)
-                std::memset(data + size_t(y) * stride, 0, cw);
+                std::memset(data + size_t(y) * stride, 0, bytes);
             cairo_surface_mark_dirty(s);
         }
         masks.usedWidth = w;
@@ -471,19 +479,26 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
     int mw = ink.width + 2, mh = ink.height + 2;
     int ox = x + ink.x - 1, oy = y + ink.y - 1;
     Impl::Masks& m = impl->MasksOf(mw, mh);
-    cairo_set_source_rgba(m.coverageCr, 0, 0, 0, 1);
-    cairo_move_to(m.coverageCr, x - ox, y - oy);
-    pango_cairo_show_layout_line(m.coverageCr, shaped.line);
-    cairo_new_path(m.coverageCr);
-    cairo_surface_flush(m.coverage);
+    cairo_set_source_rgba(m.glyphsCr, 0, 0, 0, 1);
+    cairo_move_to(m.glyphsCr, x - ox, y - oy);
+    pango_cairo_show_layout_line(m.glyphsCr, shaped.line);
+    cairo_new_path(m.glyphsCr);
+    cairo_surface_flush(m.glyphs);
     {
-        const uint8* src = cairo_image_surface_get_data(m.coverage);
-        uint8* dst = cairo_image_surface_get_data(m.solid);
-        int ss = cairo_image_surface_get_stride(m.coverage);
+        const uint8* src = cairo_image_surface_get_data(m.glyphs);
+        uint8* coverage = cairo_image_surface_get_data(m.coverage);
+        uint8* solid = cairo_image_surface_get_data(m.solid);
+        int ss = cairo_image_surface_get_stride(m.glyphs);
         int ds = cairo_image_surface_get_stride(m.solid);
-        for (int j = 0; j < mh; ++j)
-            for (int i = 0; i < mw; ++i)
-                dst[j * ds + i] = src[j * ss + i] ? 0xff : 0;
+        for (int j = 0; j < mh; ++j) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(src + size_t(j) * ss);
+            for (int i = 0; i < mw; ++i) {
+                uint8 a = uint8(row[i] >> 24);
+                coverage[j * ds + i] = a;
+                solid[j * ds + i] = a ? 0xff : 0;
+            }
+        }
+        cairo_surface_mark_dirty(m.coverage);
         cairo_surface_mark_dirty(m.solid);
         Impl::SetColor(cr, low);
         cairo_mask_surface(cr, m.solid, ox, oy);

@@ -129,6 +129,11 @@ void SdlServer::RunCommands()
         lock.unlock();
         if (q.staged) {
             PutOnScreen(*q.staged);
+            {
+                std::lock_guard d(directMutex);
+                if (auto it = direct.find(q.staged->id); it != direct.end())
+                    --it->second.queued;
+            }
             lock.lock();
             Recycle(std::move(q.staged));
             continue;
@@ -238,6 +243,10 @@ int32 SdlServer::CreateSurface(const SurfaceSpec& spec, ServerClient* client)
         if (displayFd.load(std::memory_order_relaxed) < 0 && wakeFd >= 0)
             displayFd.store(x11.ConnectionFd(s.window), std::memory_order_release);
         result = s.id;
+        if (X11Target t = x11.OpenTarget(s.window)) {
+            std::lock_guard d(directMutex);
+            direct[s.id].target = t;
+        }
         Surf& stored = surfaces.emplace(s.id, s).first->second;
         SDL_SetWindowData(stored.window, "kit", &stored);
     });
@@ -256,6 +265,13 @@ void SdlServer::DestroySurface(int32 id)
         // that is gone (should one, the X error handler ignores it).
         if (s->shown)
             Unmap(s);
+        {
+            std::lock_guard d(directMutex);
+            if (auto it = direct.find(id); it != direct.end()) {
+                x11.CloseTarget(it->second.target);
+                direct.erase(it);
+            }
+        }
         SDL_DestroyWindow(s->window);
         surfaces.erase(id);
     });
@@ -346,8 +362,22 @@ void SdlServer::SetIcon(int32 id, const uint32* argb, int w, int h)
 
 void SdlServer::Present(int32 id, const Painter& back, const Region& area)
 {
+    // Up to this many pixels go straight to the X server in the requests;
+    // more go through SDL's shared memory, which is faster for large areas.
+    constexpr int64 kDirectPixels = 256 * 256;
     back.Flush();
     const IRect whole{0, 0, back.Width() - 1, back.Height() - 1};
+    std::vector<IRect> rects;
+    int64 pixels = 0;
+    for (IRect r : PresentedRects(area)) {
+        r = r.Intersect(whole);
+        if (r.IsEmpty())
+            continue;
+        rects.push_back(r);
+        pixels += int64(r.Width()) * r.Height();
+    }
+    if (rects.empty() || (pixels <= kDirectPixels && PutDirect(id, back, rects)))
+        return;
     std::unique_ptr<Staged> staged;
     {
         std::lock_guard lock(mutex);
@@ -359,35 +389,43 @@ void SdlServer::Present(int32 id, const Painter& back, const Region& area)
     if (!staged)
         staged = std::make_unique<Staged>();
     staged->id = id;
-    staged->rects.clear();
-    staged->pixels.clear();
+    staged->rects = std::move(rects);
+    staged->pixels.resize(size_t(pixels));
     // Copied here, in the caller's thread: it may draw again at once, and
     // it need not wait for the server's thread to wake.
-    for (IRect r : PresentedRects(area)) {
-        r = r.Intersect(whole);
-        if (r.IsEmpty())
-            continue;
-        staged->rects.push_back(r);
-        size_t at = staged->pixels.size();
-        staged->pixels.resize(at + size_t(r.Width()) * r.Height());
+    size_t at = 0;
+    for (const IRect& r : staged->rects)
         for (int y = r.t; y <= r.b; ++y) {
             std::memcpy(&staged->pixels[at], back.Bits() + y * back.BytesPerRow() + r.l * 4,
                 size_t(r.Width()) * 4);
             at += size_t(r.Width());
         }
-    }
-    if (!staged->rects.empty() && std::this_thread::get_id() == threadId)
+    if (std::this_thread::get_id() == threadId) {
         PutOnScreen(*staged);
-    if (staged->rects.empty() || std::this_thread::get_id() == threadId) {
         std::lock_guard lock(mutex);
         Recycle(std::move(staged));
         return;
+    }
+    {
+        std::lock_guard d(directMutex);
+        if (auto it = direct.find(id); it != direct.end())
+            ++it->second.queued;
     }
     {
         std::lock_guard lock(mutex);
         commands.push_back(Queued{nullptr, std::move(staged)});
     }
     Wake();
+}
+
+bool SdlServer::PutDirect(int32 id, const Painter& back, std::span<const IRect> rects)
+{
+    std::lock_guard lock(directMutex);
+    auto it = direct.find(id);
+    if (it == direct.end() || it->second.queued > 0)
+        return false;
+    x11.Put(it->second.target, back.Bits(), back.Width(), back.Height(), back.BytesPerRow(), rects);
+    return true;
 }
 
 void SdlServer::PutOnScreen(const Staged& staged)

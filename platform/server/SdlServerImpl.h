@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,6 +89,9 @@ private:
         std::unique_ptr<Staged> staged;
     };
     void PutOnScreen(const Staged& staged);
+    // Puts rects on screen from the caller's thread; false when the window
+    // cannot take them that way now.
+    bool PutDirect(int32 id, const Painter& back, std::span<const IRect> rects);
     // Keeps a few small buffers for the next presents; call locked.
     void Recycle(std::unique_ptr<Staged> staged);
     // Runs f on the server's thread and waits for it.
@@ -120,6 +124,19 @@ private:
     // The X connection, known once a window exists; until then (or off
     // X11) the server waits in SDL_WaitEvent and wakes through SDL events.
     std::atomic<int> displayFd{-1};
+
+    // Windows that take small presents straight from the presenting thread:
+    // no hand-over to the server's thread and no round trip, which is most
+    // of what a clock's once-a-second redraw costs. queued counts the
+    // window's presents still waiting for the server; a direct one must not
+    // overtake them.
+    struct Direct
+    {
+        X11Target target;
+        int queued = 0;
+    };
+    std::mutex directMutex;
+    std::map<int32, Direct> direct;
 
     // Server thread only.
     std::map<int32, Surf> surfaces;

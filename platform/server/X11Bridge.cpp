@@ -15,6 +15,11 @@ using SetErrorHandlerFn = XErrorHandler (*)(XErrorHandler);
 using WindowFn = int (*)(Display*, Window);
 using FlushFn = int (*)(Display*);
 using ConnectionNumberFn = int (*)(Display*);
+using CreateGCFn = GC (*)(Display*, Drawable, unsigned long, XGCValues*);
+using FreeGCFn = int (*)(Display*, GC);
+using InitImageFn = Status (*)(XImage*);
+using PutImageFn
+    = int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int, unsigned int);
 
 // Errors told on stderr before the rest go unsaid: one failed request
 // often brings a few more for the same window.
@@ -63,6 +68,11 @@ bool X11Bridge::Load()
     flush = find("XFlush");
     connectionNumber = find("XConnectionNumber");
     mapRaised = find("XMapRaised");
+    // Optional: without them every window presents through SDL.
+    createGC = find("XCreateGC");
+    freeGC = find("XFreeGC");
+    initImage = find("XInitImage");
+    putImage = find("XPutImage");
     if (!setErrorHandler || !unmapWindow || !flush || !connectionNumber || !mapRaised) {
         mapRaised = nullptr;
         return false;
@@ -105,6 +115,65 @@ int X11Bridge::ConnectionFd(SDL_Window* window)
     if (!Loaded() || !Native(window, &display, &xwindow))
         return -1;
     return reinterpret_cast<ConnectionNumberFn>(connectionNumber)(display);
+}
+
+X11Target X11Bridge::OpenTarget(SDL_Window* window)
+{
+    X11Target t;
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!Loaded() || !createGC || !freeGC || !initImage || !putImage
+        || !Native(window, &display, &xwindow))
+        return t;
+    // RGB888 is SDL's name for a depth-24 visual stored 32 bits a pixel,
+    // blue in the lowest byte: the back buffer's own layout.
+    if (SDL_GetWindowPixelFormat(window) != SDL_PIXELFORMAT_RGB888)
+        return t;
+    GC gc = reinterpret_cast<CreateGCFn>(createGC)(display, xwindow, 0, nullptr);
+    if (!gc)
+        return t;
+    t.display = display;
+    t.window = xwindow;
+    t.gc = gc;
+    return t;
+}
+
+void X11Bridge::CloseTarget(X11Target& target)
+{
+    if (target)
+        reinterpret_cast<FreeGCFn>(freeGC)(
+            static_cast<Display*>(target.display), static_cast<GC>(target.gc));
+    target = {};
+}
+
+void X11Bridge::Put(const X11Target& target, const unsigned char* bits, int width, int height,
+    int stride, std::span<const IRect> rects) const
+{
+    if (!target || rects.empty())
+        return;
+    XImage image{};
+    image.width = width;
+    image.height = height;
+    image.format = ZPixmap;
+    image.data = reinterpret_cast<char*>(const_cast<unsigned char*>(bits));
+    image.byte_order = LSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = LSBFirst;
+    image.bitmap_pad = 32;
+    image.depth = 24;
+    image.bytes_per_line = stride;
+    image.bits_per_pixel = 32;
+    image.red_mask = 0xff0000;
+    image.green_mask = 0x00ff00;
+    image.blue_mask = 0x0000ff;
+    if (!reinterpret_cast<InitImageFn>(initImage)(&image))
+        return;
+    auto* display = static_cast<Display*>(target.display);
+    auto put = reinterpret_cast<PutImageFn>(putImage);
+    for (const IRect& r : rects)
+        put(display, target.window, static_cast<GC>(target.gc), &image, r.l, r.t, r.l, r.t,
+            unsigned(r.Width()), unsigned(r.Height()));
+    reinterpret_cast<FlushFn>(flush)(display);
 }
 
 } // namespace kit

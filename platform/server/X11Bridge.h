@@ -1,11 +1,27 @@
 // The few Xlib calls the SDL server needs beyond SDL itself: mapping a popup
-// without handing it the keyboard, and an error handler that keeps an X
-// error from ending the program. Only used on the server's thread.
+// without handing it the keyboard, an error handler that keeps an X error
+// from ending the program, and putting small areas of a window's pixels on
+// screen from the window's own thread. Everything but Put runs on the
+// server's thread.
 #pragma once
+
+#include "server/Region.h"
+
+#include <span>
 
 struct SDL_Window;
 
 namespace kit {
+
+// A window that takes pixels straight through Xlib: SDL's connection (Xlib
+// locks it for every call), the X window and a graphics context of ours.
+struct X11Target
+{
+    void* display = nullptr;
+    unsigned long window = 0;
+    void* gc = nullptr;
+    explicit operator bool() const { return gc != nullptr; }
+};
 
 class X11Bridge
 {
@@ -24,6 +40,17 @@ public:
     // The X connection's file descriptor (the window's display), or -1.
     int ConnectionFd(SDL_Window* window);
 
+    // A target for Put, or an empty one when the window's pixels are not
+    // 32-bit xRGB (the only layout Put sends as it is).
+    X11Target OpenTarget(SDL_Window* window);
+    void CloseTarget(X11Target& target);
+    // Any thread: sends rects of the 32-bit xRGB pixels bits (width x
+    // height, stride bytes a row) to the same places in the window and
+    // flushes. The pixels travel in the requests themselves, so nothing
+    // waits for the X server: no shared memory to hand back, no round trip.
+    void Put(const X11Target& target, const unsigned char* bits, int width, int height, int stride,
+        std::span<const IRect> rects) const;
+
 private:
     using Function = void (*)();
     Function setErrorHandler = nullptr;
@@ -31,6 +58,10 @@ private:
     Function unmapWindow = nullptr;
     Function flush = nullptr;
     Function connectionNumber = nullptr;
+    Function createGC = nullptr;
+    Function freeGC = nullptr;
+    Function initImage = nullptr;
+    Function putImage = nullptr;
 };
 
 } // namespace kit
