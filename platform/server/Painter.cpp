@@ -18,6 +18,8 @@ struct Painter::Impl
     bool withAlpha = false;
     bool clipNothing = false;
     IRect clipFrame; // bounds of the clip, or the whole buffer
+    Region clip;     // the clip when clipped, within the buffer
+    bool clipped = false;
     Region changed;
 
     // Scratch masks for text in B_OP_COPY, kept from one text to the next
@@ -83,6 +85,52 @@ struct Painter::Impl
             FreeMasks();
     }
 
+    // Text in B_OP_COPY on a buffer without alpha: each pixel the glyphs
+    // (drawn in black into glyphs, their box at ox, oy) touch becomes the
+    // low colour with the high one laid over it by the coverage, in
+    // pixman's arithmetic for OVER, so the result is what two masked
+    // cairo fills would give, without their setup for a few hundred pixels.
+    void LayCoverage(cairo_surface_t* glyphs, const IRect& box, rgb_color high, rgb_color low)
+    {
+        auto mul = [](uint32 a, uint32 b) {
+            uint32 t = a * b + 0x80;
+            return (t + (t >> 8)) >> 8;
+        };
+        cairo_surface_flush(surface);
+        uint8* dst = cairo_image_surface_get_data(surface);
+        const int ds = cairo_image_surface_get_stride(surface);
+        const uint8* src = cairo_image_surface_get_data(glyphs);
+        const int ss = cairo_image_surface_get_stride(glyphs);
+        auto lay = [&](const IRect& r) {
+            for (int y = r.t; y <= r.b; ++y) {
+                const uint32* from
+                    = reinterpret_cast<const uint32*>(src + size_t(y - box.t) * ss) - box.l;
+                uint32* to = reinterpret_cast<uint32*>(dst + size_t(y) * ds);
+                for (int x = r.l; x <= r.r; ++x) {
+                    const uint32 a = from[x] >> 24;
+                    if (a == 0)
+                        continue;
+                    const uint32 ia = 255 - a;
+                    const uint32 red = std::min(255u, mul(high.red, a) + mul(low.red, ia));
+                    const uint32 green = std::min(255u, mul(high.green, a) + mul(low.green, ia));
+                    const uint32 blue = std::min(255u, mul(high.blue, a) + mul(low.blue, ia));
+                    to[x] = 0xff000000u | red << 16 | green << 8 | blue;
+                }
+            }
+        };
+        const IRect within = box.Intersect(Whole());
+        if (clipped) {
+            for (const IRect& r : clip.Rects())
+                if (IRect part = r.Intersect(within); !part.IsEmpty())
+                    lay(part);
+        } else if (!within.IsEmpty()) {
+            lay(within);
+        }
+        if (!within.IsEmpty())
+            cairo_surface_mark_dirty_rectangle(
+                surface, within.l, within.t, within.Width(), within.Height());
+    }
+
     void Attach(cairo_surface_t* s)
     {
         if (cr)
@@ -95,6 +143,7 @@ struct Painter::Impl
         clipFrame
             = {0, 0, cairo_image_surface_get_width(s) - 1, cairo_image_surface_get_height(s) - 1};
         clipNothing = false;
+        clipped = false;
     }
     IRect Whole() const
     {
@@ -265,6 +314,8 @@ void Painter::SetClip(const Region& clip)
     c.IntersectWith(impl->Whole());
     impl->clipNothing = c.IsEmpty();
     impl->clipFrame = c.Frame();
+    impl->clip = c;
+    impl->clipped = true;
     for (const IRect& r : c.Rects())
         impl->Rect(r);
     if (impl->clipNothing)
@@ -277,6 +328,7 @@ void Painter::NoClip()
     cairo_reset_clip(impl->cr);
     impl->clipNothing = false;
     impl->clipFrame = impl->Whole();
+    impl->clipped = false;
 }
 
 Region Painter::TakeChanged()
@@ -484,7 +536,9 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
     pango_cairo_show_layout_line(m.glyphsCr, shaped.line);
     cairo_new_path(m.glyphsCr);
     cairo_surface_flush(m.glyphs);
-    {
+    if (!impl->withAlpha) {
+        impl->LayCoverage(m.glyphs, {ox, oy, ox + mw - 1, oy + mh - 1}, high, low);
+    } else {
         const uint8* src = cairo_image_surface_get_data(m.glyphs);
         uint8* coverage = cairo_image_surface_get_data(m.coverage);
         uint8* solid = cairo_image_surface_get_data(m.solid);
@@ -502,9 +556,9 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
         cairo_surface_mark_dirty(m.solid);
         Impl::SetColor(cr, low);
         cairo_mask_surface(cr, m.solid, ox, oy);
+        Impl::SetColor(cr, high);
+        cairo_mask_surface(cr, m.coverage, ox, oy);
     }
-    Impl::SetColor(cr, high);
-    cairo_mask_surface(cr, m.coverage, ox, oy);
     impl->TrimMasks();
     impl->Mark({ox, oy, ox + mw - 1, oy + mh - 1});
     return shaped.advance;

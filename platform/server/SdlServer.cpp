@@ -420,11 +420,19 @@ void SdlServer::Present(int32 id, const Painter& back, const Region& area)
 
 bool SdlServer::PutDirect(int32 id, const Painter& back, std::span<const IRect> rects)
 {
-    std::lock_guard lock(directMutex);
-    auto it = direct.find(id);
-    if (it == direct.end() || it->second.queued > 0)
-        return false;
-    x11.Put(it->second.target, back.Bits(), back.Width(), back.Height(), back.BytesPerRow(), rects);
+    bool eventsRead = false;
+    {
+        std::lock_guard lock(directMutex);
+        auto it = direct.find(id);
+        if (it == direct.end() || it->second.queued > 0)
+            return false;
+        eventsRead = x11.Put(
+            it->second.target, back.Bits(), back.Width(), back.Height(), back.BytesPerRow(), rects);
+    }
+    // Events the flush took off the connection would otherwise wait in
+    // Xlib's queue until something else woke the server.
+    if (eventsRead)
+        Wake();
     return true;
 }
 

@@ -18,6 +18,7 @@ using ConnectionNumberFn = int (*)(Display*);
 using CreateGCFn = GC (*)(Display*, Drawable, unsigned long, XGCValues*);
 using FreeGCFn = int (*)(Display*, GC);
 using InitImageFn = Status (*)(XImage*);
+using EventsQueuedFn = int (*)(Display*, int);
 using PutImageFn
     = int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int, unsigned int);
 
@@ -73,6 +74,7 @@ bool X11Bridge::Load()
     freeGC = find("XFreeGC");
     initImage = find("XInitImage");
     putImage = find("XPutImage");
+    eventsQueued = find("XEventsQueued");
     if (!setErrorHandler || !unmapWindow || !flush || !connectionNumber || !mapRaised) {
         mapRaised = nullptr;
         return false;
@@ -122,7 +124,7 @@ X11Target X11Bridge::OpenTarget(SDL_Window* window)
     X11Target t;
     Display* display = nullptr;
     Window xwindow = 0;
-    if (!Loaded() || !createGC || !freeGC || !initImage || !putImage
+    if (!Loaded() || !createGC || !freeGC || !initImage || !putImage || !eventsQueued
         || !Native(window, &display, &xwindow))
         return t;
     // RGB888 is SDL's name for a depth-24 visual stored 32 bits a pixel,
@@ -146,11 +148,11 @@ void X11Bridge::CloseTarget(X11Target& target)
     target = {};
 }
 
-void X11Bridge::Put(const X11Target& target, const unsigned char* bits, int width, int height,
+bool X11Bridge::Put(const X11Target& target, const unsigned char* bits, int width, int height,
     int stride, std::span<const IRect> rects) const
 {
     if (!target || rects.empty())
-        return;
+        return false;
     XImage image{};
     image.width = width;
     image.height = height;
@@ -167,13 +169,14 @@ void X11Bridge::Put(const X11Target& target, const unsigned char* bits, int widt
     image.green_mask = 0x00ff00;
     image.blue_mask = 0x0000ff;
     if (!reinterpret_cast<InitImageFn>(initImage)(&image))
-        return;
+        return false;
     auto* display = static_cast<Display*>(target.display);
     auto put = reinterpret_cast<PutImageFn>(putImage);
     for (const IRect& r : rects)
         put(display, target.window, static_cast<GC>(target.gc), &image, r.l, r.t, r.l, r.t,
             unsigned(r.Width()), unsigned(r.Height()));
     reinterpret_cast<FlushFn>(flush)(display);
+    return reinterpret_cast<EventsQueuedFn>(eventsQueued)(display, QueuedAlready) > 0;
 }
 
 } // namespace kit

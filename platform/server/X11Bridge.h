@@ -48,7 +48,10 @@ public:
     // height, stride bytes a row) to the same places in the window and
     // flushes. The pixels travel in the requests themselves, so nothing
     // waits for the X server: no shared memory to hand back, no round trip.
-    void Put(const X11Target& target, const unsigned char* bits, int width, int height, int stride,
+    // Xlib's flush also reads what has arrived into its event queue; true
+    // when that queue holds events, which the server's thread, asleep on
+    // the connection, must then be woken to handle.
+    bool Put(const X11Target& target, const unsigned char* bits, int width, int height, int stride,
         std::span<const IRect> rects) const;
 
 private:
@@ -62,6 +65,7 @@ private:
     Function freeGC = nullptr;
     Function initImage = nullptr;
     Function putImage = nullptr;
+    Function eventsQueued = nullptr;
 };
 
 } // namespace kit

@@ -316,6 +316,52 @@ TEST_F(DrawingTest, CopyModeBlendsTextOverTheLowColour)
     }
 }
 
+TEST_F(DrawingTest, CopyModeTextIsOverModeTextOnTheLowColourWithinTheClip)
+{
+    // Copy mode lays the low colour under each pixel the glyphs touch and
+    // blends the high colour over it: on a low-coloured background that is
+    // exactly what over mode gives. A child hanging over its parent's edge
+    // keeps both to its visible part.
+    auto* child = new BView(BRect(20, 10, 79, 39), "child", B_FOLLOW_NONE, B_WILL_DRAW);
+    child->SetViewColor(B_TRANSPARENT_COLOR);
+    view->AddChild(child);
+    const rgb_color high = {200, 30, 90, 255}, low = {20, 160, 250, 255};
+    auto snapshot = [this]() {
+        std::vector<rgb_color> pixels;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                pixels.push_back(At(x, y));
+        return pixels;
+    };
+    auto draw = [&](drawing_mode mode, rgb_color background) {
+        // The parent's fill leaves out its child.
+        for (BView* v : {view, child}) {
+            v->SetHighColor(background);
+            v->FillRect(v->Bounds());
+        }
+        child->SetHighColor(high);
+        child->SetLowColor(low);
+        child->SetDrawingMode(mode);
+        child->SetFontSize(19);
+        child->DrawString("AVg 09:41", BPoint(-6, 20));
+        return snapshot();
+    };
+    const std::vector<rgb_color> over = draw(B_OP_OVER, low);
+    const std::vector<rgb_color> copy = draw(B_OP_COPY, kGreen);
+    int touched = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const rgb_color c = copy[y * kW + x];
+            const bool inChild = x >= 20 && y >= 10 && y <= 39;
+            if (c == kGreen)
+                continue;
+            ++touched;
+            EXPECT_TRUE(inChild) << "drawn outside the child at " << x << ", " << y;
+            EXPECT_EQ(c, over[y * kW + x]) << "at " << x << ", " << y;
+        }
+    EXPECT_GT(touched, 40);
+}
+
 TEST_F(DrawingTest, CopyModeTextLeavesNothingOfAnEarlierLargerText)
 {
     // Copy-mode text goes through masks kept from one text to the next.
