@@ -159,9 +159,20 @@ CalendarWindow::CalendarWindow(BRect frame, int32 month, int32 year)
     kit::TracePhase("views-made");
 
     Show();
-    // One second from the start, whatever the month: the view turns it off
-    // at its first redraw on another month.
+    // One second from the start, whatever the month; on another month the
+    // first pulse turns it off (DispatchMessage).
     SetPulseRate(kOneSecond);
+}
+
+void CalendarWindow::DispatchMessage(BMessage* message, BHandler* target)
+{
+    BWindow::DispatchMessage(message, target);
+    // A window that opened on another month has no clock to keep: after the
+    // pulse that drew its title, nothing but a command would turn the
+    // construction's pulse off, and the window would redraw the same title
+    // every second.
+    if (message->what == B_PULSE && calendarView != nullptr && !calendarView->thisYearMonth)
+        SetPulseRate(0);
 }
 
 CalendarWindow::~CalendarWindow()

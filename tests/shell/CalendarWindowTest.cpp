@@ -78,8 +78,8 @@ TEST_F(CalendarWindowTest, BuiltAsTheWindowOfTheEdition)
         EXPECT_EQ(view->month, 12);
         EXPECT_EQ(view->year, 1999);
         EXPECT_EQ(view->showHolidays, newViewShowsHolidays);
-        // One second from construction on, December 1999 too, until the
-        // view's first redraw turns it off.
+        // One second from construction on, December 1999 too, until its
+        // first pulse (below).
         EXPECT_EQ(window->PulseRate(), 1000000);
 
         // Font reads Color, a separator, then one submenu per family.
@@ -138,6 +138,24 @@ TEST_F(CalendarWindowTest, MonthAndYearCommands)
         ChooseIn("Month", m - 1);
         EXPECT_EQ(WithLock(window, [&] { return view->month; }), m);
     }
+}
+
+TEST_F(CalendarWindowTest, TheFirstPulseOnAnotherMonthTurnsThePulseOff)
+{
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(WithLock(window, [&] { return window->PulseRate(); }), 1000000);
+    Post(B_PULSE);
+    EXPECT_EQ(WithLock(window, [&] { return window->PulseRate(); }), 0);
+    // Following today's month, pulses go on.
+    ChooseIn("Month", 0);
+    const TodaySnapshot today = getTodaySnapshot();
+    Set(today.month, today.year);
+    WithLock(window, [&] {
+        view->Invalidate();
+        return 0;
+    });
+    Post(B_PULSE);
+    EXPECT_EQ(WithLock(window, [&] { return window->PulseRate(); }), 1000000);
 }
 
 TEST_F(CalendarWindowTest, TodaysMonthFollowsAgain)
