@@ -115,10 +115,7 @@ StandardSpec MatchStandard(std::initializer_list<const char*> requests)
 
 float MeasureLocked(TextEngine& te, const FontSpec& font, const char* text, int length)
 {
-    PangoLayout* layout = te.FreshLayout(font, text, length);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    return static_cast<float>(logical.width) / PANGO_SCALE;
+    return te.Measure(font, text, length);
 }
 
 std::unordered_map<std::string, float>& WidthCache()
@@ -159,8 +156,6 @@ TextEngine::TextEngine()
     cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
     pango_cairo_context_set_font_options(context, opts);
     cairo_font_options_destroy(opts);
-    layout = pango_layout_new(context);
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
 }
 
 const std::string& TextEngine::Key(const FontSpec& f, const char* text, int length)
@@ -203,34 +198,128 @@ PangoFontDescription* TextEngine::Description(const FontSpec& font)
 }
 
 namespace {
-void SetText(PangoLayout* layout, const char* text, int length)
-{
-    if (g_utf8_validate(text, length, nullptr)) {
-        pango_layout_set_text(layout, text, length);
-    } else {
-        // Bytes that are not UTF-8 are shown as replacement characters.
-        gchar* valid = g_utf8_make_valid(text, length);
-        pango_layout_set_text(layout, valid, -1);
-        g_free(valid);
-    }
-}
 constexpr size_t kShapedLimit = 512;
 } // namespace
 
-void TextEngine::Prepare(PangoLayout* target, const FontSpec& font, const char* text, int length)
+void ShapedText::Show(cairo_t* cr) const
 {
+    if (line) {
+        pango_cairo_show_layout_line(cr, line);
+        return;
+    }
+    double x = 0, y = 0;
+    cairo_get_current_point(cr, &x, &y);
+    for (const Run& r : runs) {
+        cairo_move_to(cr, x + static_cast<double>(r.x) / PANGO_SCALE, y);
+        pango_cairo_show_glyph_string(cr, r.font, r.glyphs);
+    }
+    cairo_move_to(cr, x, y);
+}
+
+void ShapedText::Release()
+{
+    for (Run& r : runs) {
+        pango_glyph_string_free(r.glyphs);
+        g_object_unref(r.font);
+    }
+    runs.clear();
+    if (layout)
+        g_object_unref(layout);
+    layout = nullptr;
+    line = nullptr;
+}
+
+ShapedText TextEngine::Shape(const FontSpec& font, const char* text, int length)
+{
+    ShapedText s;
+    gchar* valid = nullptr;
+    if (!g_utf8_validate(text, length, nullptr)) {
+        // Bytes that are not UTF-8 are shown as replacement characters.
+        valid = g_utf8_make_valid(text, length);
+        text = valid;
+        length = static_cast<int>(std::strlen(valid));
+    }
+    // What a layout treats apart from shaping: tabs and line breaks.
+    bool plain = true;
+    for (int i = 0; i < length && plain; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        plain = c >= 0x20 && c != 0x7f;
+    }
     PangoFontDescription* desc = pango_font_description_copy_static(Description(font));
     // Sizes are pixels: one point is one pixel.
     pango_font_description_set_absolute_size(desc, std::max(font.size, 0.f) * PANGO_SCALE);
-    pango_layout_set_font_description(target, desc);
+    GList* items = nullptr;
+    if (plain && length > 0) {
+        PangoAttrList* attrs = pango_attr_list_new();
+        pango_attr_list_insert(attrs, pango_attr_font_desc_new(desc));
+        items = pango_itemize(context, text, 0, length, attrs, nullptr);
+        pango_attr_list_unref(attrs);
+        // One font, left to right: a layout lines up runs of several fonts
+        // on a common baseline of its own making.
+        PangoFont* first = items ? static_cast<PangoItem*>(items->data)->analysis.font : nullptr;
+        for (GList* l = items; l && plain; l = l->next) {
+            const PangoAnalysis& a = static_cast<PangoItem*>(l->data)->analysis;
+            plain = a.level == 0 && a.font == first;
+        }
+    }
+    if (plain) {
+        const PangoShapeFlags flags = pango_context_get_round_glyph_positions(context)
+            ? PANGO_SHAPE_ROUND_POSITIONS
+            : PANGO_SHAPE_NONE;
+        PangoRectangle ink{};
+        int x = 0;
+        for (GList* l = items; l; l = l->next) {
+            auto* item = static_cast<PangoItem*>(l->data);
+            ShapedText::Run r;
+            r.font = PANGO_FONT(g_object_ref(item->analysis.font));
+            r.glyphs = pango_glyph_string_new();
+            r.x = x;
+            pango_shape_with_flags(
+                text + item->offset, item->length, text, length, &item->analysis, r.glyphs, flags);
+            PangoRectangle runInk, runLogical;
+            pango_glyph_string_extents(r.glyphs, r.font, &runInk, &runLogical);
+            if (runInk.width > 0 && runInk.height > 0) {
+                runInk.x += x;
+                if (ink.width > 0 && ink.height > 0) {
+                    const int left = std::min(ink.x, runInk.x), top = std::min(ink.y, runInk.y);
+                    ink.width = std::max(ink.x + ink.width, runInk.x + runInk.width) - left;
+                    ink.height = std::max(ink.y + ink.height, runInk.y + runInk.height) - top;
+                    ink.x = left;
+                    ink.y = top;
+                } else {
+                    ink = runInk;
+                }
+            }
+            x += runLogical.width;
+            s.runs.push_back(r);
+        }
+        pango_extents_to_pixels(&ink, nullptr);
+        s.ink = ink;
+        s.advance = static_cast<float>(x) / PANGO_SCALE;
+    } else {
+        s.layout = pango_layout_new(context);
+        pango_layout_set_single_paragraph_mode(s.layout, TRUE);
+        pango_layout_set_font_description(s.layout, desc);
+        pango_layout_set_text(s.layout, text, length);
+        s.line = pango_layout_get_line_readonly(s.layout, 0);
+        if (s.line) {
+            PangoRectangle logical, exact;
+            pango_layout_line_get_pixel_extents(s.line, &s.ink, &logical);
+            pango_layout_line_get_extents(s.line, nullptr, &exact);
+            s.advance = static_cast<float>(exact.width) / PANGO_SCALE;
+        }
+    }
+    g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
     pango_font_description_free(desc);
-    SetText(target, text, length);
+    g_free(valid);
+    return s;
 }
 
-PangoLayout* TextEngine::FreshLayout(const FontSpec& font, const char* text, int length)
+float TextEngine::Measure(const FontSpec& font, const char* text, int length)
 {
-    Prepare(layout, font, text, length);
-    return layout;
+    ShapedText s = Shape(font, text, length);
+    s.Release();
+    return s.advance;
 }
 
 const ShapedText& TextEngine::Shaped(const FontSpec& font, const char* text, int length)
@@ -240,21 +329,10 @@ const ShapedText& TextEngine::Shaped(const FontSpec& font, const char* text, int
         return it->second;
     if (shaped.size() >= kShapedLimit) {
         for (auto& [k, s] : shaped)
-            g_object_unref(s.layout);
+            s.Release();
         shaped.clear();
     }
-    ShapedText s;
-    s.layout = pango_layout_new(context);
-    pango_layout_set_single_paragraph_mode(s.layout, TRUE);
-    Prepare(s.layout, font, text, length);
-    s.line = pango_layout_get_line_readonly(s.layout, 0);
-    if (s.line) {
-        PangoRectangle logical, exact;
-        pango_layout_line_get_pixel_extents(s.line, &s.ink, &logical);
-        pango_layout_line_get_extents(s.line, nullptr, &exact);
-        s.advance = static_cast<float>(exact.width) / PANGO_SCALE;
-    }
-    return shaped.emplace(key, s).first->second;
+    return shaped.emplace(key, Shape(font, text, length)).first->second;
 }
 
 const std::vector<std::string>& FontFamilies()

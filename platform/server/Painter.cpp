@@ -510,7 +510,7 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
     TextEngine& te = TextEngine::Get();
     std::lock_guard lock(te.Lock());
     const ShapedText& shaped = te.Shaped(font, text, length);
-    if (!shaped.line)
+    if (shaped.Empty())
         return 0;
     const PangoRectangle& ink = shaped.ink;
     if (impl->clipNothing || ink.width <= 0 || ink.height <= 0)
@@ -520,7 +520,7 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
         // Over: the glyphs blend straight into what is there.
         Impl::SetColor(cr, high);
         cairo_move_to(cr, x, y);
-        pango_cairo_show_layout_line(cr, shaped.line);
+        shaped.Show(cr);
         cairo_new_path(cr);
         impl->Mark({x + ink.x - 1, y + ink.y - 1, x + ink.x + ink.width, y + ink.y + ink.height});
         return shaped.advance;
@@ -533,7 +533,7 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
     Impl::Masks& m = impl->MasksOf(mw, mh);
     cairo_set_source_rgba(m.glyphsCr, 0, 0, 0, 1);
     cairo_move_to(m.glyphsCr, x - ox, y - oy);
-    pango_cairo_show_layout_line(m.glyphsCr, shaped.line);
+    shaped.Show(m.glyphsCr);
     cairo_new_path(m.glyphsCr);
     cairo_surface_flush(m.glyphs);
     if (!impl->withAlpha) {

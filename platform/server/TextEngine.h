@@ -10,16 +10,33 @@
 #include <pango/pangocairo.h>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace kit {
 
-// A line of text shaped in a font, with the extents drawing needs.
+// A line of text shaped in a font, with the extents drawing needs. Plain
+// left-to-right text is kept as Pango's items shaped one by one (what a
+// layout would do for it, without the line breaking and layout machinery
+// around it); text with tabs, line breaks or right-to-left runs keeps a
+// layout.
 struct ShapedText
 {
+    struct Run
+    {
+        PangoFont* font = nullptr;
+        PangoGlyphString* glyphs = nullptr;
+        int x = 0; // from the line's start, in Pango units
+    };
+    std::vector<Run> runs;
     PangoLayout* layout = nullptr;
-    PangoLayoutLine* line = nullptr; // null for a layout without lines
+    PangoLayoutLine* line = nullptr; // the layout's line, if it has one
     PangoRectangle ink{};            // in pixels, relative to the baseline's left end
     float advance = 0;               // the logical width
+
+    bool Empty() const { return runs.empty() && !line; }
+    // Draws it with the baseline's left end at cr's current point.
+    void Show(cairo_t* cr) const;
+    void Release();
 };
 
 class TextEngine
@@ -32,8 +49,8 @@ public:
     // drawing text, so recent layouts are kept and a repeated request
     // reuses one without shaping or allocating.
     const ShapedText& Shaped(const FontSpec& font, const char* text, int length);
-    // A scratch layout shaped anew (for measuring afresh); caller holds Lock().
-    PangoLayout* FreshLayout(const FontSpec& font, const char* text, int length);
+    // The logical width of the text, shaped anew; caller holds Lock().
+    float Measure(const FontSpec& font, const char* text, int length);
     // The description of (family, style), cached; caller holds Lock().
     PangoFontDescription* Description(const FontSpec& font);
     PangoContext* Context() { return context; }
@@ -43,12 +60,11 @@ public:
 
 private:
     TextEngine();
-    void Prepare(PangoLayout* layout, const FontSpec& font, const char* text, int length);
+    ShapedText Shape(const FontSpec& font, const char* text, int length);
 
     std::mutex mutex;
     PangoFontMap* fontMap = nullptr;
     PangoContext* context = nullptr;
-    PangoLayout* layout = nullptr; // the scratch layout
     std::string key;
     std::string descriptionKey;
     std::unordered_map<std::string, ShapedText> shaped;
