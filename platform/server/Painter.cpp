@@ -20,6 +20,10 @@ struct Painter::Impl
     IRect clipFrame; // bounds of the clip, or the whole buffer
     Region clip;     // the clip when clipped, within the buffer
     bool clipped = false;
+    // Copy-mode text's pixel for each coverage, for the last colours used.
+    uint32 blend[256] = {};
+    rgb_color blendHigh{}, blendLow{};
+    bool blendReady = false;
     Region changed;
 
     // Scratch masks for text in B_OP_COPY, kept from one text to the next
@@ -92,10 +96,22 @@ struct Painter::Impl
     // cairo fills would give, without their setup for a few hundred pixels.
     void LayCoverage(cairo_surface_t* glyphs, const IRect& box, rgb_color high, rgb_color low)
     {
-        auto mul = [](uint32 a, uint32 b) {
-            uint32 t = a * b + 0x80;
-            return (t + (t >> 8)) >> 8;
-        };
+        if (!(high == blendHigh && low == blendLow) || !blendReady) {
+            auto mul = [](uint32 a, uint32 b) {
+                uint32 t = a * b + 0x80;
+                return (t + (t >> 8)) >> 8;
+            };
+            for (uint32 a = 0; a < 256; ++a) {
+                const uint32 ia = 255 - a;
+                const uint32 red = std::min(255u, mul(high.red, a) + mul(low.red, ia));
+                const uint32 green = std::min(255u, mul(high.green, a) + mul(low.green, ia));
+                const uint32 blue = std::min(255u, mul(high.blue, a) + mul(low.blue, ia));
+                blend[a] = 0xff000000u | red << 16 | green << 8 | blue;
+            }
+            blendHigh = high;
+            blendLow = low;
+            blendReady = true;
+        }
         cairo_surface_flush(surface);
         uint8* dst = cairo_image_surface_get_data(surface);
         const int ds = cairo_image_surface_get_stride(surface);
@@ -106,16 +122,9 @@ struct Painter::Impl
                 const uint32* from
                     = reinterpret_cast<const uint32*>(src + size_t(y - box.t) * ss) - box.l;
                 uint32* to = reinterpret_cast<uint32*>(dst + size_t(y) * ds);
-                for (int x = r.l; x <= r.r; ++x) {
-                    const uint32 a = from[x] >> 24;
-                    if (a == 0)
-                        continue;
-                    const uint32 ia = 255 - a;
-                    const uint32 red = std::min(255u, mul(high.red, a) + mul(low.red, ia));
-                    const uint32 green = std::min(255u, mul(high.green, a) + mul(low.green, ia));
-                    const uint32 blue = std::min(255u, mul(high.blue, a) + mul(low.blue, ia));
-                    to[x] = 0xff000000u | red << 16 | green << 8 | blue;
-                }
+                for (int x = r.l; x <= r.r; ++x)
+                    if (const uint32 a = from[x] >> 24)
+                        to[x] = blend[a];
             }
         };
         const IRect within = box.Intersect(Whole());
