@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -34,10 +36,30 @@ void copy_font_name(char* field, const char* name)
     CopyNameBytes(field, name, std::strlen(name));
 }
 
+namespace {
+void ResolveStandardFonts();
+} // namespace
+
 BFont::BFont()
 {
     if (be_plain_font)
         *this = *be_plain_font;
+}
+
+BFont::BFont(const BFont& other)
+{
+    *this = other;
+}
+
+BFont& BFont::operator=(const BFont& other)
+{
+    ResolveStandardFonts();
+    if (this != &other) {
+        std::memcpy(family, other.family, sizeof family);
+        std::memcpy(style, other.style, sizeof style);
+        size = other.size;
+    }
+    return *this;
 }
 
 BFont::BFont(const BFont* font)
@@ -77,6 +99,7 @@ status_t BFont::SetFamilyAndStyle(const font_family fam, const font_style sty)
 
 void BFont::GetFamilyAndStyle(font_family* fam, font_style* sty) const
 {
+    ResolveStandardFonts();
     if (fam)
         std::memcpy(*fam, family, sizeof family);
     if (sty)
@@ -94,6 +117,7 @@ void BFont::SetSize(float s)
 
 kit::FontSpec BFont::Spec() const
 {
+    ResolveStandardFonts();
     return {std::string_view(family, strnlen(family, sizeof family)),
         std::string_view(style, strnlen(style, sizeof style)), size};
 }
@@ -118,11 +142,13 @@ void BFont::GetHeight(font_height* h) const
 
 bool BFont::operator==(const BFont& o) const
 {
+    ResolveStandardFonts();
     return std::strcmp(family, o.family) == 0 && std::strcmp(style, o.style) == 0 && size == o.size;
 }
 
 void BFont::Apply(const BFont& from, uint32 mask)
 {
+    ResolveStandardFonts();
     if (mask & B_FONT_FAMILY_AND_STYLE) {
         std::memcpy(family, from.family, sizeof family);
         std::memcpy(style, from.style, sizeof style);
@@ -132,22 +158,30 @@ void BFont::Apply(const BFont& from, uint32 mask)
 }
 
 namespace {
-BFont Standard(kit::StandardFont which)
+BFont gPlain{kit::UnresolvedFont{}};
+BFont gBold{kit::UnresolvedFont{}};
+BFont gFixed{kit::UnresolvedFont{}};
+
+// Fills the three standard fonts once. Nothing in here copies a BFont
+// through the members that call it.
+void ResolveStandardFonts()
 {
-    kit::FontSpec s = kit::StandardFontSpec(which);
-    BFont f(static_cast<const BFont*>(nullptr));
-    font_family fam = {};
-    font_style sty = {};
-    std::memcpy(fam, s.family.data(), std::min(s.family.size(), sizeof fam - 1));
-    std::memcpy(sty, s.style.data(), std::min(s.style.size(), sizeof sty - 1));
-    if (f.SetFamilyAndStyle(fam, sty) != B_OK)
-        f.SetFamilyAndStyle(fam, nullptr);
-    f.SetSize(s.size);
-    return f;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (auto [font, which] : {std::pair{&gPlain, kit::StandardFont::Plain},
+                 std::pair{&gBold, kit::StandardFont::Bold},
+                 std::pair{&gFixed, kit::StandardFont::Fixed}}) {
+            const kit::FontSpec s = kit::StandardFontSpec(which);
+            font_family fam = {};
+            font_style sty = {};
+            std::memcpy(fam, s.family.data(), std::min(s.family.size(), sizeof fam - 1));
+            std::memcpy(sty, s.style.data(), std::min(s.style.size(), sizeof sty - 1));
+            if (font->SetFamilyAndStyle(fam, sty) != B_OK)
+                font->SetFamilyAndStyle(fam, nullptr);
+            font->SetSize(s.size);
+        }
+    });
 }
-const BFont gPlain = Standard(kit::StandardFont::Plain);
-const BFont gBold = Standard(kit::StandardFont::Bold);
-const BFont gFixed = Standard(kit::StandardFont::Fixed);
 } // namespace
 
 const BFont* be_plain_font = &gPlain;

@@ -33,15 +33,21 @@ enum : uint32 {
 
 namespace kit {
 struct FontSpec;
-}
+// Makes a font with no family yet: the standard fonts before they are
+// resolved.
+struct UnresolvedFont
+{
+};
+} // namespace kit
 
 class BFont
 {
 public:
     BFont(); // be_plain_font
     BFont(const BFont* font);
-    BFont(const BFont&) = default;
-    BFont& operator=(const BFont&) = default;
+    BFont(const BFont& other);
+    BFont& operator=(const BFont& other);
+    explicit constexpr BFont(kit::UnresolvedFont) { }
 
     // B_NAME_NOT_FOUND (and nothing changed) for a family or style the
     // system does not have; a null style takes the family's first.
@@ -67,6 +73,8 @@ private:
     float size = 12;
 };
 
+// Chosen through fontconfig at their first use, not when the kit loads:
+// fontconfig's start-up then runs beside the display's.
 extern const BFont* be_plain_font;
 extern const BFont* be_bold_font;
 extern const BFont* be_fixed_font;

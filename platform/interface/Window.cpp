@@ -102,14 +102,15 @@ BWindow::BWindow(BRect f, const char* t, window_type type, uint32 flags, uint32 
     , workspace(workspace)
     , frame(Sane(f))
 {
+    // The surface waits for the first show; the display connection starts
+    // now, in the background, while the program builds its views (and
+    // fontconfig starts for their fonts).
+    kit::Server::Warm();
     int w = Side(frame.left, frame.right), h = Side(frame.top, frame.bottom);
     canvas = std::make_unique<Canvas>(
         Canvas::Kind::Window, this, std::make_unique<kit::Painter>(w, h));
     canvas->SetScreenOrigin(frame.LeftTop());
     client = std::make_unique<kit::WindowClient>(this);
-    // The surface waits for the first show; the display connection starts
-    // now, in the background, while the program builds its views.
-    kit::Server::Warm();
 }
 
 bool BWindow::EnsureSurface()
