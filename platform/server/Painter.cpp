@@ -127,17 +127,41 @@ struct Painter::Impl
                         to[x] = blend[a];
             }
         };
+        WriteClipped(box, lay);
+    }
+
+    // A solid colour on a buffer without alpha: the pixels written as they
+    // are, what cairo's fill would leave, without its path and compositor.
+    void FillSolid(const IRect& box, rgb_color c)
+    {
+        cairo_surface_flush(surface);
+        uint8* dst = cairo_image_surface_get_data(surface);
+        const int ds = cairo_image_surface_get_stride(surface);
+        const uint32 pixel = 0xff000000u | uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue;
+        WriteClipped(box, [&](const IRect& r) {
+            for (int y = r.t; y <= r.b; ++y) {
+                uint32* row = reinterpret_cast<uint32*>(dst + size_t(y) * ds);
+                std::fill(row + r.l, row + r.r + 1, pixel);
+            }
+        });
+    }
+
+    // Calls write with each part of box within the buffer and the clip,
+    // then tells cairo those pixels changed behind its back.
+    template <class F> void WriteClipped(const IRect& box, F&& write)
+    {
         const IRect within = box.Intersect(Whole());
+        if (within.IsEmpty())
+            return;
         if (clipped) {
             for (const IRect& r : clip.Rects())
                 if (IRect part = r.Intersect(within); !part.IsEmpty())
-                    lay(part);
-        } else if (!within.IsEmpty()) {
-            lay(within);
+                    write(part);
+        } else {
+            write(within);
         }
-        if (!within.IsEmpty())
-            cairo_surface_mark_dirty_rectangle(
-                surface, within.l, within.t, within.Width(), within.Height());
+        cairo_surface_mark_dirty_rectangle(
+            surface, within.l, within.t, within.Width(), within.Height());
     }
 
     void Attach(cairo_surface_t* s)
@@ -360,9 +384,13 @@ void Painter::FillRect(const IRect& r, rgb_color high, rgb_color low, const patt
 {
     if (r.IsEmpty() || impl->clipNothing)
         return;
-    impl->SetSource(high, low, p);
-    impl->Rect(r);
-    cairo_fill(impl->cr);
+    if (!impl->withAlpha && (p == B_SOLID_HIGH || p == B_SOLID_LOW)) {
+        impl->FillSolid(r, p == B_SOLID_HIGH ? high : low);
+    } else {
+        impl->SetSource(high, low, p);
+        impl->Rect(r);
+        cairo_fill(impl->cr);
+    }
     impl->Mark(r);
 }
 
