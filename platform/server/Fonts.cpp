@@ -249,11 +249,24 @@ ShapedText TextEngine::Shape(const FontSpec& font, const char* text, int length)
     // Sizes are pixels: one point is one pixel.
     pango_font_description_set_absolute_size(desc, std::max(font.size, 0.f) * PANGO_SCALE);
     GList* items = nullptr;
-    if (plain && length > 0) {
-        PangoAttrList* attrs = pango_attr_list_new();
-        pango_attr_list_insert(attrs, pango_attr_font_desc_new(desc));
-        items = pango_itemize(context, text, 0, length, attrs, nullptr);
-        pango_attr_list_unref(attrs);
+    bool ascii = plain;
+    bool letters = false;
+    for (int i = 0; i < length && ascii; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        ascii = c < 0x7f;
+        letters = letters || g_ascii_isalpha(c);
+    }
+    const PangoAnalysis* known = ascii && length > 0 ? AsciiAnalysis(font, desc, letters) : nullptr;
+    if (known) {
+        PangoItem* item = pango_item_new();
+        item->offset = 0;
+        item->length = length;
+        item->num_chars = length;
+        item->analysis = *known;
+        g_object_ref(item->analysis.font);
+        items = g_list_prepend(nullptr, item);
+    } else if (plain && length > 0) {
+        items = Itemize(desc, text, length);
         // One font, left to right: a layout lines up runs of several fonts
         // on a common baseline of its own making.
         PangoFont* first = items ? static_cast<PangoItem*>(items->data)->analysis.font : nullptr;
@@ -313,6 +326,74 @@ ShapedText TextEngine::Shape(const FontSpec& font, const char* text, int length)
     pango_font_description_free(desc);
     g_free(valid);
     return s;
+}
+
+GList* TextEngine::Itemize(const PangoFontDescription* desc, const char* text, int length)
+{
+    PangoAttrList* attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_font_desc_new(desc));
+    GList* items = pango_itemize(context, text, 0, length, attrs, nullptr);
+    pango_attr_list_unref(attrs);
+    return items;
+}
+
+const PangoAnalysis* TextEngine::AsciiAnalysis(
+    const FontSpec& font, const PangoFontDescription* desc, bool letters)
+{
+    asciiKey.clear();
+    asciiKey.append(font.family).push_back('\0');
+    asciiKey.append(font.style).push_back('\0');
+    asciiKey.append(reinterpret_cast<const char*>(&font.size), sizeof font.size);
+    auto it = asciiItems.find(asciiKey);
+    if (it == asciiItems.end()) {
+        if (asciiItems.size() >= 64) {
+            for (auto& [k, a] : asciiItems)
+                a.Release();
+            asciiItems.clear();
+        }
+        // Every printable ASCII character, with and without the letters:
+        // when each comes out as one item in one font, any such text would
+        // too, in the same font and with the same analysis (Latin when it
+        // has a letter, Common when not).
+        std::string all, common;
+        for (char c = 0x20; c < 0x7f; ++c) {
+            all.push_back(c);
+            if (!g_ascii_isalpha(c))
+                common.push_back(c);
+        }
+        AsciiItems a;
+        GList* withLetters = Itemize(desc, all.data(), static_cast<int>(all.size()));
+        GList* without = Itemize(desc, common.data(), static_cast<int>(common.size()));
+        auto single = [](GList* items, PangoAnalysis* out) {
+            if (!items || items->next)
+                return false;
+            const PangoAnalysis& an = static_cast<PangoItem*>(items->data)->analysis;
+            if (an.level != 0 || an.extra_attrs || !an.font)
+                return false;
+            *out = an;
+            g_object_ref(out->font);
+            return true;
+        };
+        a.usable = single(withLetters, &a.latin) && single(without, &a.common);
+        if (!a.usable)
+            a.Release();
+        g_list_free_full(withLetters, reinterpret_cast<GDestroyNotify>(pango_item_free));
+        g_list_free_full(without, reinterpret_cast<GDestroyNotify>(pango_item_free));
+        it = asciiItems.emplace(asciiKey, a).first;
+    }
+    if (!it->second.usable)
+        return nullptr;
+    return letters ? &it->second.latin : &it->second.common;
+}
+
+void TextEngine::AsciiItems::Release()
+{
+    for (PangoAnalysis* a : {&latin, &common})
+        if (a->font) {
+            g_object_unref(a->font);
+            a->font = nullptr;
+        }
+    usable = false;
 }
 
 float TextEngine::Measure(const FontSpec& font, const char* text, int length)

@@ -61,6 +61,21 @@ public:
 private:
     TextEngine();
     ShapedText Shape(const FontSpec& font, const char* text, int length);
+    GList* Itemize(const PangoFontDescription* desc, const char* text, int length);
+    // The analysis Pango gives printable ASCII text in the font (one for
+    // text with a letter, one for text without), or null when such text
+    // would not come out as one item in one font: known, it spares the
+    // itemizing of each new clock line.
+    const PangoAnalysis* AsciiAnalysis(
+        const FontSpec& font, const PangoFontDescription* desc, bool letters);
+
+    struct AsciiItems
+    {
+        bool usable = false;
+        PangoAnalysis latin{};
+        PangoAnalysis common{};
+        void Release();
+    };
 
     std::mutex mutex;
     PangoFontMap* fontMap = nullptr;
@@ -68,6 +83,8 @@ private:
     std::string key;
     std::string descriptionKey;
     std::unordered_map<std::string, ShapedText> shaped;
+    std::string asciiKey;
+    std::unordered_map<std::string, AsciiItems> asciiItems;
     std::unordered_map<std::string, PangoFontDescription*> descriptions;
 };
 

@@ -83,6 +83,8 @@ TEST(ShapingTest, ItemsShapedAloneMatchALayoutOfTheLine)
     const std::vector<std::string> texts = {
         "Tue Dec 22 02:37:41 2026",
         "Sat Jan  1 00:00:00 2000",
+        "02:37:41", // no letter
+        "12 -  2026",
         " !\"#$%&'()*+,-./"
         "0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~",
         "AVAWAToTyYoLT Te. Wa,",        // kerning pairs
