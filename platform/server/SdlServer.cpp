@@ -488,8 +488,14 @@ void SdlServer::Recycle(std::unique_ptr<Staged> staged)
 
 void SdlServer::Sync()
 {
-    // Queued in order: when this runs, every present before it is done.
-    Run([] {});
+    // Queued in order: when this runs, every queued present before it is
+    // done; the round trip then waits for the X server to have handled the
+    // direct ones too.
+    Run([this] {
+        std::lock_guard d(directMutex);
+        if (!direct.empty())
+            x11.Sync(direct.begin()->second.target);
+    });
 }
 
 void SdlServer::SetCursor(CursorShape shape)

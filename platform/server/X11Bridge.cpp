@@ -19,6 +19,7 @@ using CreateGCFn = GC (*)(Display*, Drawable, unsigned long, XGCValues*);
 using FreeGCFn = int (*)(Display*, GC);
 using InitImageFn = Status (*)(XImage*);
 using EventsQueuedFn = int (*)(Display*, int);
+using SyncFn = int (*)(Display*, Bool);
 using PutImageFn
     = int (*)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int, unsigned int);
 
@@ -75,6 +76,7 @@ bool X11Bridge::Load()
     initImage = find("XInitImage");
     putImage = find("XPutImage");
     eventsQueued = find("XEventsQueued");
+    sync = find("XSync");
     if (!setErrorHandler || !unmapWindow || !flush || !connectionNumber || !mapRaised) {
         mapRaised = nullptr;
         return false;
@@ -124,7 +126,7 @@ X11Target X11Bridge::OpenTarget(SDL_Window* window)
     X11Target t;
     Display* display = nullptr;
     Window xwindow = 0;
-    if (!Loaded() || !createGC || !freeGC || !initImage || !putImage || !eventsQueued
+    if (!Loaded() || !createGC || !freeGC || !initImage || !putImage || !eventsQueued || !sync
         || !Native(window, &display, &xwindow))
         return t;
     // RGB888 is SDL's name for a depth-24 visual stored 32 bits a pixel,
@@ -146,6 +148,12 @@ void X11Bridge::CloseTarget(X11Target& target)
         reinterpret_cast<FreeGCFn>(freeGC)(
             static_cast<Display*>(target.display), static_cast<GC>(target.gc));
     target = {};
+}
+
+void X11Bridge::Sync(const X11Target& target) const
+{
+    if (target)
+        reinterpret_cast<SyncFn>(sync)(static_cast<Display*>(target.display), False);
 }
 
 bool X11Bridge::Put(const X11Target& target, const unsigned char* bits, int width, int height,

@@ -51,6 +51,9 @@ public:
     // Xlib's flush also reads what has arrived into its event queue; true
     // when that queue holds events, which the server's thread, asleep on
     // the connection, must then be woken to handle.
+    // Waits until the X server has handled every request sent so far on the
+    // target's connection.
+    void Sync(const X11Target& target) const;
     bool Put(const X11Target& target, const unsigned char* bits, int width, int height, int stride,
         std::span<const IRect> rects) const;
 
@@ -66,6 +69,7 @@ private:
     Function initImage = nullptr;
     Function putImage = nullptr;
     Function eventsQueued = nullptr;
+    Function sync = nullptr;
 };
 
 } // namespace kit
