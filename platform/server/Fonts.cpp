@@ -113,11 +113,6 @@ StandardSpec MatchStandard(std::initializer_list<const char*> requests)
     return spec;
 }
 
-float MeasureLocked(TextEngine& te, const FontSpec& font, const char* text, int length)
-{
-    return te.Measure(font, text, length);
-}
-
 std::unordered_map<std::string, float>& WidthCache()
 {
     static std::unordered_map<std::string, float> cache;
@@ -158,14 +153,19 @@ TextEngine::TextEngine()
     cairo_font_options_destroy(opts);
 }
 
-const std::string& TextEngine::Key(const FontSpec& f, const char* text, int length)
+void TextEngine::FontKey(std::string& out, const FontSpec& f)
 {
-    key.clear();
-    key.append(f.family).push_back('\0');
-    key.append(f.style).push_back('\0');
+    out.clear();
+    out.append(f.family).push_back('\0');
+    out.append(f.style).push_back('\0');
     char size[sizeof f.size];
     std::memcpy(size, &f.size, sizeof f.size);
-    key.append(size, sizeof f.size);
+    out.append(size, sizeof f.size);
+}
+
+const std::string& TextEngine::Key(const FontSpec& f, const char* text, int length)
+{
+    FontKey(key, f);
     key.append(text, length);
     return key;
 }
@@ -239,23 +239,19 @@ ShapedText TextEngine::Shape(const FontSpec& font, const char* text, int length)
         text = valid;
         length = static_cast<int>(std::strlen(valid));
     }
-    // What a layout treats apart from shaping: tabs and line breaks.
-    bool plain = true;
+    // plain: nothing a layout treats apart from shaping (tabs, line breaks).
+    bool plain = true, ascii = true, letters = false;
     for (int i = 0; i < length && plain; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         plain = c >= 0x20 && c != 0x7f;
+        ascii = ascii && c < 0x7f;
+        letters = letters || g_ascii_isalpha(c);
     }
+    ascii = ascii && plain;
     PangoFontDescription* desc = pango_font_description_copy_static(Description(font));
     // Sizes are pixels: one point is one pixel.
     pango_font_description_set_absolute_size(desc, std::max(font.size, 0.f) * PANGO_SCALE);
     GList* items = nullptr;
-    bool ascii = plain;
-    bool letters = false;
-    for (int i = 0; i < length && ascii; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        ascii = c < 0x7f;
-        letters = letters || g_ascii_isalpha(c);
-    }
     const PangoAnalysis* known = ascii && length > 0 ? AsciiAnalysis(font, desc, letters) : nullptr;
     if (known) {
         PangoItem* item = pango_item_new();
@@ -340,10 +336,7 @@ GList* TextEngine::Itemize(const PangoFontDescription* desc, const char* text, i
 const PangoAnalysis* TextEngine::AsciiAnalysis(
     const FontSpec& font, const PangoFontDescription* desc, bool letters)
 {
-    asciiKey.clear();
-    asciiKey.append(font.family).push_back('\0');
-    asciiKey.append(font.style).push_back('\0');
-    asciiKey.append(reinterpret_cast<const char*>(&font.size), sizeof font.size);
+    FontKey(asciiKey, font);
     auto it = asciiItems.find(asciiKey);
     if (it == asciiItems.end()) {
         if (asciiItems.size() >= 64) {
@@ -493,7 +486,7 @@ float TextWidth(const FontSpec& font, const char* text, int length)
         return it->second;
     if (cache.size() >= kWidthCacheLimit)
         cache.clear();
-    float w = MeasureLocked(te, font, text, length);
+    float w = te.Measure(font, text, length);
     cache.emplace(key, w);
     return w;
 }
@@ -505,7 +498,7 @@ float TextWidthUncached(const FontSpec& font, const char* text, int length)
         return 0;
     TextEngine& te = TextEngine::Get();
     std::lock_guard lock(te.Lock());
-    return MeasureLocked(te, font, text, length);
+    return te.Measure(font, text, length);
 }
 
 } // namespace kit

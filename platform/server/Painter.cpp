@@ -65,11 +65,18 @@ struct Painter::Impl
             masks.glyphs
                 = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, masks.width, masks.height);
             masks.glyphsCr = cairo_create(masks.glyphs);
-            masks.coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, masks.width, masks.height);
-            masks.solid = cairo_image_surface_create(CAIRO_FORMAT_A8, masks.width, masks.height);
+            // Only a buffer with alpha lays text through cairo's masks.
+            if (withAlpha) {
+                masks.coverage
+                    = cairo_image_surface_create(CAIRO_FORMAT_A8, masks.width, masks.height);
+                masks.solid
+                    = cairo_image_surface_create(CAIRO_FORMAT_A8, masks.width, masks.height);
+            }
         }
         int cw = std::max(w, masks.usedWidth), ch = std::max(h, masks.usedHeight);
         for (cairo_surface_t* s : {masks.glyphs, masks.coverage, masks.solid}) {
+            if (!s)
+                continue;
             cairo_surface_flush(s);
             uint8* data = cairo_image_surface_get_data(s);
             int stride = cairo_image_surface_get_stride(s);
@@ -343,11 +350,11 @@ void Painter::SetClip(const Region& clip)
     cairo_t* cr = impl->cr;
     cairo_reset_clip(cr);
     cairo_new_path(cr);
-    Region c = clip;
+    Region& c = impl->clip;
+    c = clip;
     c.IntersectWith(impl->Whole());
     impl->clipNothing = c.IsEmpty();
     impl->clipFrame = c.Frame();
-    impl->clip = c;
     impl->clipped = true;
     for (const IRect& r : c.Rects())
         impl->Rect(r);

@@ -60,6 +60,8 @@ public:
 
 private:
     TextEngine();
+    // The font's part of a cache key, written into out.
+    static void FontKey(std::string& out, const FontSpec& font);
     ShapedText Shape(const FontSpec& font, const char* text, int length);
     GList* Itemize(const PangoFontDescription* desc, const char* text, int length);
     // The analysis Pango gives printable ASCII text in the font (one for
