@@ -378,6 +378,18 @@ void SdlServer::Present(int32 id, const Painter& back, const Region& area)
     }
     if (rects.empty() || (pixels <= kDirectPixels && PutDirect(id, back, rects)))
         return;
+    if (pixels > kDirectPixels) {
+        // The server copies a large area straight from the back buffer
+        // while the caller waits: copying it aside first would cost more
+        // than the wait.
+        std::vector<Block> blocks;
+        blocks.reserve(rects.size());
+        for (const IRect& r : rects)
+            blocks.push_back(
+                {r, back.Bits() + r.t * back.BytesPerRow() + r.l * 4, back.BytesPerRow()});
+        Run([&] { PutOnScreen(id, blocks); });
+        return;
+    }
     std::unique_ptr<Staged> staged;
     {
         std::lock_guard lock(mutex);
@@ -438,7 +450,19 @@ bool SdlServer::PutDirect(int32 id, const Painter& back, std::span<const IRect> 
 
 void SdlServer::PutOnScreen(const Staged& staged)
 {
-    Surf* s = Find(staged.id);
+    std::vector<Block> blocks;
+    blocks.reserve(staged.rects.size());
+    const uint32* src = staged.pixels.data();
+    for (const IRect& r : staged.rects) {
+        blocks.push_back({r, reinterpret_cast<const uint8*>(src), r.Width() * 4});
+        src += size_t(r.Width()) * r.Height();
+    }
+    PutOnScreen(staged.id, blocks);
+}
+
+void SdlServer::PutOnScreen(int32 id, std::span<const Block> blocks)
+{
+    Surf* s = Find(id);
     if (!s)
         return; // destroyed meanwhile
     // Fetched every time: after a resize the old surface is gone.
@@ -448,26 +472,22 @@ void SdlServer::PutOnScreen(const Staged& staged)
     const IRect whole{0, 0, screen->w - 1, screen->h - 1};
     std::vector<SDL_Rect> rects;
     SDL_LockSurface(screen);
-    const uint32* src = staged.pixels.data();
-    for (const IRect& from : staged.rects) {
-        const uint32* rows = src;
-        src += size_t(from.Width()) * from.Height();
+    for (const Block& from : blocks) {
         // The surface may be smaller than the back buffer until a resize
         // has reached it.
-        IRect r = from.Intersect(whole);
+        IRect r = from.rect.Intersect(whole);
         if (r.IsEmpty())
             continue;
-        const uint8* first = reinterpret_cast<const uint8*>(
-            rows + size_t(r.t - from.t) * from.Width() + (r.l - from.l));
-        const int srcPitch = from.Width() * 4;
+        const uint8* first
+            = from.first + (r.t - from.rect.t) * from.pitch + (r.l - from.rect.l) * 4;
         uint8* dst = static_cast<uint8*>(screen->pixels) + r.t * screen->pitch
             + r.l * screen->format->BytesPerPixel;
         if (screen->format->format == SDL_PIXELFORMAT_RGB888
             || screen->format->format == SDL_PIXELFORMAT_ARGB8888) {
             for (int y = 0; y < r.Height(); ++y)
-                std::memcpy(dst + y * screen->pitch, first + y * srcPitch, size_t(r.Width()) * 4);
+                std::memcpy(dst + y * screen->pitch, first + y * from.pitch, size_t(r.Width()) * 4);
         } else {
-            SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB888, first, srcPitch,
+            SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB888, first, from.pitch,
                 screen->format->format, dst, screen->pitch);
         }
         rects.push_back({r.l, r.t, r.Width(), r.Height()});
@@ -479,10 +499,9 @@ void SdlServer::PutOnScreen(const Staged& staged)
 
 void SdlServer::Recycle(std::unique_ptr<Staged> staged)
 {
-    // A whole large window's pixels are not worth keeping around.
-    constexpr size_t kKeepPixels = 256 * 1024;
+    // Staged presents are small: a few of their buffers are worth keeping.
     constexpr size_t kKeepBuffers = 4;
-    if (staged->pixels.capacity() <= kKeepPixels && spare.size() < kKeepBuffers)
+    if (spare.size() < kKeepBuffers)
         spare.push_back(std::move(staged));
 }
 

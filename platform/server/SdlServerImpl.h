@@ -75,8 +75,9 @@ private:
         void* f = nullptr;
         bool done = false;
     };
-    // Pixels handed over by Present, put on screen in queue order without
-    // the caller waiting: the rectangles' pixels one after the other.
+    // Pixels of a small present handed over by Present, put on screen in
+    // queue order without the caller waiting: the rectangles' pixels one
+    // after the other.
     struct Staged
     {
         int32 id = 0;
@@ -88,7 +89,16 @@ private:
         Command* command = nullptr; // else staged
         std::unique_ptr<Staged> staged;
     };
+    // A rectangle's pixels: its first row, and the bytes from one row to
+    // the next.
+    struct Block
+    {
+        IRect rect;
+        const uint8* first = nullptr;
+        int pitch = 0;
+    };
     void PutOnScreen(const Staged& staged);
+    void PutOnScreen(int32 id, std::span<const Block> blocks);
     // Puts rects on screen from the caller's thread; false when the window
     // cannot take them that way now.
     bool PutDirect(int32 id, const Painter& back, std::span<const IRect> rects);
