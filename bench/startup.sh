@@ -97,8 +97,15 @@ for _ in $(seq "$runs"); do
     echo "$polled" >>"$tmp/$kind.start"
     [ "$traced" != - ] && echo "$traced" >>"$tmp/$kind.traced"
     sleep 3
-    awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" >>"$tmp/$kind.rss"
-    awk '/^RssAnon/ { print $2 }' "/proc/$pid/status" >>"$tmp/$kind.anon"
+    if [ -r "/proc/$pid/status" ]; then
+      awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" >>"$tmp/$kind.rss"
+      awk '/^RssAnon/ { print $2 }' "/proc/$pid/status" >>"$tmp/$kind.anon"
+    else
+      # A program that has ended gives no figure; say so rather than skew
+      # the medians.
+      wait "$pid"
+      echo "startup: the $kind run ended within 3 s (status $?)" >&2
+    fi
     stop
   done
 done
