@@ -36,7 +36,7 @@ public:
     void SetPopup(Popup* p) { popup = p; }
     BPoint ScreenOrigin() const { return screenOrigin; }
     void SetScreenOrigin(BPoint p) { screenOrigin = p; }
-    // A window's surface is made on its first show, in the window's thread,
+    // A window's surface is made on its first show, in the showing thread,
     // while other threads may already look: hence atomic.
     int32 ServerId() const { return serverId.load(std::memory_order_acquire); }
     void SetServerId(int32 id) { serverId.store(id, std::memory_order_release); }

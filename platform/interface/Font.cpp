@@ -172,10 +172,10 @@ void ResolveStandardFonts()
                  std::pair{&gBold, kit::StandardFont::Bold},
                  std::pair{&gFixed, kit::StandardFont::Fixed}}) {
             const kit::FontSpec s = kit::StandardFontSpec(which);
-            font_family fam = {};
-            font_style sty = {};
-            std::memcpy(fam, s.family.data(), std::min(s.family.size(), sizeof fam - 1));
-            std::memcpy(sty, s.style.data(), std::min(s.style.size(), sizeof sty - 1));
+            font_family fam;
+            font_style sty;
+            CopyName(fam, s.family);
+            CopyName(sty, s.style);
             if (font->SetFamilyAndStyle(fam, sty) != B_OK)
                 font->SetFamilyAndStyle(fam, nullptr);
             font->SetSize(s.size);

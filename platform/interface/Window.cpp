@@ -301,11 +301,9 @@ void BWindow::SchedulePulse(
         SetLoopTimer(steady_clock::time_point::max());
         return;
     }
-    const auto due = kit::PulseTimer::NextDeadline(rate, now, wall);
-    if (rate % 1000000 == 0)
-        pulseWallTarget
-            = kit::PulseTimer::WallMicros(wall) + duration_cast<microseconds>(due - now).count();
-    SetLoopTimer(due);
+    const kit::PulseTimer::Deadline next = kit::PulseTimer::NextDeadline(rate, now, wall);
+    pulseWallTarget = next.wallTarget;
+    SetLoopTimer(next.due);
 }
 
 void BWindow::LoopTimer()
@@ -317,7 +315,7 @@ void BWindow::LoopTimer()
     const auto now = steady_clock::now();
     const auto wall = system_clock::now();
     const int64 early = pulseWallTarget - kit::PulseTimer::WallMicros(wall);
-    if (rate % 1000000 == 0 && early > 1000 && early < rate) {
+    if (kit::PulseTimer::PhaseLocked(rate) && early > 1000 && early < rate) {
         // The wall clock runs behind the monotonic one: never pulse before
         // the second has really turned.
         SetLoopTimer(now + microseconds(early));

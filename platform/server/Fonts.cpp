@@ -486,8 +486,10 @@ float TextWidth(const FontSpec& font, const char* text, int length)
         return it->second;
     if (cache.size() >= kWidthCacheLimit)
         cache.clear();
-    float w = te.Measure(font, text, length);
-    cache.emplace(key, w);
+    // Shaped and kept: text measured is mostly drawn next, and the drawing
+    // then finds it shaped.
+    float w = te.Shaped(font, text, length).advance;
+    cache.emplace(te.Key(font, text, length), w);
     return w;
 }
 

@@ -10,6 +10,18 @@
 
 namespace kit {
 
+namespace {
+// The pixel of an opaque colour in cairo's xRGB and ARGB layouts.
+constexpr uint32 OpaquePixel(uint32 red, uint32 green, uint32 blue)
+{
+    return 0xff000000u | red << 16 | green << 8 | blue;
+}
+constexpr uint32 OpaquePixel(rgb_color c)
+{
+    return OpaquePixel(c.red, c.green, c.blue);
+}
+} // namespace
+
 struct Painter::Impl
 {
     cairo_surface_t* surface = nullptr;
@@ -113,7 +125,7 @@ struct Painter::Impl
                 const uint32 red = std::min(255u, mul(high.red, a) + mul(low.red, ia));
                 const uint32 green = std::min(255u, mul(high.green, a) + mul(low.green, ia));
                 const uint32 blue = std::min(255u, mul(high.blue, a) + mul(low.blue, ia));
-                blend[a] = 0xff000000u | red << 16 | green << 8 | blue;
+                blend[a] = OpaquePixel(red, green, blue);
             }
             blendHigh = high;
             blendLow = low;
@@ -144,7 +156,7 @@ struct Painter::Impl
         cairo_surface_flush(surface);
         uint8* dst = cairo_image_surface_get_data(surface);
         const int ds = cairo_image_surface_get_stride(surface);
-        const uint32 pixel = 0xff000000u | uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue;
+        const uint32 pixel = OpaquePixel(c);
         WriteClipped(box, [&](const IRect& r) {
             for (int y = r.t; y <= r.b; ++y) {
                 uint32* row = reinterpret_cast<uint32*>(dst + size_t(y) * ds);
@@ -218,13 +230,10 @@ struct Painter::Impl
         cairo_surface_flush(tile);
         uint8* data = cairo_image_surface_get_data(tile);
         int stride = cairo_image_surface_get_stride(tile);
-        auto pack = [](rgb_color c) {
-            return 0xff000000u | (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue;
-        };
         for (int y = 0; y < 8; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
             for (int x = 0; x < 8; ++x)
-                row[x] = (p.data[y] & (0x80 >> x)) ? pack(high) : pack(low);
+                row[x] = OpaquePixel((p.data[y] & (0x80 >> x)) ? high : low);
         }
         cairo_surface_mark_dirty(tile);
         cairo_pattern_t* pat = cairo_pattern_create_for_surface(tile);

@@ -16,21 +16,19 @@ namespace sdl {
 
 namespace {
 
-// What to put on screen for area: its frame when the rectangles fill most
-// of it (text leaves a strip in many pieces; each one is a request to the X
-// server, the pixels between them cost less), else the rectangles.
-std::vector<IRect> PresentedRects(const Region& area)
+// Whether to put area's frame on screen rather than its rectangles: when
+// they fill most of it (text leaves a strip in many pieces; each one is a
+// request to the X server, the pixels between them cost less).
+bool PresentFrame(const Region& area)
 {
     const std::span<const IRect> rects = area.Rects();
     if (rects.size() < 2)
-        return {rects.begin(), rects.end()};
+        return false;
     int64 covered = 0;
     for (const IRect& r : rects)
         covered += int64(r.Width()) * r.Height();
-    IRect frame = area.Frame();
-    if (covered * 2 >= int64(frame.Width()) * frame.Height())
-        return {frame};
-    return {rects.begin(), rects.end()};
+    const IRect frame = area.Frame();
+    return covered * 2 >= int64(frame.Width()) * frame.Height();
 }
 
 } // namespace
@@ -209,6 +207,12 @@ Surf* SdlServer::ByWindow(uint32 windowId)
     return static_cast<Surf*>(SDL_GetWindowData(w, "kit"));
 }
 
+Surf* SdlServer::KeyTarget(uint32 windowId)
+{
+    Surf* s = ByWindow(windowId);
+    return !s || s->spec.kind == SurfaceKind::Popup ? keyTarget : s;
+}
+
 int32 SdlServer::CreateSurface(const SurfaceSpec& spec, ServerClient* client)
 {
     int32 result = 0;
@@ -367,21 +371,28 @@ void SdlServer::Present(int32 id, const Painter& back, const Region& area)
     constexpr int64 kDirectPixels = 256 * 256;
     back.Flush();
     const IRect whole{0, 0, back.Width() - 1, back.Height() - 1};
-    std::vector<IRect> rects;
+    RectList rects;
     int64 pixels = 0;
-    for (IRect r : PresentedRects(area)) {
+    auto add = [&](IRect r) {
         r = r.Intersect(whole);
         if (r.IsEmpty())
-            continue;
+            return;
         rects.push_back(r);
         pixels += int64(r.Width()) * r.Height();
-    }
-    if (rects.empty() || (pixels <= kDirectPixels && PutDirect(id, back, rects)))
+    };
+    if (PresentFrame(area))
+        add(area.Frame());
+    else
+        for (const IRect& r : area.Rects())
+            add(r);
+    if (rects.empty()
+        || (pixels <= kDirectPixels
+            && PutDirect(id, back, std::span<const IRect>(rects.begin(), rects.size()))))
         return;
-    if (pixels > kDirectPixels) {
+    if (pixels > kDirectPixels || std::this_thread::get_id() == threadId) {
         // The server copies a large area straight from the back buffer
         // while the caller waits: copying it aside first would cost more
-        // than the wait.
+        // than the wait. On the server's own thread nothing waits at all.
         std::vector<Block> blocks;
         blocks.reserve(rects.size());
         for (const IRect& r : rects)
@@ -412,12 +423,6 @@ void SdlServer::Present(int32 id, const Painter& back, const Region& area)
                 size_t(r.Width()) * 4);
             at += size_t(r.Width());
         }
-    if (std::this_thread::get_id() == threadId) {
-        PutOnScreen(*staged);
-        std::lock_guard lock(mutex);
-        Recycle(std::move(staged));
-        return;
-    }
     {
         std::lock_guard d(directMutex);
         if (auto it = direct.find(id); it != direct.end())

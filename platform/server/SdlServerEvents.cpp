@@ -107,10 +107,8 @@ void SdlServer::PostMouse(Surf* s, uint32 what, int x, int y, int32 clicks)
     s->Post(m);
 }
 
-void SdlServer::PostKey(Surf* s, uint32 what, const std::string& bytes, int32 raw)
+void SdlServer::PostKey(Surf* s, uint32 what, const std::string& bytes, int32 raw, uint32 mods)
 {
-    uint32 mods = Modifiers();
-    SetModifiers(mods);
     auto* m = new BMessage(what);
     m->AddInt64("when", Now());
     m->AddString("bytes", bytes.c_str());
@@ -216,9 +214,7 @@ void SdlServer::Handle(const SDL_Event& e)
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        Surf* s = ByWindow(e.key.windowID);
-        if (!s || s->spec.kind == SurfaceKind::Popup)
-            s = keyTarget;
+        Surf* s = KeyTarget(e.key.windowID);
         if (!s)
             break;
         SDL_Keycode k = e.key.keysym.sym;
@@ -227,23 +223,23 @@ void SdlServer::Handle(const SDL_Event& e)
         SetModifiers(mods);
         uint32 what = e.type == SDL_KEYDOWN ? B_KEY_DOWN : B_KEY_UP;
         if (special) {
-            PostKey(s, what, std::string(1, char(special)), special);
+            PostKey(s, what, std::string(1, char(special)), special, mods);
         } else if (k > 0 && k < 0x80
             && (e.type == SDL_KEYUP || (mods & (B_COMMAND_KEY | B_CONTROL_KEY)))) {
             // Text arrives as SDL_TEXTINPUT; shortcuts and releases do not.
-            PostKey(s, what, std::string(1, char(k)), int32(k));
+            PostKey(s, what, std::string(1, char(k)), int32(k), mods);
         }
         break;
     }
     case SDL_TEXTINPUT: {
-        Surf* s = ByWindow(e.text.windowID);
-        if (!s || s->spec.kind == SurfaceKind::Popup)
-            s = keyTarget;
-        if (!s || (Modifiers() & (B_COMMAND_KEY | B_CONTROL_KEY)))
+        Surf* s = KeyTarget(e.text.windowID);
+        const uint32 mods = Modifiers();
+        if (!s || (mods & (B_COMMAND_KEY | B_CONTROL_KEY)))
             break;
+        SetModifiers(mods);
         std::string text(e.text.text, strnlen(e.text.text, sizeof e.text.text));
         unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
-        PostKey(s, B_KEY_DOWN, text, c < 0x80 ? c : 0);
+        PostKey(s, B_KEY_DOWN, text, c < 0x80 ? c : 0, mods);
         break;
     }
     default:

@@ -81,7 +81,7 @@ private:
     struct Staged
     {
         int32 id = 0;
-        std::vector<IRect> rects;
+        RectList rects;
         std::vector<uint32> pixels;
     };
     struct Queued
@@ -117,8 +117,12 @@ private:
     void Handle(const SDL_Event& e);
     void HandleWindowEvent(Surf* s, const SDL_WindowEvent& e);
     void PostMouse(Surf* s, uint32 what, int x, int y, int32 clicks);
-    void PostKey(Surf* s, uint32 what, const std::string& bytes, int32 raw);
+    // Posts a key message with the modifiers read for it (and kept).
+    void PostKey(Surf* s, uint32 what, const std::string& bytes, int32 raw, uint32 mods);
     Surf* ByWindow(uint32 windowId);
+    // Where keys that SDL gives the window go: for a popup, or a window
+    // the kit does not know, the window with keyboard focus.
+    Surf* KeyTarget(uint32 windowId);
     void Unmap(Surf* s);
     Surf* Find(int32 id);
 

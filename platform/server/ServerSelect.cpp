@@ -75,20 +75,7 @@ Server& Server::Get()
 void Server::Warm()
 {
     // Joined at exit, before the statics the server uses are destroyed.
-    struct Warmer
-    {
-        std::thread thread;
-        ~Warmer()
-        {
-            if (thread.joinable())
-                thread.join();
-        }
-    };
-    static std::once_flag once;
-    std::call_once(once, [] {
-        static Warmer warmer;
-        warmer.thread = std::thread([] { Get(); });
-    });
+    static std::jthread warmer([] { Get(); });
 }
 
 Server* Server::Current()

@@ -90,26 +90,25 @@ void X11Bridge::InstallErrorHandler()
         reinterpret_cast<SetErrorHandlerFn>(setErrorHandler)(KeepGoing);
 }
 
-bool X11Bridge::Map(SDL_Window* window)
+bool X11Bridge::CallOnWindow(Function fn, SDL_Window* window)
 {
     Display* display = nullptr;
     Window xwindow = 0;
     if (!Loaded() || !Native(window, &display, &xwindow))
         return false;
-    reinterpret_cast<WindowFn>(mapRaised)(display, xwindow);
+    reinterpret_cast<WindowFn>(fn)(display, xwindow);
     reinterpret_cast<FlushFn>(flush)(display);
     return true;
 }
 
+bool X11Bridge::Map(SDL_Window* window)
+{
+    return CallOnWindow(mapRaised, window);
+}
+
 bool X11Bridge::Unmap(SDL_Window* window)
 {
-    Display* display = nullptr;
-    Window xwindow = 0;
-    if (!Loaded() || !Native(window, &display, &xwindow))
-        return false;
-    reinterpret_cast<WindowFn>(unmapWindow)(display, xwindow);
-    reinterpret_cast<FlushFn>(flush)(display);
-    return true;
+    return CallOnWindow(unmapWindow, window);
 }
 
 int X11Bridge::ConnectionFd(SDL_Window* window)

@@ -51,14 +51,17 @@ public:
     // Xlib's flush also reads what has arrived into its event queue; true
     // when that queue holds events, which the server's thread, asleep on
     // the connection, must then be woken to handle.
+    bool Put(const X11Target& target, const unsigned char* bits, int width, int height, int stride,
+        std::span<const IRect> rects) const;
     // Waits until the X server has handled every request sent so far on the
     // target's connection.
     void Sync(const X11Target& target) const;
-    bool Put(const X11Target& target, const unsigned char* bits, int width, int height, int stride,
-        std::span<const IRect> rects) const;
 
 private:
     using Function = void (*)();
+    // Calls fn (an Xlib call on a display and a window) on window and
+    // flushes; false when the window is not an X11 one.
+    bool CallOnWindow(Function fn, SDL_Window* window);
     Function setErrorHandler = nullptr;
     Function mapRaised = nullptr;
     Function unmapWindow = nullptr;

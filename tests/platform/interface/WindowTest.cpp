@@ -339,7 +339,7 @@ TEST(PulseTimerTest, WholeSecondsLockToTheWallClock)
         SCOPED_TRACE(c.wallMicros);
         steady_clock::time_point now{seconds(1000)};
         system_clock::time_point wall{seconds(1700000000) + microseconds(c.wallMicros)};
-        auto due = kit::PulseTimer::NextDeadline(c.rate, now, wall);
+        auto due = kit::PulseTimer::NextDeadline(c.rate, now, wall).due;
         EXPECT_EQ(duration_cast<microseconds>(due - now).count(), c.expectedWait);
     }
 }
