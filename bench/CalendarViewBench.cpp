@@ -3,9 +3,9 @@
 // of a view that follows today, and the allocations of one grid Draw.
 #include "CalendarGraphics.h"
 #include "CalendarView.h"
+#include "ShowInWindow.h"
 #include "YYMMDD.h"
 
-#include "interface/Headless.h"
 #include "interface/Window.h"
 
 #include <benchmark/benchmark.h>
@@ -37,16 +37,10 @@ struct Shown
 {
     Shown(float width, float height)
     {
-        getToday();
-        const TodaySnapshot today = lastTodaySnapshot();
+        const TodaySnapshot today = getTodaySnapshot();
         view = new CalendarView(
             BRect(0, 0, width - 1, height - 1), "CalendarView", today.month, today.year);
-        window = new BWindow(BRect(0, 0, width - 1, height - 1), "bench", B_TITLED_WINDOW, 0);
-        window->Lock();
-        window->AddChild(view);
-        window->Unlock();
-        window->Show();
-        kit::headless::WaitIdle();
+        window = ShowInWindow(view, "bench");
         // No pulses of its own while measured: the benchmark drives them.
         window->Lock();
         window->SetPulseRate(0);

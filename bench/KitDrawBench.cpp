@@ -6,6 +6,8 @@
 #include "interface/Window.h"
 #include "server/Fonts.h"
 
+#include "ShowInWindow.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -52,15 +54,11 @@ public:
     }
 };
 
-void Redraw(benchmark::State& state, int w, int h)
+// A grid of width x height (the benchmark's two arguments), redrawn whole.
+void BM_Redraw(benchmark::State& state)
 {
-    auto* window = new BWindow(BRect(0, 0, w - 1, h - 1), "bench", B_TITLED_WINDOW, 0);
-    auto* view = new GridView(window->Bounds());
-    window->Lock();
-    window->AddChild(view);
-    window->Unlock();
-    window->Show();
-    kit::headless::WaitIdle();
+    auto* view = new GridView(BRect(0, 0, state.range(0) - 1, state.range(1) - 1));
+    BWindow* window = ShowInWindow(view, "bench");
     window->Lock();
     for (auto _ : state) {
         view->Invalidate();
@@ -69,28 +67,17 @@ void Redraw(benchmark::State& state, int w, int h)
     }
     window->Quit();
 }
-
-void BM_Redraw200x180(benchmark::State& state)
-{
-    Redraw(state, 200, 180);
-}
-void BM_Redraw1920x1080(benchmark::State& state)
-{
-    Redraw(state, 1920, 1080);
-}
-BENCHMARK(BM_Redraw200x180)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_Redraw1920x1080)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Redraw)
+    ->Args({200, 180})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 // What a clock does each second: a strip with a new line of text, presented.
 void BM_ClockStrip(benchmark::State& state)
 {
-    auto* window = new BWindow(BRect(0, 0, 199, 179), "clock", B_TITLED_WINDOW, 0);
-    auto* view = new BView(window->Bounds(), "v", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-    window->Lock();
-    window->AddChild(view);
-    window->Unlock();
-    window->Show();
-    kit::headless::WaitIdle();
+    auto* view = new BView(BRect(0, 0, 199, 179), "v", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    BWindow* window = ShowInWindow(view, "clock");
     window->Lock();
     int second = 0;
     char text[64];

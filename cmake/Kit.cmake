@@ -1,15 +1,56 @@
-# kit_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...])
+# Headers shared by the tests: tests/support (TempEnv.h, Waiting.h, ...).
+set(KIT_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/support)
+
+# kit_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [NO_RUN])
 # One GoogleTest binary per unit, registered with CTest. Tests run headless
-# unless they say otherwise.
+# unless they say otherwise. NO_RUN builds the binary only, for a caller
+# that registers its runs itself (each under its own clock or screen).
 function(kit_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "NO_RUN" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${KIT_TEST_SUPPORT_DIR})
+  if(T_NO_RUN)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "KIT_SERVER=headless;TZ=UTC"
     LABELS "${T_LABELS}"
     TIMEOUT 120)
+endfunction()
+
+# The library each edition's code is built into.
+set(KIT_EDITION_LIB_ja Veldari_lib)
+set(KIT_EDITION_LIB_en Calendar_lib)
+
+# kit_add_edition_test(NAME LABEL label SOURCES src... EDITIONS ja|en...
+#                      [LIBS lib...] [NO_RUN])
+# A test of code shared by the editions, once per edition library
+# (NAME_ja, NAME_en). The Japanese build defines EDITION_JA; each can write
+# files to look at into TEST_OUTPUT_DIR, its build folder.
+function(kit_add_edition_test name)
+  cmake_parse_arguments(T "NO_RUN" "LABEL" "SOURCES;EDITIONS;LIBS" ${ARGN})
+  foreach(edition ${T_EDITIONS})
+    # Under the sanitizers the English edition stands for both: the shared
+    # code is the same, and building the second edition library twice more
+    # would not fit scripts/test-sanitizers' time on two cores.
+    set(labels ${T_LABEL})
+    if(edition STREQUAL en)
+      list(APPEND labels sanitize)
+    endif()
+    set(no_run)
+    if(T_NO_RUN)
+      set(no_run NO_RUN)
+    endif()
+    set(target ${name}_${edition})
+    kit_add_test(${target} SOURCES ${T_SOURCES}
+      LIBS ${KIT_EDITION_LIB_${edition}} ${T_LIBS} LABELS ${labels} ${no_run})
+    target_compile_definitions(${target} PRIVATE TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    if(edition STREQUAL ja)
+      target_compile_definitions(${target} PRIVATE EDITION_JA)
+    endif()
+  endforeach()
 endfunction()
 
 # kit_add_subdirs(dir...): add each subdirectory that has a CMakeLists.txt.

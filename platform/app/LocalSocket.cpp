@@ -1,10 +1,12 @@
 #include "app/LocalSocket.h"
 
+#include "app/Clock.h"
+#include "app/Looper.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -37,6 +39,25 @@ status_t WaitFor(int fd, short events, bigtime_t deadline)
 
 } // namespace
 
+status_t SocketDirectory(std::string* path)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const uid_t uid = getuid();
+    const std::string dir = runtime && runtime[0] == '/' ? std::string(runtime) + "/kit"
+                                                         : "/tmp/kit-" + std::to_string(uid);
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return B_ERROR;
+    // Someone else may have made it first (in /tmp anyone can): it must be
+    // a real folder of ours, and nobody else may enter it.
+    struct stat st;
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
+        return B_PERMISSION_DENIED;
+    if ((st.st_mode & 0777) != 0700 && chmod(dir.c_str(), 0700) != 0)
+        return B_PERMISSION_DENIED;
+    *path = dir;
+    return B_OK;
+}
+
 bool FillAddress(const std::string& path, sockaddr_un* address)
 {
     std::memset(address, 0, sizeof(*address));
@@ -45,13 +66,6 @@ bool FillAddress(const std::string& path, sockaddr_un* address)
         return false;
     std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
     return true;
-}
-
-bigtime_t MonotonicNow()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<bigtime_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 int Listen(const std::string& path)
@@ -149,6 +163,67 @@ status_t WriteFully(int fd, const void* buffer, size_t size, bigtime_t deadline)
         size -= static_cast<size_t>(n);
     }
     return B_OK;
+}
+
+status_t Listener::Start(const std::string& where, const char* name, ServeFunction serveWith)
+{
+    if (fd >= 0)
+        return B_ERROR;
+    const int listening = Listen(where);
+    if (listening < 0)
+        return B_ERROR;
+    if (pipe2(wake, O_CLOEXEC) != 0) {
+        close(listening);
+        unlink(where.c_str());
+        wake[0] = wake[1] = -1;
+        return B_ERROR;
+    }
+    fd = listening;
+    path = where;
+    threadName = name;
+    serve = std::move(serveWith);
+    thread = std::thread([this] { Loop(); });
+    return B_OK;
+}
+
+void Listener::Stop()
+{
+    if (fd < 0)
+        return;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(wake[1], &byte, 1);
+    if (thread.joinable())
+        thread.join();
+    close(fd);
+    close(wake[0]);
+    close(wake[1]);
+    unlink(path.c_str());
+    fd = -1;
+    wake[0] = wake[1] = -1;
+    path.clear();
+    serve = nullptr;
+}
+
+void Listener::Loop()
+{
+    NameThisThread(threadName.c_str());
+    for (;;) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents != 0)
+            return;
+        if ((fds[0].revents & POLLIN) == 0)
+            continue;
+        const int connection = Accept(fd);
+        if (connection < 0)
+            continue;
+        serve(connection);
+        close(connection);
+    }
 }
 
 } // namespace kit::localsocket

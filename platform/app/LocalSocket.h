@@ -1,20 +1,28 @@
 // Small helpers for the kit's Unix sockets between processes of one user
-// (single launch, replicant drops): listening and connecting, the peer's
-// uid, and whole reads and writes that give up at a deadline. The sockets'
-// folder is SingleLaunch::SocketDirectory.
+// (single launch, replicant drops): their folder, listening and connecting,
+// the peer's uid, whole reads and writes that give up at a deadline, and a
+// listener that serves connections on a thread of its own.
+//
+// The sockets live in $XDG_RUNTIME_DIR/kit/, or /tmp/kit-<uid>/ when that
+// variable is unset; the folder is made 0700 and must be a real folder
+// owned by the user.
 #pragma once
 
+#include "app/Clock.h" // deadlines are read on its clock
 #include "app/SupportDefs.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <thread>
 
 struct sockaddr_un;
 
 namespace kit::localsocket {
 
-// CLOCK_MONOTONIC in microseconds: the same clock in every process.
-bigtime_t MonotonicNow();
+// The socket folder, made and checked as described above.
+// B_PERMISSION_DENIED when it is not a private folder of this user.
+status_t SocketDirectory(std::string* path);
 
 // False when path does not fit a socket address.
 bool FillAddress(const std::string& path, sockaddr_un* address);
@@ -29,10 +37,41 @@ int Accept(int listener);
 // True when the process at the other end runs as this process's user.
 bool PeerIsSameUser(int fd);
 
-// Reads or writes exactly size bytes before deadline (MonotonicNow time),
+// Reads or writes exactly size bytes before deadline (kit::MonotonicNow),
 // on blocking and non-blocking sockets alike. B_TIMED_OUT at the deadline,
 // B_ERROR when the peer goes away.
 status_t ReadFully(int fd, void* buffer, size_t size, bigtime_t deadline);
 status_t WriteFully(int fd, const void* buffer, size_t size, bigtime_t deadline);
+
+// A listening socket and the thread that serves it: each connection is
+// handed to serve, one at a time, and closed after. Stop, or destruction,
+// wakes the thread, waits for it and removes the socket.
+class Listener
+{
+public:
+    using ServeFunction = std::function<void(int connection)>;
+
+    Listener() = default;
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+    ~Listener() { Stop(); }
+
+    // Listens at path (see Listen) and starts the thread, named threadName.
+    // B_ERROR when that cannot be done; nothing is left behind then.
+    status_t Start(const std::string& path, const char* threadName, ServeFunction serve);
+    void Stop();
+    bool IsListening() const { return fd >= 0; }
+    const std::string& Path() const { return path; }
+
+private:
+    void Loop();
+
+    int fd = -1;
+    int wake[2] = {-1, -1};
+    std::string path;
+    std::string threadName;
+    ServeFunction serve;
+    std::thread thread;
+};
 
 } // namespace kit::localsocket

@@ -196,26 +196,21 @@ void BLooper::ServeMessages()
         if (standing != 0) {
             BMessage message(standing); // on the stack: no allocation
             DispatchMessage(&message, this);
-            Unlock();
-            std::lock_guard lock(s.mutex);
-            s.dispatching = false;
-            if (s.queue.empty() && s.standing == 0)
-                s.idle.notify_all();
-            continue;
+        } else {
+            BHandler* target = nullptr;
+            {
+                std::lock_guard lock(s.mutex);
+                if (entry.toPreferred)
+                    target = s.preferred ? s.preferred : this;
+                else if (std::find(s.handlers.begin(), s.handlers.end(), entry.target)
+                    != s.handlers.end())
+                    target = entry.target;
+            }
+            current = std::move(entry.message);
+            if (target)
+                DispatchMessage(current.get(), target);
+            current.reset();
         }
-        BHandler* target = nullptr;
-        {
-            std::lock_guard lock(s.mutex);
-            if (entry.toPreferred)
-                target = s.preferred ? s.preferred : this;
-            else if (std::find(s.handlers.begin(), s.handlers.end(), entry.target)
-                != s.handlers.end())
-                target = entry.target;
-        }
-        current = std::move(entry.message);
-        if (target)
-            DispatchMessage(current.get(), target);
-        current.reset();
         Unlock();
         std::lock_guard lock(s.mutex);
         s.dispatching = false;

@@ -1,5 +1,7 @@
 #include "app/MessageCodec.h"
 
+#include "app/ByteOrder.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -51,16 +53,14 @@ void ToLittleEndian(type_code type, char* bytes, size_t size)
 
 void PutU16(char*& p, uint16 v)
 {
-    p[0] = char(v & 0xff);
-    p[1] = char(v >> 8);
-    p += 2;
+    StoreLE(p, v);
+    p += sizeof(v);
 }
 
 void PutU32(char*& p, uint32 v)
 {
-    for (int i = 0; i < 4; i++)
-        p[i] = char((v >> (8 * i)) & 0xff);
-    p += 4;
+    StoreLE(p, v);
+    p += sizeof(v);
 }
 
 void PutBytes(char*& p, const void* data, size_t size)
@@ -98,7 +98,7 @@ struct Reader
         const uint8* b;
         if (!Take(2, &b))
             return false;
-        *v = uint16(b[0] | (b[1] << 8));
+        *v = LoadLE<uint16>(b);
         return true;
     }
     bool U32(uint32* v)
@@ -106,7 +106,7 @@ struct Reader
         const uint8* b;
         if (!Take(4, &b))
             return false;
-        *v = uint32(b[0]) | (uint32(b[1]) << 8) | (uint32(b[2]) << 16) | (uint32(b[3]) << 24);
+        *v = LoadLE<uint32>(b);
         return true;
     }
 };

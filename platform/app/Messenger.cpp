@@ -83,3 +83,15 @@ bool BMessenger::operator==(const BMessenger& other) const
 {
     return state == other.state && handler == other.handler;
 }
+
+BMessenger kit::MessengerFor(const void* looper)
+{
+    for (const std::shared_ptr<LooperState>& state : LooperRegistry::All()) {
+        // ~BLooper clears state->looper under this mutex before the looper's
+        // members go, so while it still matches the looper can be read.
+        std::lock_guard lock(state->mutex);
+        if (state->looper != nullptr && state->looper == looper)
+            return BMessenger(nullptr, state->looper);
+    }
+    return BMessenger();
+}

@@ -52,3 +52,12 @@ private:
     std::shared_ptr<kit::LooperState> state;
     BHandler* handler = nullptr;
 };
+
+namespace kit {
+
+// A messenger to the live looper at address `looper` (its preferred
+// handler), or an invalid one when no looper of the process lives there
+// any more: for a plain pointer that may have outlived its looper.
+BMessenger MessengerFor(const void* looper);
+
+} // namespace kit

@@ -1,11 +1,8 @@
 #include "app/Roster.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include "app/FileUtil.h"
+
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kit {
 
@@ -25,34 +22,6 @@ bool Alnum(char c)
 bool IdentifierStart(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-// mkdir -p with mode 0700 for each folder it makes.
-bool MakeDirectories(const std::string& path)
-{
-    for (size_t i = 1; i <= path.size(); i++) {
-        if (i < path.size() && path[i] != '/')
-            continue;
-        std::string part = path.substr(0, i);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -107,15 +76,7 @@ bool IsValidClassName(const char* name)
 
 std::string RosterDirectory()
 {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data && data[0] == '/') {
-        base = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && home[0] == '/' ? home : "/tmp") + "/.local/share";
-    }
-    return base + "/kit/signatures";
+    return XdgDir("XDG_DATA_HOME", ".local/share") + "/kit/signatures";
 }
 
 std::string SignatureFileName(const char* signature)
@@ -138,42 +99,24 @@ status_t RegisterSignature(const char* signature, const char* imagePath)
     std::string dir = RosterDirectory();
     if (!MakeDirectories(dir))
         return B_ERROR;
-    std::string file = dir + "/" + SignatureFileName(signature);
-    // Written beside and renamed, so a reader never sees half a path.
-    std::string temp = file + ".tmp." + std::to_string(getpid());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return B_ERROR;
-    bool written = WriteAll(fd, std::string(imagePath) + "\n");
-    written = close(fd) == 0 && written;
-    if (!written || rename(temp.c_str(), file.c_str()) != 0) {
-        unlink(temp.c_str());
-        return B_ERROR;
-    }
-    return B_OK;
+    // Replaced whole, so a reader never sees half a path.
+    return WriteFileAtomically(
+        dir + "/" + SignatureFileName(signature), std::string(imagePath) + "\n", false);
 }
 
 status_t ResolveSignature(const char* signature, std::string* path)
 {
     if (!IsValidSignature(signature) || !path)
         return B_BAD_VALUE;
-    std::string file = RosterDirectory() + "/" + SignatureFileName(signature);
-    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return B_NAME_NOT_FOUND;
     constexpr size_t kMaxPath = 4096;
-    std::string text(kMaxPath + 1, '\0');
-    size_t got = 0;
-    while (got < text.size()) {
-        ssize_t n = read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
-    close(fd);
-    text.resize(got);
+    std::string text;
+    // The path and its newline.
+    const status_t status = ReadWholeFile(
+        RosterDirectory() + "/" + SignatureFileName(signature), kMaxPath + 1, &text);
+    if (status == B_BAD_DATA)
+        return B_BAD_DATA;
+    if (status != B_OK)
+        return B_NAME_NOT_FOUND;
     if (!text.empty() && text.back() == '\n')
         text.pop_back();
     if (text.empty() || text.size() > kMaxPath || text[0] != '/'

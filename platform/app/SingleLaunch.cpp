@@ -1,20 +1,15 @@
 #include "app/SingleLaunch.h"
 
 #include "app/AppDefs.h"
-#include "app/LocalSocket.h"
-#include "app/Looper.h"
+#include "app/ByteOrder.h"
+#include "app/Clock.h"
 #include "app/Roster.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -24,7 +19,8 @@ namespace {
 
 // Arguments are small; anything near this is not a launch.
 constexpr uint32 kMaxFrame = 1 << 20;
-constexpr int kIoTimeoutMs = 2000;
+constexpr bigtime_t kIoTimeout = 2000000;
+constexpr size_t kLengthBytes = 4;
 // How long a second copy keeps trying to reach a copy that holds the lock
 // but is not listening yet.
 constexpr auto kConnectPatience = std::chrono::seconds(5);
@@ -33,21 +29,12 @@ constexpr char kAck = 'k';
 // The kit's shared socket helpers, with this file's patience per transfer.
 bool WriteAll(int fd, const char* data, size_t size)
 {
-    return localsocket::WriteFully(
-               fd, data, size, localsocket::MonotonicNow() + kIoTimeoutMs * int64(1000))
-        == B_OK;
+    return localsocket::WriteFully(fd, data, size, MonotonicNow() + kIoTimeout) == B_OK;
 }
 
 bool ReadAll(int fd, char* data, size_t size)
 {
-    return localsocket::ReadFully(
-               fd, data, size, localsocket::MonotonicNow() + kIoTimeoutMs * int64(1000))
-        == B_OK;
-}
-
-bool MakeAddress(const std::string& path, sockaddr_un* address)
-{
-    return localsocket::FillAddress(path, address);
+    return localsocket::ReadFully(fd, data, size, MonotonicNow() + kIoTimeout) == B_OK;
 }
 
 uint64 Fnv1a(const char* text)
@@ -59,25 +46,6 @@ uint64 Fnv1a(const char* text)
 }
 
 } // namespace
-
-status_t SingleLaunch::SocketDirectory(std::string* path)
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    uid_t uid = getuid();
-    std::string dir = runtime && runtime[0] == '/' ? std::string(runtime) + "/kit"
-                                                   : "/tmp/kit-" + std::to_string(uid);
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return B_ERROR;
-    // Someone else may have made it first (in /tmp anyone can): it must be
-    // a real folder of ours, and nobody else may enter it.
-    struct stat st;
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
-        return B_PERMISSION_DENIED;
-    if ((st.st_mode & 0777) != 0700 && chmod(dir.c_str(), 0700) != 0)
-        return B_PERMISSION_DENIED;
-    *path = dir;
-    return B_OK;
-}
 
 std::string SingleLaunch::SocketPath(const std::string& directory, const char* signature)
 {
@@ -96,19 +64,9 @@ SingleLaunch::SingleLaunch(const char* signature)
 
 SingleLaunch::~SingleLaunch()
 {
-    if (listener.joinable()) {
-        char byte = 0;
-        (void)!write(wakeFds[1], &byte, 1);
-        listener.join();
-    }
-    if (listenFd >= 0) {
-        unlink(socketPath.c_str());
-        close(listenFd);
-    }
-    for (int fd : wakeFds) {
-        if (fd >= 0)
-            close(fd);
-    }
+    // The socket goes while the lock is held: a new first copy's own socket
+    // must not be removed.
+    listener.Stop();
     if (lockFd >= 0)
         close(lockFd); // releases the lock
 }
@@ -117,7 +75,7 @@ SingleLaunch::Outcome SingleLaunch::Start(
     const BMessage& arguments, std::function<void(BMessage&&)> deliverTo)
 {
     std::string dir;
-    if (!IsValidSignature(signature.c_str()) || SocketDirectory(&dir) != B_OK)
+    if (!IsValidSignature(signature.c_str()) || localsocket::SocketDirectory(&dir) != B_OK)
         return Outcome::Alone;
     socketPath = SocketPath(dir, signature.c_str());
     std::string lockPath = socketPath.substr(0, socketPath.size() - 5) + ".lock";
@@ -139,81 +97,42 @@ SingleLaunch::Outcome SingleLaunch::Start(
         usleep(20'000);
     }
 
-    sockaddr_un address;
-    if (!MakeAddress(socketPath, &address) || pipe2(wakeFds, O_CLOEXEC) != 0)
-        return Outcome::Alone;
-    unlink(socketPath.c_str()); // left by a copy that died; we hold the lock
-    listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd < 0 || bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || chmod(socketPath.c_str(), 0600) != 0 || listen(listenFd, 8) != 0) {
-        if (listenFd >= 0)
-            close(listenFd);
-        listenFd = -1;
-        return Outcome::Alone;
-    }
+    // Listening replaces a socket left by a copy that died; we hold the lock.
     deliver = std::move(deliverTo);
-    listener = std::thread([this] { Listen(); });
+    if (listener.Start(socketPath, "kit launch", [this](int connection) { Serve(connection); })
+        != B_OK)
+        return Outcome::Alone;
     return Outcome::Serving;
 }
 
 status_t SingleLaunch::Send(const std::string& path, const BMessage& message)
 {
     sockaddr_un address;
-    if (!MakeAddress(path, &address))
+    if (!localsocket::FillAddress(path, &address))
         return B_BAD_VALUE;
     std::string body;
     if (message.Flatten(&body) != B_OK || body.size() > kMaxFrame)
         return B_BAD_VALUE;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = localsocket::Connect(path, kIoTimeout);
     if (fd < 0)
         return B_ERROR;
-    status_t status = B_ERROR;
-    char length[4];
-    for (int i = 0; i < 4; i++)
-        length[i] = char((body.size() >> (8 * i)) & 0xff);
+    char length[kLengthBytes];
+    StoreLE(length, static_cast<uint32>(body.size()));
     char ack = 0;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && WriteAll(fd, length, 4) && WriteAll(fd, body.data(), body.size()) && ReadAll(fd, &ack, 1)
-        && ack == kAck)
-        status = B_OK;
+    const bool acknowledged = WriteAll(fd, length, sizeof length)
+        && WriteAll(fd, body.data(), body.size()) && ReadAll(fd, &ack, 1) && ack == kAck;
     close(fd);
-    return status;
-}
-
-void SingleLaunch::Listen()
-{
-    kit::NameThisThread("kit launch");
-    for (;;) {
-        pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFds[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (fds[1].revents)
-            return;
-        if (!(fds[0].revents & POLLIN))
-            continue;
-        int connection = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
-            continue;
-        Serve(connection);
-        close(connection);
-    }
+    return acknowledged ? B_OK : B_ERROR;
 }
 
 void SingleLaunch::Serve(int connection)
 {
-    ucred peer;
-    socklen_t peerSize = sizeof peer;
-    if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) != 0
-        || peerSize != sizeof peer || peer.uid != getuid())
+    if (!localsocket::PeerIsSameUser(connection))
         return; // another user's process: not ours to serve
-    unsigned char length[4];
-    if (!ReadAll(connection, reinterpret_cast<char*>(length), 4))
+    char length[kLengthBytes];
+    if (!ReadAll(connection, length, sizeof length))
         return;
-    uint32 size = uint32(length[0]) | (uint32(length[1]) << 8) | (uint32(length[2]) << 16)
-        | (uint32(length[3]) << 24);
+    const uint32 size = LoadLE<uint32>(length);
     if (size > kMaxFrame)
         return;
     std::string body(size, '\0');

@@ -2,17 +2,15 @@
 // lock file and listens on a Unix socket named after its signature; a later
 // copy finds the lock taken and sends its arguments over the socket.
 //
-// The sockets live in $XDG_RUNTIME_DIR/kit/, or /tmp/kit-<uid>/ when that
-// variable is unset; the folder is made 0700 and must be a real folder
-// owned by the user. The listener checks each caller's uid (SO_PEERCRED)
-// and drops callers of any other user.
+// The sockets live in localsocket::SocketDirectory. The listener checks
+// each caller's uid (SO_PEERCRED) and drops callers of any other user.
 #pragma once
 
+#include "app/LocalSocket.h"
 #include "app/Message.h"
 
 #include <functional>
 #include <string>
-#include <thread>
 
 namespace kit {
 
@@ -32,8 +30,6 @@ public:
     // deliver runs on the listener's thread.
     Outcome Start(const BMessage& arguments, std::function<void(BMessage&&)> deliver);
 
-    // The socket folder, made and checked as described above.
-    static status_t SocketDirectory(std::string* path);
     // The socket a signature's running copy listens on.
     static std::string SocketPath(const std::string& directory, const char* signature);
 
@@ -42,16 +38,13 @@ public:
     static status_t Send(const std::string& socketPath, const BMessage& message);
 
 private:
-    void Listen();
     void Serve(int connection);
 
     std::string signature;
     std::string socketPath;
     int lockFd = -1;
-    int listenFd = -1;
-    int wakeFds[2] = {-1, -1};
     std::function<void(BMessage&&)> deliver;
-    std::thread listener;
+    localsocket::Listener listener;
 };
 
 } // namespace kit

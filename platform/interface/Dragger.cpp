@@ -19,8 +19,6 @@ constexpr rgb_color kHandleFace = {232, 232, 232, 255};
 constexpr rgb_color kHandleInk = {72, 72, 72, 255};
 constexpr rgb_color kOutline = {40, 40, 40, 255};
 constexpr float kOutlineWidth = 2;
-// A drop to another window of this process waits this long for its shelf.
-constexpr bigtime_t kLocalDropTime = 5000000;
 
 } // namespace
 
@@ -170,10 +168,10 @@ void BDragger::CloseOutline()
     }
 }
 
-bool BDragger::Drop(BPoint screenWhere)
+void BDragger::Drop(BPoint screenWhere)
 {
     if (!archive)
-        return false;
+        return;
     BWindow* own = Window();
     kit::ShelfRegistry& registry = kit::ShelfRegistry::Get();
     kit::ShelfHit hit;
@@ -193,7 +191,7 @@ bool BDragger::Drop(BPoint screenWhere)
             local = false;
     }
     if (!local && !elsewhere)
-        return false; // nowhere to drop: cancelled
+        return; // nowhere to drop: cancelled
 
     status_t status;
     if (local && hit.window == own) {
@@ -201,23 +199,23 @@ bool BDragger::Drop(BPoint screenWhere)
             // Within its own shelf a replicant just moves.
             shelf->MoveReplicant(
                 target, shelf->ContainerView()->ConvertFromScreen(screenWhere - grabOffset));
-            return true;
+            return;
         }
         status = hit.pointer->DropReplicant(archive.get(), screenWhere, grabOffset);
     } else if (local) {
-        status = registry.PostDrop(hit, *archive, screenWhere, grabOffset, kLocalDropTime);
+        // Another window of this process: as patient as a drop from elsewhere.
+        status = registry.PostDrop(hit, *archive, screenWhere, grabOffset, kit::drop::kDeliverTime);
     } else {
         status = kit::DropChannel::Deliver(remote.socketPath, *archive, screenWhere, grabOffset);
     }
     if (status != B_OK) {
         std::fprintf(
             stderr, "kit: the shelf did not take the replicant (%d)\n", static_cast<int>(status));
-        return false;
+        return;
     }
     // A replicant dragged to another shelf moves there.
     if (InShelf())
         shelf->PostRemove(target);
-    return true;
 }
 
 void BDragger::OpenMenu(BPoint screenWhere, bool buttonHeld)

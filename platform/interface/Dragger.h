@@ -51,9 +51,8 @@ private:
     void StartDrag();
     void MoveOutline(BPoint screenWhere);
     void CloseOutline();
-    // Hands the archive to the topmost shelf under the point; true when one
-    // took it.
-    bool Drop(BPoint screenWhere);
+    // Hands the archive to the topmost shelf under the point, if one takes it.
+    void Drop(BPoint screenWhere);
     void OpenMenu(BPoint screenWhere, bool buttonHeld);
 
     BView* target;

@@ -1,9 +1,9 @@
 #include "interface/DropChannel.h"
 
+#include "app/ByteOrder.h"
+#include "app/Clock.h"
 #include "app/LocalSocket.h"
-#include "app/Looper.h"
 #include "app/Message.h"
-#include "app/SingleLaunch.h"
 
 #include <cerrno>
 #include <cmath>
@@ -12,10 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <mutex>
-#include <poll.h>
-#include <thread>
 #include <unistd.h>
 
 namespace kit {
@@ -28,63 +25,26 @@ namespace ls = localsocket;
 // cannot hold the listener longer.
 constexpr bigtime_t kRequestTime = 1000000;
 constexpr bigtime_t kQueryTime = 500000;
-// Delivery includes loading the sender's library and building the view.
-constexpr bigtime_t kDeliverTime = 5000000;
 constexpr size_t kPointBytes = 8;
+// A reply: the status, and after a query that found a shelf, its stamp.
+constexpr size_t kStatusBytes = 4;
+constexpr size_t kStampBytes = 8;
+constexpr size_t kFoundReplyBytes = kStatusBytes + kStampBytes;
 constexpr size_t kDropBytes = 16;
 constexpr uint32 kMaxReply = 64;
-
-void PutUint32(std::string* out, uint32 v)
-{
-    for (int i = 0; i < 4; i++)
-        out->push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-
-void PutUint16(std::string* out, uint16 v)
-{
-    out->push_back(static_cast<char>(v & 0xff));
-    out->push_back(static_cast<char>(v >> 8));
-}
-
-void PutInt64(std::string* out, int64 v)
-{
-    const uint64 u = static_cast<uint64>(v);
-    for (int i = 0; i < 8; i++)
-        out->push_back(static_cast<char>((u >> (8 * i)) & 0xff));
-}
 
 void PutFloat(std::string* out, float f)
 {
     uint32 bits;
     std::memcpy(&bits, &f, sizeof(bits));
-    PutUint32(out, bits);
-}
-
-uint32 GetUint32(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32>(u[3]) << 24);
-}
-
-uint16 GetUint16(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<uint16>(u[0] | (u[1] << 8));
-}
-
-int64 GetInt64(const char* p)
-{
-    uint64 v = 0;
-    for (int i = 7; i >= 0; i--)
-        v = (v << 8) | static_cast<unsigned char>(p[i]);
-    return static_cast<int64>(v);
+    AppendLE(out, bits);
 }
 
 // False for a NaN or an infinity: no point on a screen.
 bool GetPoint(const char* p, BPoint* point)
 {
-    uint32 x = GetUint32(p);
-    uint32 y = GetUint32(p + 4);
+    const uint32 x = LoadLE<uint32>(p);
+    const uint32 y = LoadLE<uint32>(p + 4);
     float fx, fy;
     std::memcpy(&fx, &x, sizeof(fx));
     std::memcpy(&fy, &y, sizeof(fy));
@@ -97,7 +57,7 @@ bool GetPoint(const char* p, BPoint* point)
 std::string StatusReply(status_t status)
 {
     std::string payload;
-    PutUint32(&payload, static_cast<uint32>(status));
+    AppendLE(&payload, static_cast<uint32>(status));
     return DropChannel::EncodeFrame(drop::kReply, payload);
 }
 
@@ -113,28 +73,24 @@ bool SocketPid(const char* name, pid_t* pid)
 
 // The listener: one per process, never destroyed (it may still be serving
 // while static objects go away at exit).
-struct Listener
+struct DropListener
 {
     std::mutex lock;
     DropReceiver* receiver = nullptr;
-    std::thread thread;
-    int fd = -1;
-    int wake[2] = {-1, -1};
-    std::string path;
+    ls::Listener socket;
     bool atExitSet = false;
 
     void Serve(int client);
     std::string Answer(uint16 kind, const std::string& payload);
-    void Loop();
 };
 
-Listener& TheListener()
+DropListener& TheListener()
 {
-    static Listener* listener = new Listener;
+    static DropListener* listener = new DropListener;
     return *listener;
 }
 
-std::string Listener::Answer(uint16 kind, const std::string& payload)
+std::string DropListener::Answer(uint16 kind, const std::string& payload)
 {
     if (kind == drop::kQuery) {
         BPoint where;
@@ -144,8 +100,8 @@ std::string Listener::Answer(uint16 kind, const std::string& payload)
         if (!receiver->ShelfAt(where, &stamp))
             return StatusReply(B_NAME_NOT_FOUND);
         std::string reply;
-        PutUint32(&reply, B_OK);
-        PutInt64(&reply, stamp);
+        AppendLE(&reply, static_cast<uint32>(B_OK));
+        AppendLE(&reply, static_cast<uint64>(stamp));
         return DropChannel::EncodeFrame(drop::kReply, reply);
     }
     if (kind == drop::kDeliver) {
@@ -167,9 +123,9 @@ std::string Listener::Answer(uint16 kind, const std::string& payload)
     return StatusReply(B_BAD_DATA);
 }
 
-void Listener::Serve(int client)
+void DropListener::Serve(int client)
 {
-    const bigtime_t deadline = ls::MonotonicNow() + kRequestTime;
+    const bigtime_t deadline = MonotonicNow() + kRequestTime;
     std::string reply;
     if (!ls::PeerIsSameUser(client)) {
         std::fprintf(stderr, "kit: drop refused: the peer belongs to another user\n");
@@ -194,41 +150,19 @@ void Listener::Serve(int client)
             reply = Answer(kind, payload);
         }
     }
-    ls::WriteFully(client, reply.data(), reply.size(), ls::MonotonicNow() + kRequestTime);
-}
-
-void Listener::Loop()
-{
-    kit::NameThisThread("kit drop");
-    for (;;) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (fds[1].revents != 0)
-            return;
-        if ((fds[0].revents & POLLIN) == 0)
-            continue;
-        const int client = ls::Accept(fd);
-        if (client < 0)
-            continue;
-        Serve(client);
-        close(client);
-    }
+    ls::WriteFully(client, reply.data(), reply.size(), MonotonicNow() + kRequestTime);
 }
 
 } // namespace
 
 status_t DropChannel::Listen(DropReceiver* receiver)
 {
-    Listener& l = TheListener();
+    DropListener& l = TheListener();
     std::lock_guard guard(l.lock);
-    if (l.fd >= 0)
+    if (l.socket.IsListening())
         return B_OK;
     std::string directory;
-    const status_t status = SingleLaunch::SocketDirectory(&directory);
+    const status_t status = ls::SocketDirectory(&directory);
     if (status != B_OK) {
         std::fprintf(stderr,
             "kit: no private runtime folder for drops; drops from other "
@@ -236,18 +170,11 @@ status_t DropChannel::Listen(DropReceiver* receiver)
         return status;
     }
     const std::string path = directory + "/drop-" + std::to_string(getpid()) + ".sock";
-    const int fd = ls::Listen(path);
-    if (fd < 0)
-        return B_ERROR;
-    if (pipe2(l.wake, O_CLOEXEC) != 0) {
-        close(fd);
-        unlink(path.c_str());
+    l.receiver = receiver;
+    if (l.socket.Start(path, "kit drop", [&l](int client) { l.Serve(client); }) != B_OK) {
+        l.receiver = nullptr;
         return B_ERROR;
     }
-    l.fd = fd;
-    l.path = path;
-    l.receiver = receiver;
-    l.thread = std::thread([&l] { l.Loop(); });
     if (!l.atExitSet) {
         l.atExitSet = true;
         std::atexit([] { DropChannel::Stop(); });
@@ -257,51 +184,39 @@ status_t DropChannel::Listen(DropReceiver* receiver)
 
 void DropChannel::Stop()
 {
-    Listener& l = TheListener();
+    DropListener& l = TheListener();
     std::lock_guard guard(l.lock);
-    if (l.fd < 0)
-        return;
-    const char byte = 0;
-    [[maybe_unused]] ssize_t written = write(l.wake[1], &byte, 1);
-    if (l.thread.joinable())
-        l.thread.join();
-    close(l.fd);
-    close(l.wake[0]);
-    close(l.wake[1]);
-    unlink(l.path.c_str());
-    l.fd = -1;
-    l.wake[0] = l.wake[1] = -1;
-    l.path.clear();
+    l.socket.Stop();
     l.receiver = nullptr;
 }
 
 std::string DropChannel::SocketPath()
 {
-    Listener& l = TheListener();
+    DropListener& l = TheListener();
     std::lock_guard guard(l.lock);
-    return l.path;
+    return l.socket.Path();
 }
 
 std::string DropChannel::EncodeFrame(uint16 kind, const std::string& payload)
 {
     std::string frame;
     frame.reserve(drop::kHeaderSize + payload.size());
-    PutUint32(&frame, drop::kMagic);
-    PutUint16(&frame, drop::kVersion);
-    PutUint16(&frame, kind);
-    PutUint32(&frame, static_cast<uint32>(payload.size()));
+    AppendLE(&frame, drop::kMagic);
+    AppendLE(&frame, drop::kVersion);
+    AppendLE(&frame, kind);
+    AppendLE(&frame, static_cast<uint32>(payload.size()));
     frame += payload;
     return frame;
 }
 
 status_t DropChannel::DecodeHeader(const char* header, uint16* kind, uint32* length)
 {
-    if (GetUint32(header) != drop::kMagic || GetUint16(header + 4) != drop::kVersion)
+    if (LoadLE<uint32>(header) != drop::kMagic || LoadLE<uint16>(header + 4) != drop::kVersion)
         return B_BAD_DATA;
-    const uint16 k = GetUint16(header + 6);
+    const uint16 k = LoadLE<uint16>(header + 6);
     if (k != drop::kQuery && k != drop::kDeliver && k != drop::kReply)
         return B_BAD_DATA;
-    const uint32 n = GetUint32(header + 8);
+    const uint32 n = LoadLE<uint32>(header + 8);
     if (n > drop::kMaxPayload)
         return B_BAD_VALUE;
     *kind = k;
@@ -312,7 +227,7 @@ status_t DropChannel::DecodeHeader(const char* header, uint16* kind, uint32* len
 status_t DropChannel::Exchange(const std::string& socketPath, const std::string& request,
     std::string* replyPayload, bigtime_t timeout)
 {
-    const bigtime_t deadline = ls::MonotonicNow() + timeout;
+    const bigtime_t deadline = MonotonicNow() + timeout;
     const int fd = ls::Connect(socketPath, timeout);
     if (fd < 0)
         return B_ENTRY_NOT_FOUND;
@@ -339,7 +254,7 @@ status_t DropChannel::Exchange(const std::string& socketPath, const std::string&
 bool DropChannel::FindTarget(BPoint screenWhere, DropTarget* target)
 {
     std::string directory;
-    if (SingleLaunch::SocketDirectory(&directory) != B_OK)
+    if (ls::SocketDirectory(&directory) != B_OK)
         return false;
     DIR* dir = opendir(directory.c_str());
     if (dir == nullptr)
@@ -366,9 +281,10 @@ bool DropChannel::FindTarget(BPoint screenWhere, DropTarget* target)
                 unlink(path.c_str());
             continue;
         }
-        if (status != B_OK || reply.size() != 12 || GetUint32(reply.data()) != B_OK)
+        if (status != B_OK || reply.size() != kFoundReplyBytes
+            || LoadLE<uint32>(reply.data()) != static_cast<uint32>(B_OK))
             continue;
-        const bigtime_t stamp = GetInt64(reply.data() + 4);
+        const bigtime_t stamp = static_cast<bigtime_t>(LoadLE<uint64>(reply.data() + kStatusBytes));
         if (!found || stamp > target->stamp) {
             found = true;
             target->socketPath = path;
@@ -394,12 +310,12 @@ status_t DropChannel::Deliver(
     payload += flat;
     std::string reply;
     const status_t status
-        = Exchange(socketPath, EncodeFrame(drop::kDeliver, payload), &reply, kDeliverTime);
+        = Exchange(socketPath, EncodeFrame(drop::kDeliver, payload), &reply, drop::kDeliverTime);
     if (status != B_OK)
         return status;
-    if (reply.size() < 4)
+    if (reply.size() < kStatusBytes)
         return B_BAD_DATA;
-    return static_cast<status_t>(GetUint32(reply.data()));
+    return static_cast<status_t>(LoadLE<uint32>(reply.data()));
 }
 
 } // namespace kit

@@ -41,6 +41,9 @@ inline constexpr uint32 kMagic = 'KDRP';
 inline constexpr uint16 kVersion = 1;
 inline constexpr uint32 kMaxPayload = 4u << 20;
 inline constexpr size_t kHeaderSize = 12;
+// How long a sender waits for a delivery: it includes loading the sender's
+// library and building the view.
+inline constexpr bigtime_t kDeliverTime = 5000000;
 enum Kind : uint16 {
     kQuery = 1,
     kDeliver = 2,

@@ -1,21 +1,9 @@
 #include "interface/Invoker.h"
 
+#include "app/Clock.h"
 #include "app/Handler.h"
 #include "app/Looper.h"
 #include "app/Message.h"
-
-#include <ctime>
-
-namespace {
-
-bigtime_t Now()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return bigtime_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
-} // namespace
 
 BInvoker::BInvoker() = default;
 
@@ -100,7 +88,7 @@ status_t BInvoker::Invoke(BMessage* with)
     if (!messenger.IsValid())
         return B_BAD_PORT_ID;
     BMessage copy(*source);
-    copy.AddInt64("when", Now());
+    copy.AddInt64("when", kit::MonotonicNow());
     // The most-derived object, so that a receiver can cast it back to the
     // button or menu item that sent it.
     copy.AddPointer("source", dynamic_cast<const void*>(this));

@@ -35,15 +35,14 @@ public:
 
     bool IsOpen() const { return popup != nullptr; }
     void Close();
-    // The entry under a screen point, or -1.
-    int32 ItemAt(BPoint screenWhere) const;
     BRect ItemFrame(int32 index) const; // screen coordinates
-    int32 Highlighted() const { return highlighted; }
 
     bool Filter(BMessage* event, Popup* popupOrNull) override;
 
 private:
     friend class MenuPanel;
+    // The entry under a screen point, or -1.
+    int32 ItemAt(BPoint screenWhere) const;
     void Highlight(int32 index);
     void Choose(int32 index);
 

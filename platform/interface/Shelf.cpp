@@ -1,7 +1,7 @@
 #include "interface/Shelf.h"
 
 #include "app/Archivable.h"
-#include "app/LocalSocket.h"
+#include "app/Clock.h"
 #include "app/Message.h"
 #include "app/Roster.h"
 #include "interface/Dragger.h"
@@ -25,6 +25,16 @@ bool NeedsPulse(const BView* view)
         if (NeedsPulse(view->ChildAt(i)))
             return true;
     return false;
+}
+
+// Where a view of frame's size goes when its top-left corner is asked for
+// at where: the whole view, and so its dragger, stays inside bounds when it
+// fits.
+BPoint KeepInside(const BRect& bounds, const BRect& frame, BPoint where)
+{
+    where.x = std::max(bounds.left, std::min(where.x, bounds.right - frame.Width()));
+    where.y = std::max(bounds.top, std::min(where.y, bounds.bottom - frame.Height()));
+    return where;
 }
 
 void Refuse(const char* reason, const char* detail = "")
@@ -73,7 +83,7 @@ BShelf::BShelf(BView* container, const char* name)
     : BHandler(name)
     , container(container)
     , window(container != nullptr ? container->Window() : nullptr)
-    , frontStamp(kit::localsocket::MonotonicNow())
+    , frontStamp(kit::MonotonicNow())
 {
     if (!Attached()) {
         std::fprintf(stderr, "shelf: the container is in no window; the shelf takes no drops\n");
@@ -124,7 +134,7 @@ void BShelf::ContainerGone()
 void BShelf::WindowActivated(bool active)
 {
     if (active)
-        frontStamp = kit::localsocket::MonotonicNow();
+        frontStamp = kit::MonotonicNow();
 }
 
 BView* BShelf::ReplicantAt(int32 index) const
@@ -152,22 +162,22 @@ status_t BShelf::AddReplicant(BMessage* archive, const BPoint* where)
         return B_BAD_VALUE;
     }
     const char* signature = nullptr;
-    if (archive->GetInfo("add_on", nullptr) == B_OK) {
-        std::string path;
-        if (archive->FindString("add_on", &signature) != B_OK) {
-            Refuse("its \"add_on\" is not a signature");
-            return B_BAD_VALUE;
-        }
-        if (kit::ResolveSignature(signature, &path) != B_OK) {
-            Refuse("no program is known for the signature ", signature);
-            return B_NAME_NOT_FOUND;
-        }
+    if (archive->GetInfo("add_on", nullptr) == B_OK
+        && archive->FindString("add_on", &signature) != B_OK) {
+        Refuse("its \"add_on\" is not a signature");
+        return B_BAD_VALUE;
     }
-    if (find_instantiation_func(archive) == nullptr) {
-        Refuse("no code builds the class ", className);
+    // Looked up once; the roster is read again only to say why it failed.
+    const instantiation_func instantiate = find_instantiation_func(archive);
+    if (instantiate == nullptr) {
+        std::string path;
+        if (signature != nullptr && kit::ResolveSignature(signature, &path) != B_OK)
+            Refuse("no program is known for the signature ", signature);
+        else
+            Refuse("no code builds the class ", className);
         return B_NAME_NOT_FOUND;
     }
-    BArchivable* object = instantiate_object(archive);
+    BArchivable* object = instantiate(archive);
     if (object == nullptr) {
         Refuse("the class refused the archive: ", className);
         return B_BAD_VALUE;
@@ -206,14 +216,10 @@ status_t BShelf::DropReplicant(BMessage* archive, BPoint screenWhere, BPoint off
     if (!Attached())
         return B_NOT_INITIALIZED;
     BPoint where = container->ConvertFromScreen(screenWhere - offset);
-    // Keep the whole view, and so its dragger, inside the container when it
-    // fits; archive's frame gives the size.
+    // Kept inside the container when it fits; archive's frame gives the size.
     BRect frame;
-    if (archive != nullptr && archive->FindRect("_frame", &frame) == B_OK && frame.IsValid()) {
-        const BRect bounds = container->Bounds();
-        where.x = std::max(bounds.left, std::min(where.x, bounds.right - frame.Width()));
-        where.y = std::max(bounds.top, std::min(where.y, bounds.bottom - frame.Height()));
-    }
+    if (archive != nullptr && archive->FindRect("_frame", &frame) == B_OK && frame.IsValid())
+        where = KeepInside(container->Bounds(), frame, where);
     return AddReplicant(archive, &where);
 }
 
@@ -221,11 +227,7 @@ void BShelf::MoveReplicant(BView* replicant, BPoint where)
 {
     if (IndexOf(replicant) < 0)
         return;
-    const BRect bounds = container->Bounds();
-    const BRect frame = replicant->Frame();
-    where.x = std::max(bounds.left, std::min(where.x, bounds.right - frame.Width()));
-    where.y = std::max(bounds.top, std::min(where.y, bounds.bottom - frame.Height()));
-    replicant->MoveTo(where);
+    replicant->MoveTo(KeepInside(container->Bounds(), replicant->Frame(), where));
     ReplicantsChanged();
 }
 
@@ -267,13 +269,16 @@ status_t BShelf::ArchiveReplicants(BMessage* into) const
     return B_OK;
 }
 
-int32 BShelf::RestoreReplicants(const BMessage& from)
+int32 BShelf::RestoreReplicants(const BMessage& from, std::vector<BMessage>* failed)
 {
     int32 restored = 0;
     BMessage archive;
-    for (int32 i = 0; from.FindMessage("replicant", i, &archive) == B_OK; ++i)
+    for (int32 i = 0; from.FindMessage("replicant", i, &archive) == B_OK; ++i) {
         if (AddReplicant(&archive) == B_OK)
             restored++;
+        else if (failed != nullptr)
+            failed->push_back(archive);
+    }
     return restored;
 }
 
@@ -287,7 +292,7 @@ bool BShelf::Covers(BPoint screenWhere, bigtime_t* stamp) const
     if (!window->Frame().Contains(screenWhere)
         || !container->ConvertToScreen(container->Bounds()).Contains(screenWhere))
         return false;
-    *stamp = window->IsActive() ? kit::localsocket::MonotonicNow() : frontStamp;
+    *stamp = window->IsActive() ? kit::MonotonicNow() : frontStamp;
     return true;
 }
 

@@ -59,9 +59,10 @@ public:
 
     // The archives of all replicants ("replicant" fields), as they are now,
     // each placed by its own "_frame"; RestoreReplicants adds them back and
-    // answers how many it could rebuild.
+    // answers how many it could rebuild. The archives it could not rebuild
+    // are appended to failed when given.
     status_t ArchiveReplicants(BMessage* into) const;
-    int32 RestoreReplicants(const BMessage& from);
+    int32 RestoreReplicants(const BMessage& from, std::vector<BMessage>* failed = nullptr);
 
     // Called after a replicant was added, moved or removed (not when the
     // shelf or its window goes). The default does nothing.

@@ -12,6 +12,9 @@ namespace kit {
 namespace {
 // How long a lookup waits for a busy window before passing over it.
 constexpr bigtime_t kLockTime = 250000;
+// A drop from another process waits for its shelf's window under the
+// sender's own deadline, with a second left for the reply.
+constexpr bigtime_t kRemoteDropTime = drop::kDeliverTime - 1000000;
 } // namespace
 
 ShelfRegistry& ShelfRegistry::Get()
@@ -123,8 +126,7 @@ status_t ShelfRegistry::Deliver(BMessage* archive, BPoint screenWhere, BPoint of
     ShelfHit hit;
     if (!FindLocal(screenWhere, &hit))
         return B_NAME_NOT_FOUND;
-    // Under the drop channel's own deadline, with room for the reply.
-    return PostDrop(hit, *archive, screenWhere, offset, 4000000);
+    return PostDrop(hit, *archive, screenWhere, offset, kRemoteDropTime);
 }
 
 } // namespace kit

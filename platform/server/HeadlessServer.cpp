@@ -1,6 +1,7 @@
 #include "server/HeadlessServer.h"
 
 #include "app/AppDefs.h"
+#include "app/Clock.h"
 #include "app/KeyInfo.h"
 #include "app/Message.h"
 #include "interface/InterfaceDefs.h"
@@ -15,13 +16,6 @@ namespace kit {
 
 namespace {
 constexpr rgb_color kDesktop = {51, 102, 152, 255};
-
-int64 NowMicros()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
 } // namespace
 
 struct HeadlessServer::Surface
@@ -295,7 +289,7 @@ HeadlessServer::Surface* HeadlessServer::TopAt(int x, int y)
 void HeadlessServer::PostMouse(Surface* s, uint32 what, int x, int y, int32 clicks)
 {
     auto* m = new BMessage(what);
-    m->AddInt64("when", NowMicros());
+    m->AddInt64("when", MonotonicNow());
     m->AddPoint("where", BPoint(x - s->x, y - s->y));
     m->AddPoint("screen_where", BPoint(x, y));
     m->AddInt32("buttons", int32(buttons));
@@ -355,7 +349,7 @@ void HeadlessServer::Key(uint32 code, const std::string& bytes, uint32 mods, boo
     if (!active)
         return;
     auto* m = new BMessage(down ? B_KEY_DOWN : B_KEY_UP);
-    m->AddInt64("when", NowMicros());
+    m->AddInt64("when", MonotonicNow());
     m->AddString("bytes", bytes.c_str());
     m->AddInt32("raw_char", int32(code));
     m->AddInt32("key", int32(code));

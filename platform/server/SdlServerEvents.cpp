@@ -1,6 +1,7 @@
 #include "server/SdlServerImpl.h"
 
 #include "app/AppDefs.h"
+#include "app/Clock.h"
 #include "app/KeyInfo.h"
 #include "app/Message.h"
 #include "interface/InterfaceDefs.h"
@@ -8,11 +9,6 @@
 #include <cstring>
 
 namespace kit::sdl {
-
-int64 Now()
-{
-    return int64(SDL_GetTicks64()) * 1000;
-}
 
 uint32 Modifiers()
 {
@@ -97,7 +93,7 @@ void SdlServer::PostMouse(Surf* s, uint32 what, int x, int y, int32 clicks)
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(s->window, &wx, &wy);
     auto* m = new BMessage(what);
-    m->AddInt64("when", Now());
+    m->AddInt64("when", MonotonicNow());
     m->AddPoint("where", BPoint(x, y));
     m->AddPoint("screen_where", BPoint(wx + x, wy + y));
     m->AddInt32("buttons", int32(Buttons(b)));
@@ -110,7 +106,7 @@ void SdlServer::PostMouse(Surf* s, uint32 what, int x, int y, int32 clicks)
 void SdlServer::PostKey(Surf* s, uint32 what, const std::string& bytes, int32 raw, uint32 mods)
 {
     auto* m = new BMessage(what);
-    m->AddInt64("when", Now());
+    m->AddInt64("when", MonotonicNow());
     m->AddString("bytes", bytes.c_str());
     m->AddInt32("raw_char", raw);
     m->AddInt32("key", raw);

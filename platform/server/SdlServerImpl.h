@@ -36,9 +36,6 @@ struct Surf
     void Post(BMessage* m) { client->ServerEvent(m); }
 };
 
-// Microseconds for the "when" of an event.
-int64 Now();
-
 // The kit's modifier bits for SDL's current key modifiers.
 uint32 Modifiers();
 // The kit's mouse buttons for SDL's button mask.

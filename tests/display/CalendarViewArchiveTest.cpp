@@ -50,17 +50,11 @@ std::string BoldStyle()
     return style;
 }
 
-TodaySnapshot Today()
-{
-    getToday();
-    return lastTodaySnapshot();
-}
-
 } // namespace
 
 TEST(CalendarView, NewViewForAnotherMonth)
 {
-    Today();
+    getToday();
     CalendarView view(kFrame, "CalendarView", 6, kNotToday);
     EXPECT_FALSE(view.thisYearMonth);
     EXPECT_EQ(view.month, 6);
@@ -87,7 +81,7 @@ TEST(CalendarView, NewViewForAnotherMonth)
 
 TEST(CalendarView, NewViewForTodaysMonthFollows)
 {
-    const TodaySnapshot today = Today();
+    const TodaySnapshot today = getTodaySnapshot();
     CalendarView view(kFrame, "CalendarView", today.month, today.year);
     EXPECT_TRUE(view.thisYearMonth);
     EXPECT_EQ(view.syncDay, lastTodaySnapshot().day);
@@ -128,7 +122,7 @@ TEST(CalendarView, WithoutAWindowNothingFails)
 
 TEST(CalendarViewArchive, FieldsInOrderAndType)
 {
-    Today();
+    getToday();
     CalendarView view(kFrame, "CalendarView", 6, kNotToday);
     view.viewColor = {255, 128, 128, 77};
     BMessage archive = ArchiveOf(view);
@@ -211,7 +205,7 @@ TEST(CalendarViewArchive, FieldsInOrderAndType)
 
 TEST(CalendarViewArchive, RebuildsAViewThatDoesNotFollow)
 {
-    Today();
+    getToday();
     CalendarView view(kFrame, "CalendarView", 6, kNotToday);
     view.viewColor = {255, 128, 128, 77};
     view.showHolidays = !newViewShowsHolidays;
@@ -235,7 +229,7 @@ TEST(CalendarViewArchive, RebuildsAViewThatDoesNotFollow)
 
 TEST(CalendarViewArchive, RebuildsAFollowingViewOnTodaysMonth)
 {
-    const TodaySnapshot today = Today();
+    const TodaySnapshot today = getTodaySnapshot();
     CalendarView view(kFrame, "CalendarView", today.month, today.year);
     ASSERT_TRUE(view.thisYearMonth);
     BMessage archive = ArchiveOf(view);

@@ -5,20 +5,18 @@
 #include "CalendarView.h"
 #include "Edition.h"
 #include "ShownView.h"
+#include "Waiting.h"
 #include "YYMMDD.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 namespace {
 
 bool ClockStartsOn(int32 year, int32 month, int32 day)
 {
-    getToday();
-    const TodaySnapshot today = lastTodaySnapshot();
+    const TodaySnapshot today = getTodaySnapshot();
     return today.year == year && today.month == month && today.day == day;
 }
 
@@ -51,18 +49,14 @@ TEST(Clock, NewYearWithinTwoPulses)
     int32 year = 0;
     int32 month = 0;
     int32 syncDay = 0;
-    std::string lineAtChange;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < limit) {
-        shown.window->Lock();
-        year = view->year;
-        month = view->month;
-        syncDay = view->syncDay;
-        shown.window->Unlock();
-        if (year == 2025)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitUntil([&] {
+        WithLock(shown.window, [&] {
+            year = view->year;
+            month = view->month;
+            syncDay = view->syncDay;
+        });
+        return year == 2025;
+    });
     ASSERT_EQ(year, 2025);
     EXPECT_EQ(month, 1);
     EXPECT_EQ(syncDay, 1);
@@ -78,7 +72,6 @@ TEST(Clock, NewYearWithinTwoPulses)
 
     // The grid was redrawn for January 2025: the 1st, a Wednesday, is today.
     kit::headless::WaitIdle();
-    shown.Locked([] {});
     const BPoint today = CellCorner(*view, 3, 0);
     EXPECT_TRUE(IsYellow(shown.Pixel(today.x, today.y)));
     const BPoint before = CellCorner(*view, 2, 0);

@@ -1,30 +1,12 @@
 // The English edition's texts and values.
 #include "Edition.h"
 #include "EnglishTexts.h"
+#include "HeaderTexts.h"
 #include "YYMMDD.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-namespace {
-
-std::string LiveLine(const char* clockText)
-{
-    setTodayFromClockText(clockText);
-    char buffer[kHeaderTextSize] = {};
-    FormatLiveLine(buffer, lastTodaySnapshot());
-    return buffer;
-}
-
-std::string Title(int32 month, int32 year, float cellWidth)
-{
-    char buffer[kHeaderTextSize] = {};
-    FormatTitle(buffer, month, year, cellWidth);
-    return buffer;
-}
-
-} // namespace
 
 TEST(EditionEn, LiveLineIsTheClockTextWithoutNewline)
 {

@@ -1,5 +1,6 @@
 // The Japanese edition's texts and values.
 #include "Edition.h"
+#include "HeaderTexts.h"
 #include "JapaneseTexts.h"
 #include "YYMMDD.h"
 
@@ -7,30 +8,6 @@
 
 #include <cstring>
 #include <string>
-
-namespace {
-
-TodaySnapshot SnapshotOf(const char* clockText)
-{
-    setTodayFromClockText(clockText);
-    return lastTodaySnapshot();
-}
-
-std::string LiveLine(const char* clockText)
-{
-    char buffer[kHeaderTextSize] = {};
-    FormatLiveLine(buffer, SnapshotOf(clockText));
-    return buffer;
-}
-
-std::string Title(int32 month, int32 year, float cellWidth)
-{
-    char buffer[kHeaderTextSize] = {};
-    FormatTitle(buffer, month, year, cellWidth);
-    return buffer;
-}
-
-} // namespace
 
 TEST(EditionJa, LiveLineOfTheHeader)
 {

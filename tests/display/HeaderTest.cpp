@@ -3,6 +3,7 @@
 #include "CalendarGraphics.h"
 #include "CalendarView.h"
 #include "Edition.h"
+#include "HeaderTexts.h"
 #include "ShownView.h"
 #include "StringLabel.h"
 #include "YYMMDD.h"
@@ -19,29 +20,17 @@ namespace {
 
 constexpr int32 kNotToday = 1999;
 
-TodaySnapshot Today()
-{
-    getToday();
-    return lastTodaySnapshot();
-}
-
-// Whether the header shows text (dark pixels) in the band of its baseline.
-bool HeaderHasTextFrom(const ShownView& shown, float x)
+// Whether the header shows text (dark pixels) in the band of its baseline,
+// in the `width` pixels from x on.
+bool HeaderHasTextFrom(const ShownView& shown, float x, float width = 40)
 {
     for (float y = 6; y <= 20; y++) {
-        for (float px = x; px < x + 40; px++) {
+        for (float px = x; px < x + width; px++) {
             if (IsDark(shown.Pixel(px, y)))
                 return true;
         }
     }
     return false;
-}
-
-std::string Title(const CalendarView& view)
-{
-    char buffer[kHeaderTextSize] = {};
-    FormatTitle(buffer, view.month, view.year, view.cellWidth);
-    return buffer;
 }
 
 } // namespace
@@ -57,7 +46,7 @@ TEST(Header, TitleForAnotherMonthDrawnDirectly)
     EXPECT_EQ(header.bitmap, nullptr);
     EXPECT_EQ(header.Bounds().Height(), 22);
     ASSERT_NE(header.monthLabel, nullptr);
-    EXPECT_EQ(header.monthLabel->text, Title(*view));
+    EXPECT_EQ(header.monthLabel->text, Title(view->month, view->year, view->cellWidth));
     EXPECT_EQ(header.monthLabel->origin, BPoint(14, 18));
     EXPECT_EQ(header.monthLabel->drawPoint, BPoint(14, 18));
     EXPECT_EQ(header.monthLabel->size, 14);
@@ -75,7 +64,7 @@ TEST(Header, ReturningToTodaysMonthShowsTheLiveLine)
     auto* view = new CalendarView(BRect(0, 0, 200, 180), "CalendarView", 6, kNotToday);
     ShownView shown(view);
     shown.Locked([&] {
-        const TodaySnapshot today = Today();
+        const TodaySnapshot today = getTodaySnapshot();
         view->month = today.month;
         view->year = today.year;
         view->Invalidate();
@@ -83,11 +72,7 @@ TEST(Header, ReturningToTodaysMonthShowsTheLiveLine)
     EXPECT_TRUE(view->thisYearMonth);
     EXPECT_EQ(shown.window->PulseRate(), 1000000);
     // The live line starts at x = 4, left of where a title would.
-    bool textBeforeTitle = false;
-    for (float y = 6; y <= 20 && !textBeforeTitle; y++)
-        for (float x = 4; x < 13 && !textBeforeTitle; x++)
-            textBeforeTitle = IsDark(shown.Pixel(x, y));
-    EXPECT_TRUE(textBeforeTitle);
+    EXPECT_TRUE(HeaderHasTextFrom(shown, 4, 9));
 
     shown.Locked([&] {
         view->year = kNotToday;
@@ -99,7 +84,7 @@ TEST(Header, ReturningToTodaysMonthShowsTheLiveLine)
 
 TEST(Header, DayChangeCheckMovesTheView)
 {
-    const TodaySnapshot today = Today();
+    const TodaySnapshot today = getTodaySnapshot();
     auto* view = new CalendarView(BRect(0, 0, 200, 180), "CalendarView", today.month, today.year);
     ShownView shown(view);
     ASSERT_TRUE(view->thisYearMonth);
@@ -194,7 +179,7 @@ TEST(Header, LeavesItsStateOnTheHeader)
         EXPECT_EQ(header.DrawingMode(), B_OP_OVER);
 
         // The live line: black, the header's size, the mode left as it was.
-        const TodaySnapshot today = Today();
+        const TodaySnapshot today = getTodaySnapshot();
         view->month = today.month;
         view->year = today.year;
         view->CheckThisYearMonth();

@@ -1,6 +1,8 @@
 // A replicant host's view of the edition libraries: this program links
 // only the kit, loads both editions by signature as a host would, and
 // rebuilds their CalendarViews from archives.
+#include "TempEnv.h"
+
 #include "app/Archivable.h"
 #include "app/Message.h"
 #include "app/Roster.h"
@@ -34,12 +36,11 @@ protected:
     static void SetUpTestSuite()
     {
         // A roster of this test's own.
-        static char dir[] = "/tmp/replicant-host-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        setenv("XDG_DATA_HOME", dir, 1);
+        env = std::make_unique<TempEnv>();
         for (const Edition* e : {&kVeldari, &kCalendar})
             ASSERT_EQ(kit::RegisterSignature(e->signature, e->library), B_OK);
     }
+    static void TearDownTestSuite() { env.reset(); }
 
     // An archive as a dragged-out view of the edition would carry it.
     static BMessage ArchiveFor(const Edition& e, int32 month, int32 year)
@@ -62,6 +63,8 @@ protected:
     {
         return std::unique_ptr<BArchivable>(instantiate_object(archive));
     }
+
+    static inline std::unique_ptr<TempEnv> env;
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 // virtual screen and reads the pixels it drew, in the view's coordinates.
 #pragma once
 
+#include "Waiting.h"
+
 #include "interface/GraphicsDefs.h"
 #include "interface/Headless.h"
 #include "interface/View.h"
@@ -43,9 +45,7 @@ public:
     // window has put what it drew on screen.
     template <class F> void Locked(F f)
     {
-        window->Lock();
-        f();
-        window->Unlock();
+        WithLock(window, f);
         kit::headless::WaitIdle();
     }
 

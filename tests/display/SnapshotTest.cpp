@@ -38,8 +38,7 @@ void Snapshot(int32 month, int32 year, const char* kind)
 
 TEST(Snapshot, FollowingToday)
 {
-    getToday();
-    const TodaySnapshot today = lastTodaySnapshot();
+    const TodaySnapshot today = getTodaySnapshot();
     Snapshot(today.month, today.year, "today");
 }
 

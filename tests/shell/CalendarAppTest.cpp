@@ -45,7 +45,7 @@ TEST(CalendarApp, WindowsOpenedFromManyThreadsTakeEachPlaceOnce)
         });
     for (auto& thread : threads)
         thread.join();
-    running.Settle();
+    ASSERT_TRUE(running.Settle());
     constexpr int kWindows = 1 + kThreads * kEach;
     EXPECT_EQ(running.app->windowCount.load(), kWindows);
     std::set<float> lefts;
@@ -73,7 +73,7 @@ TEST(CalendarApp, CountsOpeningAndClosingAtOnce)
     for (int i = 0; i < kCloses; i++)
         running.app->PostMessage('xwcl');
     opener.join();
-    running.Settle();
+    ASSERT_TRUE(running.Settle());
     EXPECT_EQ(running.app->windowCount.load(), 1 + kFirst + kOpens - kCloses);
 }
 
@@ -81,11 +81,11 @@ TEST(CalendarApp, LastCloseQuitsOnceAndNoSooner)
 {
     RunningApp running(6, 2001);
     running.app->NewWindow();
-    running.Settle();
+    ASSERT_TRUE(running.Settle());
     auto windows = RunningCalendarWindows();
     ASSERT_EQ(windows.size(), 2u);
     kit::headless::Close(windows[0]);
-    running.Settle();
+    ASSERT_TRUE(running.Settle());
     EXPECT_EQ(running.app->windowCount.load(), 1);
     EXPECT_EQ(RunningCalendarWindows().size(), 1u);
     kit::headless::Close(windows[1]);

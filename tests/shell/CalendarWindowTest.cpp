@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <sys/stat.h>
 
@@ -34,7 +36,6 @@ protected:
         WithLock(window, [&] {
             view->month = month;
             view->year = year;
-            return 0;
         });
     }
 
@@ -43,14 +44,14 @@ protected:
         BMenuItem* item = WithLock(window, [&] { return MenuItemOf(window, menu, index); });
         ASSERT_NE(item, nullptr);
         Choose(window, item);
-        running.Settle();
+        ASSERT_TRUE(running.Settle());
     }
 
     // A message as another sender could make it: no "source".
     void Post(uint32 what)
     {
         window->PostMessage(what);
-        running.Settle();
+        ASSERT_TRUE(running.Settle());
     }
 
     RunningApp running;
@@ -93,7 +94,6 @@ TEST_F(CalendarWindowTest, BuiltAsTheWindowOfTheEdition)
         EXPECT_TRUE(color->ItemAt(0)->IsMarked());
         // The holiday entry starts unmarked whatever the view says.
         EXPECT_FALSE(MenuItemOf(window, "File", 4)->IsMarked());
-        return 0;
     });
 }
 
@@ -128,7 +128,6 @@ TEST_F(CalendarWindowTest, MonthAndYearCommands)
             EXPECT_EQ(view->year, c.expectYear);
             EXPECT_FALSE(view->thisYearMonth);
             EXPECT_EQ(window->PulseRate(), 0);
-            return 0;
         });
         // Each command's Hide is undone by its Show.
         EXPECT_FALSE(window->IsHidden());
@@ -150,10 +149,7 @@ TEST_F(CalendarWindowTest, TheFirstPulseOnAnotherMonthTurnsThePulseOff)
     ChooseIn("Month", 0);
     const TodaySnapshot today = getTodaySnapshot();
     Set(today.month, today.year);
-    WithLock(window, [&] {
-        view->Invalidate();
-        return 0;
-    });
+    WithLock(window, [&] { view->Invalidate(); });
     Post(B_PULSE);
     EXPECT_EQ(WithLock(window, [&] { return window->PulseRate(); }), 1000000);
 }
@@ -167,13 +163,11 @@ TEST_F(CalendarWindowTest, TodaysMonthFollowsAgain)
     WithLock(window, [&] {
         EXPECT_TRUE(view->thisYearMonth);
         EXPECT_EQ(window->PulseRate(), 1000000);
-        return 0;
     });
     ChooseIn("Year", 0);
     WithLock(window, [&] {
         EXPECT_FALSE(view->thisYearMonth);
         EXPECT_EQ(window->PulseRate(), 0);
-        return 0;
     });
 }
 
@@ -192,7 +186,6 @@ TEST_F(CalendarWindowTest, HolidaysSwitchAndTheirMark)
         WithLock(window, [&] {
             EXPECT_EQ(view->showHolidays, step.shows);
             EXPECT_EQ(MenuItemOf(window, "File", 4)->IsMarked(), step.marked);
-            return 0;
         });
         EXPECT_FALSE(window->IsHidden());
     }
@@ -210,13 +203,12 @@ TEST_F(CalendarWindowTest, CommandsWithoutTheirSourceChangeNothing)
         EXPECT_EQ(view->showHolidays, shows);
         EXPECT_EQ(family, view->family);
         EXPECT_EQ(view->viewColor, vwColor[2]);
-        return 0;
     });
     // A "source" that is none of the window's items is no source either.
     BMessage forged('colr');
     forged.AddPointer("source", &forged);
     window->PostMessage(&forged);
-    running.Settle();
+    ASSERT_TRUE(running.Settle());
     EXPECT_EQ(WithLock(window, [&] { return view->viewColor; }), vwColor[2]);
 }
 
@@ -228,11 +220,8 @@ TEST_F(CalendarWindowTest, ColorsWithoutHiding)
         BMenuItem* item
             = WithLock(window, [&] { return MenuItemOf(window, "Font", 0)->Submenu()->ItemAt(i); });
         Choose(window, item);
-        running.Settle();
-        WithLock(window, [&] {
-            EXPECT_EQ(view->viewColor, vwColor[i]);
-            return 0;
-        });
+        ASSERT_TRUE(running.Settle());
+        WithLock(window, [&] { EXPECT_EQ(view->viewColor, vwColor[i]); });
         EXPECT_FALSE(window->IsHidden());
         // The grid's margin, below the header, shows the colour.
         const rgb_color shown = kit::headless::BackBufferPixel(window, 1, 20 + 40);
@@ -253,7 +242,6 @@ TEST_F(CalendarWindowTest, FontMarksExactlyOneStyleAndItsFamily)
             if (font->SubmenuAt(i) != nullptr && font->SubmenuAt(i)->CountItems() > 0)
                 families.push_back(i);
         }
-        return 0;
     });
     ASSERT_FALSE(families.empty());
     for (int32 familyIndex : families) {
@@ -265,10 +253,9 @@ TEST_F(CalendarWindowTest, FontMarksExactlyOneStyleAndItsFamily)
             familyItem = font->ItemAt(familyIndex);
             BMenu* styles = familyItem->Submenu();
             styleItem = styles->ItemAt(styles->CountItems() - 1);
-            return 0;
         });
         Choose(window, styleItem);
-        running.Settle();
+        ASSERT_TRUE(running.Settle());
         WithLock(window, [&] {
             EXPECT_STREQ(view->family, familyItem->Label());
             EXPECT_STREQ(view->style, styleItem->Label());
@@ -294,7 +281,6 @@ TEST_F(CalendarWindowTest, FontMarksExactlyOneStyleAndItsFamily)
             EXPECT_TRUE(familyItem->IsMarked());
             EXPECT_TRUE(styleItem->IsMarked());
             EXPECT_EQ(markedColors, 0);
-            return 0;
         });
         EXPECT_FALSE(window->IsHidden());
     }
@@ -312,12 +298,11 @@ TEST_F(CalendarWindowTest, NewWindowsCascadeAndStartAtTheStartMonth)
     WithLock(second, [&] {
         EXPECT_EQ(second->calendarView->month, 12);
         EXPECT_EQ(second->calendarView->year, 1999);
-        return 0;
     });
     // Closing the second and opening another lands on the same place.
     BMenuItem* close = WithLock(second, [&] { return MenuItemOf(second, "File", 5); });
     Choose(second, close);
-    running.Settle();
+    ASSERT_TRUE(running.Settle());
     EXPECT_EQ(RunningCalendarWindows().size(), 1u);
     ChooseIn("File", 3);
     windows = RunningCalendarWindows();
@@ -329,8 +314,8 @@ TEST_F(CalendarWindowTest, HelpRunsTheEditionsCommand)
 {
     ASSERT_NE(window, nullptr);
     // A StyledEdit of the test's own first on PATH notes what it was asked.
-    char pattern[] = "/tmp/shell-help-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
+    const std::string folder = running.Env().root + "/help";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
     const std::string noted = folder + "/asked";
     const std::string script = folder + "/StyledEdit";
     FILE* file = fopen(script.c_str(), "w");
@@ -345,21 +330,18 @@ TEST_F(CalendarWindowTest, HelpRunsTheEditionsCommand)
     ChooseIn("File", 1);
     // The command runs in the background: wait for its note.
     std::string asked;
-    for (int i = 0; i < 500 && asked.empty(); i++) {
+    WaitUntil([&] {
         if (FILE* in = fopen(noted.c_str(), "r")) {
             char line[256] = {};
             if (fgets(line, sizeof line, in))
                 asked = line;
             fclose(in);
         }
-        if (asked.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return !asked.empty();
+    });
     const std::string expected = std::string(helpCommand).substr(11); // after "StyledEdit "
     EXPECT_EQ(asked, expected.substr(0, expected.size() - 2) + "\n");
     EXPECT_FALSE(window->IsHidden());
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 
 TEST_F(CalendarWindowTest, ClosingTheLastWindowEndsTheLoop)

@@ -33,7 +33,7 @@ protected:
     {
         BMenuItem* item = WithLock(asking, [&] { return MenuItemOf(asking, "File", 2); });
         Choose(asking, item);
-        running.Settle();
+        ASSERT_TRUE(running.Settle());
     }
 
     void Fill(const char* year, const char* month)
@@ -41,14 +41,13 @@ protected:
         WithLock(dialog, [&] {
             dialog->mmyyView->yyView->SetText(year);
             dialog->mmyyView->mmView->SetText(month);
-            return 0;
         });
     }
 
     void Press(uint32 command)
     {
         dialog->PostMessage(command);
-        running.Settle();
+        ASSERT_TRUE(running.Settle());
     }
 
     std::pair<int32, int32> Shown(CalendarWindow* w)
@@ -107,7 +106,6 @@ TEST_F(MMYYTest, CreatedHiddenWithItsLayout)
         EXPECT_EQ(view->yyView->partner, view->mmView);
         EXPECT_EQ(view->mmView->partner, view->yyView);
         EXPECT_EQ(view->ViewColor(), (rgb_color{240, 240, 240, 0}));
-        return 0;
     });
 }
 
@@ -121,13 +119,12 @@ TEST_F(MMYYTest, PlacedOverTheAskingWindowAndFilledFromIt)
         EXPECT_STREQ(dialog->mmyyView->yyView->Text(), "2000");
         EXPECT_STREQ(dialog->mmyyView->mmView->Text(), "3");
         EXPECT_EQ(dialog->targetWindow, window);
-        return 0;
     });
 
     // From a second window, at (140, 60), the dialog moves to (140, 100).
     BMenuItem* item = WithLock(window, [&] { return MenuItemOf(window, "File", 3); });
     Choose(window, item);
-    running.Settle();
+    ASSERT_TRUE(running.Settle());
     auto windows = RunningCalendarWindows();
     ASSERT_EQ(windows.size(), 2u);
     AskFrom(windows[1]);
@@ -164,7 +161,6 @@ TEST_F(MMYYTest, TypedTextOnOk)
         WithLock(window, [&] {
             window->calendarView->month = 3;
             window->calendarView->year = 2000;
-            return 0;
         });
         AskFrom(window);
         Fill(c.year, c.month);
@@ -208,7 +204,6 @@ TEST_F(MMYYTest, TodayFollowsAgain)
     WithLock(window, [&] {
         EXPECT_TRUE(window->calendarView->thisYearMonth);
         EXPECT_EQ(window->PulseRate(), 1000000);
-        return 0;
     });
 }
 
@@ -218,14 +213,14 @@ TEST_F(MMYYTest, OkAfterItsWindowClosedOnlyHides)
     // A second window keeps the program running.
     BMenuItem* item = WithLock(window, [&] { return MenuItemOf(window, "File", 3); });
     Choose(window, item);
-    running.Settle();
+    ASSERT_TRUE(running.Settle());
     auto windows = RunningCalendarWindows();
     ASSERT_EQ(windows.size(), 2u);
     CalendarWindow* doomed = windows[1];
     AskFrom(doomed);
     Fill("1999", "12");
     kit::headless::Close(doomed);
-    running.Settle();
+    ASSERT_TRUE(running.Settle());
     ASSERT_EQ(RunningCalendarWindows().size(), 1u);
     Press(kOkCommand);
     EXPECT_TRUE(dialog->IsHidden());
@@ -238,11 +233,8 @@ TEST_F(MMYYTest, TabMovesBetweenTheFieldsShiftTabDoesNothing)
     AskFrom(window);
     MMYYTextView* yy = dialog->mmyyView->yyView;
     MMYYTextView* mm = dialog->mmyyView->mmView;
-    WithLock(dialog, [&] {
-        yy->MakeFocus(true);
-        return 0;
-    });
-    running.Settle();
+    WithLock(dialog, [&] { yy->MakeFocus(true); });
+    ASSERT_TRUE(running.Settle());
     const struct
     {
         uint32 modifiers;
@@ -256,7 +248,7 @@ TEST_F(MMYYTest, TabMovesBetweenTheFieldsShiftTabDoesNothing)
     };
     for (const auto& step : steps) {
         kit::headless::KeyPress(B_TAB, step.modifiers);
-        running.Settle();
+        ASSERT_TRUE(running.Settle());
         WithLock(dialog, [&] {
             EXPECT_TRUE(step.focus->IsFocus());
             EXPECT_EQ(dialog->CurrentFocus(), step.focus);
@@ -269,7 +261,6 @@ TEST_F(MMYYTest, TabMovesBetweenTheFieldsShiftTabDoesNothing)
             // The Tab never lands in the text.
             EXPECT_EQ(std::string(yy->Text()).find('\t'), std::string::npos);
             EXPECT_EQ(std::string(mm->Text()).find('\t'), std::string::npos);
-            return 0;
         });
     }
 }

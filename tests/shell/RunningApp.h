@@ -6,6 +6,8 @@
 #include "CalendarApp.h"
 #include "CalendarView.h"
 #include "CalendarWindow.h"
+#include "TempEnv.h"
+#include "Waiting.h"
 
 #include "app/Handler.h"
 #include "app/Message.h"
@@ -15,10 +17,12 @@
 #include "interface/MenuItem.h"
 #include "interface/WindowList.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -53,89 +57,116 @@ class RunningApp
 public:
     RunningApp(int32 month, int32 year)
     {
-        char pattern[] = "/tmp/shell-test-XXXXXX";
-        root = mkdtemp(pattern);
-        std::filesystem::create_directories(root + "/data");
-        std::filesystem::create_directories(root + "/run");
-        std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-
         app = new CalendarApplication(month, year);
         app->Lock();
-        app->AddHandler(&sync);
+        app->AddHandler(sync.get());
         app->Unlock();
-        loop = std::thread([this] { app->Run(); });
-        Settle();
+        // The thread touches only what it is given, so that it can be left
+        // behind (see Stop) without reaching into a destroyed RunningApp.
+        loop = std::thread([app = app, ended = ended] {
+            app->Run();
+            std::lock_guard lock(ended->mutex);
+            ended->done = true;
+            ended->changed.notify_all();
+        });
+        if (!Settle())
+            ADD_FAILURE() << "the application did not settle after starting";
     }
 
     ~RunningApp()
     {
-        if (loop.joinable()) {
-            app->PostMessage(B_QUIT_REQUESTED);
-            loop.join();
-        }
+        Stop();
+        if (abandoned)
+            return;
         app->Lock();
-        app->RemoveHandler(&sync);
+        app->RemoveHandler(sync.get());
         app->Unlock();
         delete app;
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
 
     RunningApp(const RunningApp&) = delete;
     RunningApp& operator=(const RunningApp&) = delete;
 
-    // Waits until the application has served everything queued so far.
-    void SyncApp()
+    // Waits until the application has served everything queued so far;
+    // false if it has not within the limit.
+    bool SyncApp()
     {
-        std::unique_lock lock(sync.mutex);
-        const int target = sync.served + 1;
+        std::unique_lock lock(sync->mutex);
+        const int target = sync->served + 1;
         lock.unlock();
         BMessage message('sync');
-        app->PostMessage(&message, &sync);
+        app->PostMessage(&message, sync.get());
         lock.lock();
-        sync.changed.wait_for(
-            lock, std::chrono::seconds(20), [&] { return sync.served >= target; });
+        return sync->changed.wait_for(lock, kWaitLimit, [&] { return sync->served >= target; });
     }
 
     // Windows, then the application, then the windows again: enough for a
     // command to pass from a window to the application and on to a window.
-    void Settle()
+    bool Settle()
     {
-        kit::headless::WaitIdle();
-        SyncApp();
-        kit::headless::WaitIdle();
+        const bool windows = kit::headless::WaitIdle();
+        const bool application = SyncApp();
+        return kit::headless::WaitIdle() && windows && application;
     }
 
-    // Ends the loop (as the last window's close does) and waits for it.
+    // Waits for the loop to end by itself, as the last window's close ends
+    // it; false if it has not within the limit (it is then told to quit).
     bool WaitForEnd()
     {
+        if (!LoopEnded(kWaitLimit)) {
+            Stop();
+            return false;
+        }
         loop.join();
         return true;
     }
 
-    // The open calendar windows, in the order the screen stacks them.
-    std::vector<kit::headless::WindowInfo> CalendarWindows(const char* title) const
-    {
-        std::vector<kit::headless::WindowInfo> found;
-        for (const auto& info : kit::headless::Windows()) {
-            if (info.title == title && !info.popup)
-                found.push_back(info);
-        }
-        return found;
-    }
+    // The test's own folders (see TempEnv), removed with it.
+    const TempEnv& Env() const { return env; }
 
     CalendarApplication* app = nullptr;
 
 private:
-    std::string root;
-    SyncHandler sync;
+    // Set by the loop's thread once Run() has returned.
+    struct LoopEnd
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+    };
+
+    bool LoopEnded(std::chrono::steady_clock::duration limit)
+    {
+        std::unique_lock lock(ended->mutex);
+        return ended->changed.wait_for(lock, limit, [&] { return ended->done; });
+    }
+
+    // Tells a running loop to quit and joins it. A loop that will not end
+    // even then is left running with its application, never deleted under
+    // it, so that the test fails instead of hanging.
+    void Stop()
+    {
+        if (!loop.joinable())
+            return;
+        app->PostMessage(B_QUIT_REQUESTED);
+        if (LoopEnded(kWaitLimit)) {
+            loop.join();
+            return;
+        }
+        ADD_FAILURE() << "the application's loop did not end when told to quit";
+        loop.detach();
+        abandoned = true;
+        static_cast<void>(sync.release()); // the loop may still serve it
+    }
+
+    TempEnv env;
+    std::unique_ptr<SyncHandler> sync = std::make_unique<SyncHandler>();
+    std::shared_ptr<LoopEnd> ended = std::make_shared<LoopEnd>();
     std::thread loop;
+    bool abandoned = false;
 };
 
-// The item at `index` of the menu bar's menu `title` (of the Font menu's
-// family `family` when given), found with the window locked.
+// The item at `index` of the menu bar's menu `title`; the window locked.
 inline BMenuItem* MenuItemOf(BWindow* window, const char* title, int32 index)
 {
     BMenuBar* bar = static_cast<BMenuBar*>(window->FindView("menubar"));
@@ -153,15 +184,6 @@ inline void Choose(BWindow* window, BMenuItem* item)
     window->Lock();
     item->Invoke();
     window->Unlock();
-}
-
-// Runs f with the window locked and gives back what it returns.
-template <class F> auto WithLock(BWindow* window, F f)
-{
-    window->Lock();
-    auto result = f();
-    window->Unlock();
-    return result;
 }
 
 // The running calendar windows, left to right (the cascade's order).

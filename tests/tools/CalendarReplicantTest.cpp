@@ -14,12 +14,13 @@
 #include "interface/View.h"
 #include "interface/Window.h"
 
+#include "DraggerTesting.h"
+#include "TempEnv.h"
+#include "Waiting.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -34,11 +35,6 @@ class CalendarReplicantTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/calreplicant.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base = pattern;
-        setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
-        setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
         ASSERT_EQ(kit::RegisterSignature(app_signature, CALENDAR_LIBRARY), B_OK);
 
         host = new BWindow(kHostFrame, "Host", B_TITLED_WINDOW, 0);
@@ -59,7 +55,6 @@ protected:
             source->Quit();
         }
         ASSERT_TRUE(headless::WaitIdle());
-        EXPECT_EQ(std::system(("rm -rf '" + base + "'").c_str()), 0);
     }
 
     // A window like the calendar's: the view below a 20-pixel strip, the
@@ -70,9 +65,8 @@ protected:
     }
     void DragToHost()
     {
-        const int x = int(kSourceFrame.left) + 3;
-        const int y = int(kSourceFrame.bottom) - 3;
-        headless::Drag(x, y, 450, 400);
+        const BPoint handle = Handle(kSourceFrame);
+        headless::Drag(int(handle.x), int(handle.y), 450, 400);
         ASSERT_TRUE(headless::WaitIdle());
     }
     CalendarView* Rebuilt()
@@ -85,7 +79,8 @@ protected:
         return view;
     }
 
-    std::string base;
+    TempEnv env;
+    const std::string base = env.root;
     BWindow* host = nullptr;
     BWindow* source = nullptr;
     HostShelf* shelf = nullptr;
@@ -147,21 +142,9 @@ TEST_F(CalendarReplicantTest, RemoveReplicantFromItsMenuDeletesIt)
     DragToHost();
     CalendarView* view = Rebuilt();
     ASSERT_NE(view, nullptr);
-    host->Lock();
-    BDragger* dragger = nullptr;
-    for (int32 i = 0; i < view->CountChildren(); ++i)
-        if (auto* d = dynamic_cast<BDragger*>(view->ChildAt(i)))
-            dragger = d;
+    BDragger* dragger = WithLock(host, [&] { return DraggerOf(view); });
     ASSERT_NE(dragger, nullptr);
-    const BRect handle = dragger->ConvertToScreen(dragger->Bounds());
-    host->Unlock();
-    headless::Click(int(handle.left) + 3, int(handle.top) + 3, B_SECONDARY_MOUSE_BUTTON);
-    ASSERT_TRUE(headless::WaitIdle());
-    host->Lock();
-    ASSERT_NE(dragger->Menu(), nullptr);
-    const BRect item = dragger->Menu()->ItemFrame(1);
-    host->Unlock();
-    headless::Click(int(item.left) + 10, int((item.top + item.bottom) / 2));
+    ASSERT_TRUE(ChooseFromDraggerMenu(host, dragger, 1, B_SECONDARY_MOUSE_BUTTON));
     ASSERT_TRUE(headless::WaitIdle());
     host->Lock();
     EXPECT_EQ(shelf->CountReplicants(), 0);
@@ -173,52 +156,21 @@ TEST_F(CalendarReplicantTest, RemoveReplicantFromItsMenuDeletesIt)
     EXPECT_FALSE(saved.HasMessage("replicant"));
 }
 
-// Visible windows, popups left out.
-size_t Windows()
-{
-    size_t count = 0;
-    for (const auto& info : headless::Windows())
-        count += !info.hidden && !info.popup ? 1 : 0;
-    return count;
-}
-
-bool WaitForWindows(size_t count)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Windows() != count) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 TEST_F(CalendarReplicantTest, AboutFromItsMenuShowsTheAboutBoxInTheHost)
 {
     OpenSource(3, 2001);
     DragToHost();
     CalendarView* view = Rebuilt();
     ASSERT_NE(view, nullptr);
-    const size_t before = Windows();
-    host->Lock();
-    BDragger* dragger = nullptr;
-    for (int32 i = 0; i < view->CountChildren(); ++i)
-        if (auto* d = dynamic_cast<BDragger*>(view->ChildAt(i)))
-            dragger = d;
+    const size_t before = VisibleWindows(false);
+    BDragger* dragger = WithLock(host, [&] { return DraggerOf(view); });
     ASSERT_NE(dragger, nullptr);
-    const BRect handle = dragger->ConvertToScreen(dragger->Bounds());
-    host->Unlock();
     // A press without moving opens the menu; its first entry is "About".
-    headless::Click(int(handle.left) + 3, int(handle.top) + 3);
-    ASSERT_TRUE(headless::WaitIdle());
-    host->Lock();
-    ASSERT_NE(dragger->Menu(), nullptr);
-    const BRect item = dragger->Menu()->ItemFrame(0);
-    host->Unlock();
-    headless::Click(int(item.left) + 10, int((item.top + item.bottom) / 2));
-    ASSERT_TRUE(WaitForWindows(before + 1)) << "the about box opens";
+    ASSERT_TRUE(ChooseFromDraggerMenu(host, dragger, 0));
+    ASSERT_TRUE(WaitUntil([&] { return VisibleWindows(false) == before + 1; }))
+        << "the about box opens";
     headless::KeyPress(B_ENTER);
-    ASSERT_TRUE(WaitForWindows(before));
+    ASSERT_TRUE(WaitUntil([&] { return VisibleWindows(false) == before; }));
     ASSERT_TRUE(headless::WaitIdle());
     EXPECT_EQ(Rebuilt(), view) << "the replicant stays";
 }

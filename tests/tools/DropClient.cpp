@@ -6,6 +6,8 @@
 // and prints the status the shelf answered ("status N") or "no reply".
 #include "interface/DropChannel.h"
 
+#include "DropReply.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,8 +41,6 @@ int main(int argc, char** argv)
         std::printf("no reply\n");
         return 0;
     }
-    int32 status = 0;
-    std::memcpy(&status, reply.data(), 4);
-    std::printf("status %d\n", static_cast<int>(status));
+    std::printf("status %d\n", static_cast<int>(ReplyStatus(reply)));
     return 0;
 }

@@ -2,6 +2,7 @@
 // restores, including archives it cannot rebuild and a damaged file.
 #include "HostShelf.h"
 #include "ShelfStore.h"
+#include "TempEnv.h"
 
 #include "app/Message.h"
 #include "interface/Headless.h"
@@ -21,19 +22,7 @@ namespace {
 class HostShelfTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/hostshelf.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base = pattern;
-        setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
-        path = base + "/state/kit/Shelf/replicants";
-    }
-    void TearDown() override
-    {
-        CloseHost();
-        EXPECT_EQ(std::system(("rm -rf '" + base + "'").c_str()), 0);
-    }
+    void TearDown() override { CloseHost(); }
 
     HostShelf* OpenHost()
     {
@@ -73,8 +62,9 @@ protected:
         return n;
     }
 
-    std::string base;
-    std::string path;
+    TempEnv env;
+    const std::string base = env.root;
+    const std::string path = base + "/state/kit/Shelf/replicants";
     BWindow* window = nullptr;
     HostShelf* shelf = nullptr;
     int32 restored = 0;

@@ -18,6 +18,10 @@
 #include "interface/View.h"
 #include "interface/Window.h"
 
+#include "DraggerTesting.h"
+#include "DropReply.h"
+#include "TempEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -53,13 +57,6 @@ class ShelfProcessTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/shelfprocess.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base = pattern;
-        ASSERT_EQ(mkdir((base + "/run").c_str(), 0700), 0);
-        setenv("XDG_RUNTIME_DIR", (base + "/run").c_str(), 1);
-        setenv("XDG_STATE_HOME", (base + "/state").c_str(), 1);
-        setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
         // What the two programs record when they start.
         ASSERT_EQ(kit::RegisterSignature(app_signature, CALENDAR_LIBRARY), B_OK);
         ASSERT_EQ(kit::RegisterSignature(kVeldariSignature, VELDARI_LIBRARY), B_OK);
@@ -71,7 +68,6 @@ protected:
             source->Lock();
             source->Quit();
         }
-        EXPECT_EQ(std::system(("rm -rf '" + base + "'").c_str()), 0);
     }
 
     void StartShelf()
@@ -85,11 +81,11 @@ protected:
             _exit(127);
         }
         // Ready once its socket answers for a point inside its window.
-        const bigtime_t until = kit::localsocket::MonotonicNow() + kPatience;
+        const bigtime_t until = kit::MonotonicNow() + kPatience;
         kit::DropTarget target;
         while (!kit::DropChannel::FindTarget(BPoint(500, 200), &target)) {
             ASSERT_TRUE(ShelfRunning()) << ReadFile(errors);
-            ASSERT_LT(kit::localsocket::MonotonicNow(), until) << "Shelf never listened";
+            ASSERT_LT(kit::MonotonicNow(), until) << "Shelf never listened";
             usleep(20000);
         }
         socket = target.socketPath;
@@ -112,9 +108,9 @@ protected:
     // Waits until the Shelf's saved file holds count replicants.
     bool WaitSaved(int32 count, BMessage* contents)
     {
-        const bigtime_t until = kit::localsocket::MonotonicNow() + kPatience;
+        const bigtime_t until = kit::MonotonicNow() + kPatience;
         const ShelfStore store(base + "/state/kit/Shelf/replicants");
-        while (kit::localsocket::MonotonicNow() < until) {
+        while (kit::MonotonicNow() < until) {
             BMessage archive;
             if (store.Load(contents) == B_OK
                 && contents->FindMessage("replicant", count - 1, &archive) == B_OK
@@ -130,7 +126,8 @@ protected:
         return OpenCalendarSource(&source, kSourceFrame, "Calendar", month, year);
     }
 
-    std::string base;
+    TempEnv env;
+    const std::string base = env.root;
     std::string errors;
     std::string socket;
     pid_t shelf = 0;
@@ -149,7 +146,8 @@ TEST_F(ShelfProcessTest, BothEditionsReachTheShelfAndSurviveItsRestart)
     source->Unlock();
 
     // The drag: from the handle to a point over the Shelf's window.
-    headless::Drag(int(kSourceFrame.left) + 3, int(kSourceFrame.bottom) - 3, 420, 340);
+    const BPoint handle = Handle(kSourceFrame);
+    headless::Drag(int(handle.x), int(handle.y), 420, 340);
     ASSERT_TRUE(headless::WaitIdle());
     BMessage saved;
     ASSERT_TRUE(WaitSaved(1, &saved)) << ReadFile(errors);
@@ -226,10 +224,7 @@ TEST_F(ShelfProcessTest, RefusesBadDropsAndKeepsRunning)
     for (const std::string& bytes : frames) {
         std::string reply;
         kit::DropChannel::Exchange(socket, bytes, &reply, 2000000);
-        int32 status = 0;
-        if (reply.size() >= 4)
-            std::memcpy(&status, reply.data(), 4);
-        EXPECT_NE(status, B_OK);
+        EXPECT_NE(ReplyStatus(reply), B_OK);
         EXPECT_TRUE(ShelfRunning());
     }
     kit::DropTarget target;

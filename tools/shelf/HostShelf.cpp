@@ -24,15 +24,9 @@ int32 HostShelf::Restore()
     if (status != B_OK)
         return 0;
     restoring = true;
-    int32 restored = 0;
-    int32 total = 0;
-    BMessage archive;
-    for (; contents.FindMessage("replicant", total, &archive) == B_OK; total++) {
-        if (AddReplicant(&archive) == B_OK)
-            restored++;
-        else
-            unrestored.push_back(archive);
-    }
+    const size_t unrestoredBefore = unrestored.size();
+    const int32 restored = RestoreReplicants(contents, &unrestored);
+    const int32 total = restored + static_cast<int32>(unrestored.size() - unrestoredBefore);
     restoring = false;
     if (total > 0)
         std::fprintf(stderr, "Shelf: restored %d of %d replicants\n", static_cast<int>(restored),

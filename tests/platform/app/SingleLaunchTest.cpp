@@ -159,7 +159,7 @@ TEST_F(SingleLaunchTest, SocketFolderIsMadePrivateAndMustBeOurs)
     std::string path;
     std::string dir = env.root + "/run/kit";
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-    ASSERT_EQ(kit::SingleLaunch::SocketDirectory(&path), B_OK);
+    ASSERT_EQ(kit::localsocket::SocketDirectory(&path), B_OK);
     EXPECT_EQ(path, dir);
     struct stat st;
     ASSERT_EQ(stat(dir.c_str(), &st), 0);
@@ -168,11 +168,11 @@ TEST_F(SingleLaunchTest, SocketFolderIsMadePrivateAndMustBeOurs)
     // A symbolic link in its place (to a folder someone else chose) is refused.
     rmdir(dir.c_str());
     ASSERT_EQ(symlink(env.root.c_str(), dir.c_str()), 0);
-    EXPECT_EQ(kit::SingleLaunch::SocketDirectory(&path), B_PERMISSION_DENIED);
+    EXPECT_EQ(kit::localsocket::SocketDirectory(&path), B_PERMISSION_DENIED);
 
     // Without XDG_RUNTIME_DIR: /tmp/kit-<uid>, ours and 0700.
     unsetenv("XDG_RUNTIME_DIR");
-    ASSERT_EQ(kit::SingleLaunch::SocketDirectory(&path), B_OK);
+    ASSERT_EQ(kit::localsocket::SocketDirectory(&path), B_OK);
     EXPECT_EQ(path, "/tmp/kit-" + std::to_string(getuid()));
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));

@@ -4,6 +4,9 @@
 #include "app/LocalSocket.h"
 #include "app/Message.h"
 
+#include "DropReply.h"
+#include "TempEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -74,21 +77,13 @@ std::string Header(uint32 magic, uint16 version, uint16 kind, uint32 length)
     return out;
 }
 
-int32 ReplyStatus(const std::string& payload)
-{
-    int32 status = 0;
-    if (payload.size() >= 4)
-        std::memcpy(&status, payload.data(), 4);
-    return status;
-}
-
 // Sends raw bytes, closes the sending side and reads whatever comes back.
 std::string RawExchange(const std::string& path, const std::string& bytes)
 {
     const int fd = kit::localsocket::Connect(path, 1000000);
     if (fd < 0)
         return "no connection";
-    const bigtime_t deadline = kit::localsocket::MonotonicNow() + 3000000;
+    const bigtime_t deadline = kit::MonotonicNow() + 3000000;
     kit::localsocket::WriteFully(fd, bytes.data(), bytes.size(), deadline);
     shutdown(fd, SHUT_WR);
     std::string reply;
@@ -104,10 +99,6 @@ class DropChannelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/droptest.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        runtime = pattern;
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         ASSERT_EQ(DropChannel::Listen(&receiver), B_OK);
         path = DropChannel::SocketPath();
         ASSERT_FALSE(path.empty());
@@ -116,8 +107,6 @@ protected:
     {
         DropChannel::Stop();
         EXPECT_NE(access(path.c_str(), F_OK), 0) << "the socket is removed";
-        std::string command = "rm -rf '" + runtime + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
     }
 
     // A query at (150, 150) must still be answered: the listener lives on.
@@ -131,7 +120,8 @@ protected:
         EXPECT_EQ(ReplyStatus(reply), B_OK);
     }
 
-    std::string runtime;
+    TempEnv env;
+    const std::string runtime = env.Runtime();
     std::string path;
     FakeReceiver receiver;
 };
@@ -274,6 +264,7 @@ TEST_F(DropChannelTest, RefusesAnotherUser)
         GTEST_SKIP() << "needs root to act as another user";
     // Open the way to the socket for the other user; the listener itself
     // must still refuse it.
+    ASSERT_EQ(chmod(env.root.c_str(), 0711), 0);
     ASSERT_EQ(chmod(runtime.c_str(), 0711), 0);
     ASSERT_EQ(chmod((runtime + "/kit").c_str(), 0711), 0);
     ASSERT_EQ(chmod(path.c_str(), 0666), 0);
@@ -286,7 +277,7 @@ TEST_F(DropChannelTest, RefusesAnotherUser)
         const int fd = kit::localsocket::Connect(path, 1000000);
         if (fd < 0)
             _exit(3);
-        const bigtime_t deadline = kit::localsocket::MonotonicNow() + 3000000;
+        const bigtime_t deadline = kit::MonotonicNow() + 3000000;
         kit::localsocket::WriteFully(fd, request.data(), request.size(), deadline);
         char reply[drop::kHeaderSize + 4];
         if (kit::localsocket::ReadFully(fd, reply, sizeof(reply), deadline) != B_OK)
@@ -306,17 +297,13 @@ TEST(DropFolderTest, RefusesAFolderOfAnotherUser)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to hand the folder to another user";
-    char pattern[] = "/tmp/droptest.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string runtime = pattern;
+    TempEnv env;
+    const std::string runtime = env.Runtime();
     ASSERT_EQ(mkdir((runtime + "/kit").c_str(), 0700), 0);
     ASSERT_EQ(chown((runtime + "/kit").c_str(), 65534, 65534), 0);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     FakeReceiver receiver;
     EXPECT_NE(DropChannel::Listen(&receiver), B_OK);
     EXPECT_TRUE(DropChannel::SocketPath().empty());
-    std::string command = "rm -rf '" + runtime + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include "interface/View.h"
 #include "interface/Window.h"
 
+#include "DraggerTesting.h"
+#include "TempEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -141,28 +144,11 @@ struct ShelfWindow
     BShelf* shelf;
 };
 
-BPoint Center(BRect r)
-{
-    return BPoint(std::floor((r.left + r.right) / 2), std::floor((r.top + r.bottom) / 2));
-}
-
 class ReplicantTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/replicanttest.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        runtime = pattern;
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        aboutRequests = 0;
-    }
-    void TearDown() override
-    {
-        ASSERT_TRUE(headless::WaitIdle());
-        std::string command = "rm -rf '" + runtime + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
+    void SetUp() override { aboutRequests = 0; }
+    void TearDown() override { ASSERT_TRUE(headless::WaitIdle()); }
 
     // A source window at (40, 40) with a 120 x 80 red swatch and its dragger.
     void OpenSource()
@@ -184,17 +170,8 @@ protected:
         source->Lock();
         source->Quit();
     }
-    // The handle of a view whose screen frame is r: its bottom-left 8 x 8.
-    static BPoint Handle(BRect r) { return BPoint(r.left + 3, r.bottom - 3); }
-    BDragger* DraggerOf(BView* replicant)
-    {
-        for (int32 i = 0; i < replicant->CountChildren(); ++i)
-            if (auto* d = dynamic_cast<BDragger*>(replicant->ChildAt(i)))
-                return d;
-        return nullptr;
-    }
 
-    std::string runtime;
+    TempEnv env;
     BWindow* source = nullptr;
     Swatch* swatch = nullptr;
     BDragger* dragger = nullptr;
@@ -319,14 +296,7 @@ TEST_F(ReplicantTest, MenuAboutAndRemove)
     for (const Case& c : opens) {
         SCOPED_TRACE(c.how);
         aboutRequests = 0;
-        headless::Click(int(handle.x), int(handle.y), c.buttons);
-        ASSERT_TRUE(headless::WaitIdle());
-        host.window->Lock();
-        kit::ReplicantMenu* menu = own->Menu();
-        ASSERT_NE(menu, nullptr);
-        const BPoint about = Center(menu->ItemFrame(0));
-        host.window->Unlock();
-        headless::Click(int(about.x), int(about.y));
+        ASSERT_TRUE(ChooseFromDraggerMenu(host.window, own, 0, c.buttons));
         ASSERT_TRUE(headless::WaitIdle());
         EXPECT_EQ(aboutRequests, 1);
         host.window->Lock();
@@ -341,13 +311,7 @@ TEST_F(ReplicantTest, MenuAboutAndRemove)
     ASSERT_TRUE(headless::WaitIdle());
     EXPECT_EQ(host.Count(), 1);
 
-    headless::Click(int(handle.x), int(handle.y));
-    ASSERT_TRUE(headless::WaitIdle());
-    host.window->Lock();
-    ASSERT_NE(own->Menu(), nullptr);
-    const BPoint remove = Center(own->Menu()->ItemFrame(1));
-    host.window->Unlock();
-    headless::Click(int(remove.x), int(remove.y));
+    ASSERT_TRUE(ChooseFromDraggerMenu(host.window, own, 1));
     ASSERT_TRUE(headless::WaitIdle());
     EXPECT_EQ(host.Count(), 0);
     EXPECT_EQ(swatchesAlive, alive - 1) << "the removed replicant is deleted";
