@@ -51,11 +51,6 @@ constexpr float kLiveLineX = 4;
 constexpr float kLiveLineTop = 4;
 constexpr float kTitleX = 14;
 
-bool IsMonth(int32 month)
-{
-    return month >= 1 && month <= 12;
-}
-
 } // namespace
 
 float GetFontSize(float width, const float* thresholds, const float* sizes)
@@ -141,7 +136,7 @@ void DaysView::Draw(BRect updateRect)
     if (view->thisYearMonth) {
         // One refresh: the month moved to and today's cell agree.
         const TodaySnapshot today = getTodaySnapshot();
-        if (IsMonth(today.month)) {
+        if (isValidMonth(today.month)) {
             view->month = today.month;
             view->year = today.year;
         }
@@ -353,15 +348,20 @@ void TimerView::Draw(BRect updateRect)
             window->Unlock();
         }
     } else {
-        SetHighColor(calendarView->viewColor);
-        FillRect(updateRect, B_SOLID_HIGH);
-        SetHighColor(kBlack);
-        if (calendarView->thisYearMonth)
-            DrawLiveLine(this);
-        else if (monthLabel != nullptr)
-            monthLabel->Draw(this);
+        DrawContent(this, updateRect);
     }
     CheckDayChange();
+}
+
+void TimerView::DrawContent(BView* target, BRect area)
+{
+    target->SetHighColor(calendarView->viewColor);
+    target->FillRect(area, B_SOLID_HIGH);
+    target->SetHighColor(kBlack);
+    if (calendarView->thisYearMonth)
+        DrawLiveLine(target);
+    else if (monthLabel != nullptr)
+        monthLabel->Draw(target);
 }
 
 void TimerView::DrawLiveLine(BView* target)
@@ -384,7 +384,7 @@ void TimerView::CheckDayChange()
     // was drawn, with the last refresh: never a mix of two.
     if (!todayTaken)
         today = lastTodaySnapshot();
-    if (!IsMonth(today.month))
+    if (!isValidMonth(today.month))
         return;
     if (view->syncDay != today.day || view->month != today.month || view->year != today.year) {
         view->syncDay = today.day;
@@ -462,14 +462,7 @@ void DrawView::DrawX()
     if (window == nullptr)
         return;
     window->Lock();
-    CalendarView* view = timerView->calendarView;
-    SetHighColor(view->viewColor);
-    FillRect(Bounds(), B_SOLID_HIGH);
-    SetHighColor(kBlack);
-    if (view->thisYearMonth)
-        timerView->DrawLiveLine(this);
-    else if (timerView->monthLabel != nullptr)
-        timerView->monthLabel->Draw(this);
+    timerView->DrawContent(this, Bounds());
     Sync();
     window->Unlock();
 }

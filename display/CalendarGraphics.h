@@ -97,6 +97,9 @@ private:
     // Draws the live line into target from a fresh refresh of today's date
     // and keeps that refresh for the day-change check of the same Draw.
     void DrawLiveLine(BView* target);
+    // The header's content, straight on the view or in the bitmap: area in
+    // the background colour, then the live line or the month's title.
+    void DrawContent(BView* target, BRect area);
     void CheckDayChange();
 
     TodaySnapshot today;

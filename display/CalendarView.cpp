@@ -30,22 +30,6 @@ int32 ClampYear(int32 year)
     return std::max<int32>(year, 1);
 }
 
-bool FindBoolOrFalse(BMessage* archive, const char* name)
-{
-    bool value = false;
-    if (archive->FindBool(name, &value) != B_OK)
-        return false;
-    return value;
-}
-
-uint8 FindColorByte(BMessage* archive, const char* name, uint8 fallback)
-{
-    int8 value = 0;
-    if (archive->FindInt8(name, &value) != B_OK)
-        return fallback;
-    return static_cast<uint8>(value);
-}
-
 } // namespace
 
 CalendarView::CalendarView(BRect frame, const char* name, int32 month, int32 year)
@@ -74,9 +58,17 @@ CalendarView::CalendarView(BMessage* archive)
     copy_font_name(family, archive->FindString("family", &text) == B_OK ? text : boldFamily);
     copy_font_name(style, archive->FindString("style", &text) == B_OK ? text : boldStyle);
 
-    viewColor.red = FindColorByte(archive, "vc_red", kGreen.red);
-    viewColor.green = FindColorByte(archive, "vc_green", kGreen.green);
-    viewColor.blue = FindColorByte(archive, "vc_blue", kGreen.blue);
+    // Find* leaves a value as it is when the field is missing: these start
+    // as the defaults.
+    int8 red = static_cast<int8>(kGreen.red);
+    int8 green = static_cast<int8>(kGreen.green);
+    int8 blue = static_cast<int8>(kGreen.blue);
+    archive->FindInt8("vc_red", &red);
+    archive->FindInt8("vc_green", &green);
+    archive->FindInt8("vc_blue", &blue);
+    viewColor.red = static_cast<uint8>(red);
+    viewColor.green = static_cast<uint8>(green);
+    viewColor.blue = static_cast<uint8>(blue);
     viewColor.alpha = 0;
 
     // Instantiate refuses archives without a month and year in range; an
@@ -85,8 +77,11 @@ CalendarView::CalendarView(BMessage* archive)
     int32 archivedYear = 1;
     archive->FindInt32("month", &archivedMonth);
     archive->FindInt32("year", &archivedYear);
-    InitCalendarView(archivedMonth, archivedYear, FindBoolOrFalse(archive, "showHolidays"),
-        FindBoolOrFalse(archive, "thisYearMonth"));
+    bool archivedShowHolidays = false;
+    bool archivedThisYearMonth = false;
+    archive->FindBool("showHolidays", &archivedShowHolidays);
+    archive->FindBool("thisYearMonth", &archivedThisYearMonth);
+    InitCalendarView(archivedMonth, archivedYear, archivedShowHolidays, archivedThisYearMonth);
 }
 
 CalendarView::~CalendarView()
@@ -156,7 +151,7 @@ BArchivable* CalendarView::Instantiate(BMessage* archive)
     if (archive->FindInt32("month", &archivedMonth) != B_OK
         || archive->FindInt32("year", &archivedYear) != B_OK)
         return nullptr;
-    if (archivedMonth < 1 || archivedMonth > 12 || archivedYear < 1)
+    if (!isValidMonth(archivedMonth) || archivedYear < 1)
         return nullptr;
     return new CalendarView(archive);
 }
@@ -194,10 +189,7 @@ void CalendarView::FrameResized(float width, float height)
 
 void CalendarView::AboutRequested()
 {
-    const std::string text = AboutText();
-    BAlert* alert
-        = new BAlert("", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
-    alert->Go();
+    ShowAboutBox();
 }
 
 void CalendarView::Invalidate()
@@ -222,4 +214,12 @@ std::string AboutText()
     text += "\nVersion 2.03 for BeOS R4\n\n";
     text += aboutCredits;
     return text;
+}
+
+void ShowAboutBox()
+{
+    const std::string text = AboutText();
+    BAlert* alert
+        = new BAlert("", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+    alert->Go();
 }

@@ -60,3 +60,5 @@ public:
 
 // The about box's text, the same for the view and the application.
 std::string AboutText();
+// Shows the about box with that text and waits until it is dismissed.
+void ShowAboutBox();

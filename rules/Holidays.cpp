@@ -47,7 +47,7 @@ int getAutumnalEquinox(int year)
 
 void getHolidays(std::int32_t year, std::int32_t month, std::int32_t entries[3])
 {
-    if (month < 1 || month > 12) {
+    if (!isValidMonth(month)) {
         entries[0] = entries[1] = entries[2] = kNoHoliday;
         return;
     }

@@ -30,11 +30,6 @@ const std::int32_t daysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243
 // refresh's values together.
 std::mutex refreshLock;
 
-bool isValidMonth(std::int32_t m)
-{
-    return m >= 1 && m <= 12;
-}
-
 // Years of 99 or less are taken as 1900 + year, for the leap test only.
 bool isLeapYear(std::int32_t y)
 {
@@ -147,6 +142,11 @@ std::int32_t getDayOfWeek(std::int32_t year, std::int32_t month, std::int32_t da
             n += 1;
     }
     return static_cast<std::int32_t>(n % 7);
+}
+
+bool isValidMonth(std::int32_t m)
+{
+    return m >= 1 && m <= 12;
 }
 
 std::int32_t daysInMonth(std::int32_t year, std::int32_t month)

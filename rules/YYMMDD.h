@@ -55,6 +55,9 @@ TodaySnapshot lastTodaySnapshot();
 // table holds keeps that field's value from the previous refresh.
 void setTodayFromClockText(const char* clockText);
 
+// Whether month is one of 1..12, the months every table here holds.
+bool isValidMonth(std::int32_t month);
+
 // The weekday of a date, 0 = Sunday. Years below 1 give the formula's own
 // values, -6 to 0; a month outside 1..12 counts as having no days before it.
 std::int32_t getDayOfWeek(std::int32_t year, std::int32_t month, std::int32_t day);

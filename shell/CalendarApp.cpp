@@ -8,7 +8,6 @@
 
 #include "app/AppDefs.h"
 #include "app/Message.h"
-#include "interface/Alert.h"
 #include "interface/Screen.h"
 
 #include <climits>
@@ -119,10 +118,7 @@ bool CalendarApplication::QuitRequested()
 
 void CalendarApplication::AboutRequested()
 {
-    const std::string text = AboutText();
-    BAlert* alert
-        = new BAlert("", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
-    alert->Go();
+    ShowAboutBox();
 }
 
 void PrepareProgram()

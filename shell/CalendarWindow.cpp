@@ -18,9 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <mutex>
-#include <utility>
-#include <vector>
 
 const char colorNames[kColorCount][8]
     = {"White", "Red", "Green", "Blue", "Cyan", "Magenta", "Yellow", "Gray"};
@@ -75,31 +72,19 @@ void UnmarkAll(BMenu* menu)
     }
 }
 
-// The calendar windows of the process from construction to destruction,
-// each with a messenger made while it surely existed.
-struct OpenWindows
-{
-    std::mutex mutex;
-    std::vector<std::pair<const void*, BMessenger>> windows;
-};
-
-OpenWindows& TheOpenWindows()
-{
-    static OpenWindows open;
-    return open;
-}
-
 } // namespace
 
 BMessenger OpenCalendarWindow(const void* pointer)
 {
-    OpenWindows& open = TheOpenWindows();
-    std::lock_guard lock(open.mutex);
-    for (const auto& [window, messenger] : open.windows) {
-        if (window == pointer)
-            return messenger;
-    }
-    return BMessenger();
+    const BMessenger messenger = kit::MessengerFor(pointer);
+    if (!messenger.LockTarget())
+        return BMessenger();
+    // Another kind of looper may live where a closed calendar window was.
+    BLooper* looper = nullptr;
+    messenger.Target(&looper);
+    const bool isCalendarWindow = dynamic_cast<CalendarWindow*>(looper) != nullptr;
+    looper->Unlock();
+    return isCalendarWindow ? messenger : BMessenger();
 }
 
 int32 MonthOfCommand(uint32 command)
@@ -134,11 +119,6 @@ CalendarWindow::CalendarWindow(BRect frame, int32 month, int32 year)
     , initialMonth(month)
     , initialYear(year)
 {
-    {
-        OpenWindows& open = TheOpenWindows();
-        std::lock_guard lock(open.mutex);
-        open.windows.emplace_back(this, BMessenger(nullptr, this));
-    }
     kit::TracePhase("calendar-window-base-made");
     SetupMenus();
     kit::TracePhase("menus-made");
@@ -175,12 +155,7 @@ void CalendarWindow::DispatchMessage(BMessage* message, BHandler* target)
         SetPulseRate(0);
 }
 
-CalendarWindow::~CalendarWindow()
-{
-    OpenWindows& open = TheOpenWindows();
-    std::lock_guard lock(open.mutex);
-    std::erase_if(open.windows, [this](const auto& entry) { return entry.first == this; });
-}
+CalendarWindow::~CalendarWindow() = default;
 
 void CalendarWindow::SetupMenus()
 {
@@ -278,13 +253,8 @@ void CalendarWindow::MessageReceived(BMessage* message)
         BMenuItem* item = sourceItem();
         if (item == nullptr)
             break;
-        if (view->showHolidays) {
-            view->showHolidays = false;
-            item->SetMarked(false);
-        } else {
-            view->showHolidays = true;
-            item->SetMarked(true);
-        }
+        view->showHolidays = !view->showHolidays;
+        item->SetMarked(view->showHolidays);
         Hide();
         redraw();
         break;

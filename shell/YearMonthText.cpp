@@ -1,5 +1,7 @@
 #include "YearMonthText.h"
 
+#include "YYMMDD.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -15,36 +17,35 @@ int32 ReadDecimal(const char* text)
     return static_cast<int32>(value);
 }
 
-bool IsValidMonth(int32 month)
-{
-    return month >= 1 && month <= 12;
-}
-
 bool IsValidYear(int32 year)
 {
     return year >= 1;
 }
 
-bool ApplyMonthText(const char* text, int32* month)
+namespace {
+
+// A field's text applied to *value when valid accepts what it reads.
+bool ApplyFieldText(const char* text, int32* value, bool (*valid)(int32))
 {
     if (text == nullptr || text[0] == '\0')
         return false;
-    const int32 value = ReadDecimal(text);
-    if (!IsValidMonth(value))
+    const int32 read = ReadDecimal(text);
+    if (!valid(read))
         return false;
-    *month = value;
+    *value = read;
     return true;
+}
+
+} // namespace
+
+bool ApplyMonthText(const char* text, int32* month)
+{
+    return ApplyFieldText(text, month, isValidMonth);
 }
 
 bool ApplyYearText(const char* text, int32* year)
 {
-    if (text == nullptr || text[0] == '\0')
-        return false;
-    const int32 value = ReadDecimal(text);
-    if (!IsValidYear(value))
-        return false;
-    *year = value;
-    return true;
+    return ApplyFieldText(text, year, IsValidYear);
 }
 
 bool ReadStartArguments(int argc, char** argv, int32* month, int32* year)
@@ -53,7 +54,7 @@ bool ReadStartArguments(int argc, char** argv, int32* month, int32* year)
         return false;
     const int32 newYear = ReadDecimal(argv[1]);
     const int32 newMonth = ReadDecimal(argv[2]);
-    if (!IsValidYear(newYear) || !IsValidMonth(newMonth)) {
+    if (!IsValidYear(newYear) || !isValidMonth(newMonth)) {
         std::fprintf(stderr,
             "%s: ignoring \"%s %s\": give a year (1 or more) and a month (1 to 12)\n", argv[0],
             argv[1], argv[2]);

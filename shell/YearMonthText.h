@@ -10,7 +10,7 @@
 // int32 limit.
 int32 ReadDecimal(const char* text);
 
-bool IsValidMonth(int32 month);
+// Year 1 and up; months are checked by isValidMonth (YYMMDD.h).
 bool IsValidYear(int32 year);
 
 // A dialog field: an empty text, or one whose value is out of bounds,

@@ -34,10 +34,9 @@ void FormatTitle(char* buffer, int32 month, int32 year, float cellWidth)
 {
     // The view keeps month in 1..12; anything else gets no name rather than
     // a read past the tables.
-    const bool known = month >= 1 && month <= 12;
-    const char* name = !known             ? ""
-        : cellWidth >= kFullNameCellWidth ? Monthnames[month]
-                                          : Shortmonthnames[month];
+    const char* name = !isValidMonth(month) ? ""
+        : cellWidth >= kFullNameCellWidth   ? Monthnames[month]
+                                            : Shortmonthnames[month];
     std::snprintf(buffer, kHeaderTextSize, "%s -  %d", name, year);
 }
 
