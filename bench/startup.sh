@@ -20,14 +20,13 @@ program=${1:-build/bin/Calendar}
 runs=${2:-7}
 idle_runs=${IDLE_RUNS:-3}
 tmp=$(mktemp -d)
-display=:$((200 + RANDOM % 50))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT
-export DISPLAY=$display XDG_RUNTIME_DIR=$tmp/run XDG_DATA_HOME=$tmp/data KIT_SERVER=sdl
+xvfb_pid=
+trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null; rm -rf "$tmp"' EXIT
+source tests/e2e/lib.sh # start_xvfb
+start_xvfb ":$((200 + RANDOM % 50))" || { echo "startup: Xvfb did not start" >&2; exit 1; }
+export XDG_RUNTIME_DIR=$tmp/run XDG_DATA_HOME=$tmp/data KIT_SERVER=sdl
 mkdir -p "$tmp/run" "$tmp/data"
 chmod 700 "$tmp/run"
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 # Font caches made stale by another process (a faketime run, a font
 # install) would be rebuilt inside the first timed start.
 fc-list >/dev/null 2>&1

@@ -10,17 +10,12 @@ chmod 700 "$repl/run"
 export XDG_RUNTIME_DIR=$repl/run XDG_STATE_HOME=$repl/state XDG_DATA_HOME=$repl/data
 repl_pids=()
 
-# repl_start NAME TITLE ARGS...: starts a program and waits for its window.
+# repl_start NAME TITLE ARGS...: start_window, keeping every pid to stop.
 repl_start() {
-  KIT_SERVER=sdl "$E2E_BIN/$1" "${@:3}" >"$repl/$1.out" 2>&1 &
-  repl_pid=$!
-  repl_pids+=("$repl_pid")
-  for _ in $(seq 100); do
-    xwininfo -name "$2" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  fail "$1 opened no window '$2': $(cat "$repl/$1.out")"
-  return 1
+  start_window "$@"
+  local status=$?
+  repl_pids+=("$e2e_pid")
+  return $status
 }
 repl_stop() {
   kill "$1" 2>/dev/null
@@ -35,15 +30,6 @@ repl_drag() {
   done
   xdotool mouseup 1
 }
-# repl_wait_pixel X Y RRGGBB: waits up to 5 s for the screen to show it.
-repl_wait_pixel() {
-  for _ in $(seq 50); do
-    screenshot
-    [ "$(pixel "$1" "$2")" = "$3" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # Shelf's content: (360, 80), 480 x 300. The calendar view: 201 x 161 under
 # its window's 20-pixel menu bar; its handle is its bottom-left 8 x 8.
@@ -55,7 +41,7 @@ green=80FF80 handle=484848 shelf_bg=D8D8D8
 
 repl_start Shelf Shelf || return
 wait_geometry Shelf "$shelf_x $shelf_y 480 300"
-shelf_pid=$repl_pid
+shelf_pid=$e2e_pid
 
 slot=0
 for program in Calendar Veldari; do
@@ -69,14 +55,14 @@ for program in Calendar Veldari; do
   tx=$((shelf_x + sx + 3)) ty=$((shelf_y + sy + view_h - 1 - 3))
   repl_drag "$hx" "$hy" "$tx" "$ty"
   left=$((shelf_x + sx)) top=$((shelf_y + sy)) bottom=$((shelf_y + sy + view_h - 1))
-  repl_wait_pixel $((left + 100)) $((top + 2)) "$green" ||
+  wait_pixel $((left + 100)) $((top + 2)) "$green" ||
     fail "$program: no calendar header in Shelf at $left,$top"
   expect_pixel $((left + 100)) $((top + 2)) "$green" "($program header in Shelf)"
   expect_pixel "$left" "$bottom" "$handle" "($program replicant's own handle)"
   expect_pixel $((left - 2)) $((top + 50)) "$shelf_bg" "(Shelf beside $program)"
   # The program keeps its own calendar.
   expect_pixel $((120 + 100)) $((40 + 21)) "$green" "($program still shows its calendar)"
-  repl_stop "$repl_pid"
+  repl_stop "$e2e_pid"
   slot=$((slot + 1))
 done
 # E2E_SHOTS=folder keeps the screen with both replicants for a person to see.
@@ -85,28 +71,27 @@ done
 [ -s "$XDG_STATE_HOME/kit/Shelf/replicants" ] || fail "Shelf saved nothing"
 
 # The replicants keep time in Shelf: the header's clock line changes.
-clock_before=$(convert "$E2E_TMP/screen.png" -crop "190x14+$((shelf_x + 12))+$((shelf_y + 14))" \
-  -depth 8 rgb:- | md5sum)
-sleep 2.2
-screenshot
-clock_after=$(convert "$E2E_TMP/screen.png" -crop "190x14+$((shelf_x + 12))+$((shelf_y + 14))" \
-  -depth 8 rgb:- | md5sum)
-[ "$clock_before" != "$clock_after" ] || fail "the replicant's clock line did not move"
+clock_line() {
+  convert "$E2E_TMP/screen.png" -crop "190x14+$((shelf_x + 12))+$((shelf_y + 14))" -depth 8 rgb:- | md5sum
+}
+clock_before=$(clock_line)
+clock_moved() { screenshot && [ "$(clock_line)" != "$clock_before" ]; }
+wait_until 3 clock_moved || fail "the replicant's clock line did not move"
 
 # Killed outright, then started again: both come back where they were.
 kill -9 "$shelf_pid"
 wait "$shelf_pid" 2>/dev/null
 repl_start Shelf Shelf || return
 wait_geometry Shelf "$shelf_x $shelf_y 480 300"
-shelf_pid=$repl_pid
+shelf_pid=$e2e_pid
 for s in "${slots[@]}"; do
   read -r sx sy <<<"$s"
   left=$((shelf_x + sx)) top=$((shelf_y + sy))
-  repl_wait_pixel $((left + 100)) $((top + 2)) "$green" ||
+  wait_pixel $((left + 100)) $((top + 2)) "$green" ||
     fail "restarted Shelf does not show the calendar at $left,$top"
   expect_pixel "$left" $((top + view_h - 1)) "$handle" "(restored replicant's handle)"
 done
-grep -q "restored 2 of 2 replicants" "$repl/Shelf.out" || fail "Shelf: $(cat "$repl/Shelf.out")"
+grep -q "restored 2 of 2 replicants" "$e2e_out" || fail "Shelf: $(cat "$e2e_out")"
 
 # Bad messages on Shelf's socket are refused; Shelf answers afterwards.
 for bad in garbage oversized; do
@@ -121,3 +106,4 @@ screenshot
 expect_pixel $((shelf_x + 110)) $((shelf_y + 12)) "$green" "(still shown after bad messages)"
 
 for p in "${repl_pids[@]}"; do repl_stop "$p"; done
+e2e_pid=

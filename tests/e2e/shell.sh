@@ -9,10 +9,7 @@ faketime_lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 # start_calendar PROGRAM ARGS...: starts it (own runtime folder, so that no
 # other running copy counts for single launch) and waits for its window.
 start_calendar() {
-  local out="$E2E_TMP/$1.out"
-  KIT_SERVER=sdl XDG_RUNTIME_DIR="$E2E_TMP/run" XDG_DATA_HOME="$E2E_TMP/data" \
-    "$E2E_BIN/$1" "${@:2}" >"$out" 2>&1 &
-  e2e_pid=$!
+  XDG_RUNTIME_DIR="$E2E_TMP/run" XDG_DATA_HOME="$E2E_TMP/data" launch "$@"
   wait_geometry "$1" "120 40 201 181" || return 1
   sleep 0.3
   # A first click on the grid: the window takes the pointer and keyboard.
@@ -57,14 +54,48 @@ cell_fill() {
 calendar_windows() {
   local id
   for id in $(xdotool search --onlyvisible --name "^$program\$" 2>/dev/null); do
-    xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-      /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
+    window_geometry -id "$id"
   done
+}
+# has_window "X Y W H": whether one of them is there.
+has_window() {
+  calendar_windows | grep -q "^$1\$"
+}
+# named_windows: how many windows are named like a calendar program (its
+# own and its alerts); named_windows_are OP N: whether that count OP N.
+named_windows() {
+  xwininfo -root -tree | grep -c 'Calendar\|Veldari'
+}
+named_windows_are() {
+  [ "$(named_windows)" "$1" "$2" ]
+}
+dialog_shown() {
+  xwininfo -root -tree | grep -q '176x76+120+80'
+}
+# dialog_unmapped: whether the year/month dialog is hidden; its map state in
+# dialog_state.
+dialog_unmapped() {
+  dialog_state=$(xwininfo -name MMYY | awk '/Map State/ {print $NF}')
+  [ "$dialog_state" = IsUnMapped ]
 }
 expect_cell() {
   local got
   got=$(cell_ink "$1" "$2")
   [ "$got" = "$3" ] || fail "$program: cell $1,$2 holds $got, expected $3 ($4)"
+}
+# cells_hold ROW COLUMN INK...: takes a screenshot; whether each of those
+# cells holds its ink.
+cells_hold() {
+  screenshot
+  while (($#)); do
+    [ "$(cell_ink "$1" "$2")" = "$3" ] || return 1
+    shift 3
+  done
+}
+# wait_cells ROW COLUMN INK...: waits up to 5 s for the grid to show them;
+# the last screenshot stays for the checks that follow.
+wait_cells() {
+  wait_until 5 cells_hold "$@"
 }
 
 for program in Calendar Veldari; do
@@ -74,7 +105,7 @@ for program in Calendar Veldari; do
 
   # December 1999 starts on a Wednesday: Monday's first cell is empty.
   start_calendar "$program" 1999 12 || continue
-  screenshot
+  wait_cells 0 1 none 0 3 dark 0 6 blue
   expect_pixel 122 64 80FF80 "(green background, $program)"
   expect_cell 0 1 none "December 1999"
   expect_cell 0 3 dark "December 1999"
@@ -82,13 +113,13 @@ for program in Calendar Veldari; do
 
   # Month > March: 1 March 1999 is a Monday.
   choose $month_x 2
-  screenshot
+  wait_cells 0 1 dark 1 0 red
   expect_cell 0 1 dark "March 1999"
   expect_cell 1 0 red "Sunday 7 March 1999"
 
   # Year > Next: 1 March 2000 is a Wednesday.
   choose $year_x 0
-  screenshot
+  wait_cells 0 1 none 0 3 dark
   expect_cell 0 1 none "March 2000"
   expect_cell 0 3 dark "March 2000"
   [ "$(window_geometry "$program")" = "120 40 201 181" ] || fail "$program: the window moved or left"
@@ -101,42 +132,38 @@ for program in Calendar Veldari; do
   # The Color submenu is the popup furthest right.
   color_x=$(xwininfo -root -tree | awk '/has no name.*\+60 +\+/ { split($NF, p, "+"); if (p[2] > x) x = p[2] } END { print x + 0 }')
   xdotool mousemove $((color_x + 30)) $((60 + 1 + 20 + 10)) click 1
-  sleep 0.4
-  screenshot
+  wait_pixel 122 64 FF8080
   expect_pixel 122 64 FF8080 "(red background after Color > Red, $program)"
 
   # The year/month dialog: over the window, 40 below its top.
   choose $file_x 2
-  xwininfo -root -tree | grep -q '176x76+120+80' || fail "$program: the dialog is not at (120, 80)"
+  wait_until 3 dialog_shown || fail "$program: the dialog is not at (120, 80)"
   xdotool mousemove 150 99 click 1
   xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
   xdotool type 2024
   xdotool key Tab
   xdotool type 2
   xdotool mousemove 247 132 click 1
-  sleep 0.5
-  screenshot
+  wait_cells 0 3 none 0 4 dark
   # February 2024 starts on a Thursday; the 23rd is the Emperor's Birthday.
   expect_cell 0 3 none "February 2024"
   expect_cell 0 4 dark "February 2024"
-  dialog_state=$(xwininfo -name MMYY | awk '/Map State/ {print $NF}')
-  [ "$dialog_state" = IsUnMapped ] || fail "$program: the dialog stayed after OK ($dialog_state)"
+  wait_until 3 dialog_unmapped || fail "$program: the dialog stayed after OK ($dialog_state)"
 
   # Holidays: Veldari starts with them marked, Calendar without. Monday
   # 12 February 2024 stands in for the Sunday holiday before it.
   if [ "$program" = Veldari ]; then first=red second=dark; else first=dark second=red; fi
   expect_cell 2 1 $first "12 February 2024 before the holiday switch"
   choose $file_x 4
-  screenshot
+  wait_cells 2 1 $second
   expect_cell 2 1 $second "12 February 2024 after the holiday switch"
   choose $file_x 4
-  screenshot
+  wait_cells 2 1 $first
   expect_cell 2 1 $first "12 February 2024 after switching back"
 
   # File > New: the second window 20 right and 20 down.
   choose $file_x 3
-  sleep 0.3
-  calendar_windows | grep -q '^140 60 201 181$' || fail "$program: no second window at (140, 60): $(calendar_windows | tr '\n' ';')"
+  wait_until 3 has_window "140 60 201 181" || fail "$program: no second window at (140, 60): $(calendar_windows | tr '\n' ';')"
 
   # A second start of the running edition opens nothing and ends.
   expected_windows=$(calendar_windows | grep -c ' 201 181$')
@@ -148,21 +175,17 @@ for program in Calendar Veldari; do
   [ "$count" = "$expected_windows" ] || fail "$program: $count calendar windows after a second start, expected 2"
 
   # About shows the alert; Return presses its OK.
-  before=$(xwininfo -root -tree | grep -c 'Calendar\|Veldari')
+  before=$(named_windows)
   choose $file_x 0
-  sleep 0.3
-  after=$(xwininfo -root -tree | grep -c 'Calendar\|Veldari')
-  [ "$after" -gt "$before" ] || fail "$program: About showed no alert"
+  wait_until 3 named_windows_are -gt "$before" || fail "$program: About showed no alert"
+  sleep 0.3 # the alert takes the keyboard once it is shown
   xdotool key Return
-  sleep 0.4
-  after=$(xwininfo -root -tree | grep -c 'Calendar\|Veldari')
-  [ "$after" = "$before" ] || fail "$program: the alert did not close on Return"
+  wait_until 3 named_windows_are = "$before" || fail "$program: the alert did not close on Return"
 
   # Closing both windows ends the program with status 0.
   choose $((file_x + 20)) 5 60
   choose $file_x 5
-  for _ in $(seq 50); do kill -0 "$e2e_pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$e2e_pid" 2>/dev/null; then
+  if ! wait_until 5 program_ended; then
     fail "$program: still running after its last window closed"
     stop_program
   else
@@ -178,14 +201,14 @@ for program in Calendar Veldari; do
   # rescans all fonts (about 0.3 s).
   rm -rf "$E2E_TMP/run"/*
   LD_PRELOAD=$faketime_lib NO_FAKE_STAT=1 FAKETIME="@2024-02-23 10:00:00" start_calendar "$program" || continue
-  screenshot
+  wait_cells 0 4 dark
   [ "$(cell_fill 3 5)" = FFFF00 ] || fail "$program: 23 February 2024 is not yellow under faketime ($(cell_fill 3 5))"
   expect_cell 0 4 dark "February 2024 under faketime"
   # Two arguments that are no month: today's month, and one line on stderr.
   stop_program
   LD_PRELOAD=$faketime_lib NO_FAKE_STAT=1 FAKETIME="@2024-02-23 10:00:00" start_calendar "$program" 1999 13 || continue
-  screenshot
+  wait_cells 0 4 dark
   [ "$(cell_fill 3 5)" = FFFF00 ] || fail "$program: 1999 13 did not give today's month"
-  [ "$(wc -l <"$E2E_TMP/$program.out")" = 1 ] || fail "$program: expected one line on stderr: $(cat "$E2E_TMP/$program.out")"
+  [ "$(wc -l <"$e2e_out")" = 1 ] || fail "$program: expected one line on stderr: $(cat "$e2e_out")"
   stop_program
 done

@@ -2,7 +2,7 @@
 # (201 x 181 pixels), and what it draws is on screen.
 start_program KitWindowProbe "e2e frame" 120 40 320 220 || return
 wait_geometry "e2e frame" "120 40 201 181"
-screenshot
+wait_pixel 120 40 FF0000 320 220 00FF00
 expect_pixel 120 40 FF0000 "(red square, top-left corner)"
 expect_pixel 129 49 FF0000 "(red square, its far corner)"
 expect_pixel 130 50 0000FF "(blue content)"

@@ -7,11 +7,7 @@ for x in 330 360 390 420 450; do
   xdotool mousemove "$x" 400 click 1
   sleep 0.15
 done
-for _ in $(seq 30); do
-  screenshot
-  [ "$(pixel 450 400)" = FFFF00 ] && [ "$(pixel 330 400)" = FFFF00 ] && break
-  sleep 0.1
-done
+wait_pixel 450 400 FFFF00 330 400 FFFF00
 for x in 330 360 390 420 450; do
   expect_pixel "$x" 400 FFFF00 "(click mark at $x)"
 done
