@@ -1,5 +1,5 @@
 // Redraw and measuring costs of the kit. Headless by default; run under a
-// display (or KIT_SERVER=sdl) to include presenting through SDL.
+// display to include presenting through the X11 server.
 #include "interface/Font.h"
 #include "interface/Headless.h"
 #include "interface/View.h"

@@ -24,7 +24,7 @@ xvfb_pid=
 trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null; rm -rf "$tmp"' EXIT
 source tests/e2e/lib.sh # start_xvfb
 start_xvfb ":$((200 + RANDOM % 50))" || { echo "startup: Xvfb did not start" >&2; exit 1; }
-export XDG_RUNTIME_DIR=$tmp/run XDG_DATA_HOME=$tmp/data KIT_SERVER=sdl
+export XDG_RUNTIME_DIR=$tmp/run XDG_DATA_HOME=$tmp/data
 mkdir -p "$tmp/run" "$tmp/data"
 chmod 700 "$tmp/run"
 # Font caches made stale by another process (a faketime run, a font

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/DisplayHooks.h"
 #include "app/LooperState.h"
 #include "app/Message.h"
 #include "app/Roster.h"
@@ -99,6 +100,8 @@ BApplication::BApplication(const char* sig, uint32 flags)
     uint32 launch = flags & B_LAUNCH_MASK;
     if (launch != B_SINGLE_LAUNCH && launch != B_EXCLUSIVE_LAUNCH)
         return;
+    // A copy that cannot reach its display must not count as the running one.
+    kit::OpenDisplay();
     singleLaunch = std::make_unique<kit::SingleLaunch>(sig);
     BMessenger self(this);
     auto outcome = singleLaunch->Start(ArgvMessage(ProcessArguments()),

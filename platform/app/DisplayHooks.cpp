@@ -5,6 +5,7 @@
 namespace {
 
 std::atomic<kit::DisplayHooks*> installedHooks{nullptr};
+std::atomic<void (*)()> displayOpener{nullptr};
 const char handCursor = 0;
 const char defaultCursor = 0;
 std::atomic<const void*> currentCursor{&defaultCursor};
@@ -24,6 +25,17 @@ void SetDisplayHooks(DisplayHooks* hooks)
 DisplayHooks* GetDisplayHooks()
 {
     return installedHooks;
+}
+
+void OpenDisplay()
+{
+    if (void (*open)() = displayOpener.load())
+        open();
+}
+
+void SetDisplayOpener(void (*open)())
+{
+    displayOpener = open;
 }
 
 StandardCursor StandardCursorOf(const void* cursor)

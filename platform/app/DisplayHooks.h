@@ -22,6 +22,12 @@ public:
 void SetDisplayHooks(DisplayHooks* hooks);
 DisplayHooks* GetDisplayHooks();
 
+// Opens the display now, ending the program with a message when it cannot
+// be opened; does nothing where no display side is linked in.
+void OpenDisplay();
+// Installed by the display side when it loads.
+void SetDisplayOpener(void (*open)());
+
 enum class StandardCursor { None, Default, Hand };
 // Which standard cursor a cursor pointer is, None for application data.
 StandardCursor StandardCursorOf(const void* cursor);

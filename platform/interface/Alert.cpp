@@ -7,6 +7,7 @@
 #include "interface/Invoker.h"
 #include "interface/Screen.h"
 #include "interface/WindowList.h"
+#include "server/Server.h"
 
 #include <cmath>
 #include <condition_variable>
@@ -110,6 +111,12 @@ status_t BAlert::Go(BInvoker* target)
 
 void BAlert::MessageReceived(BMessage* message)
 {
+    if (message->what == kit::kMsgSurfaceCloseRequested) {
+        // A window manager's close answers as the last button, the one
+        // Enter presses.
+        Finish(buttonCount - 1);
+        return;
+    }
     if (message->what != kButtonPressed) {
         BWindow::MessageReceived(message);
         return;

@@ -69,6 +69,22 @@ enum : uint8 {
     B_DELETE = 0x7f,
 };
 
+// Function keys as they arrive in "key" (their "bytes" is B_FUNCTION_KEY).
+enum : uint32 {
+    B_F1_KEY = 0x02,
+    B_F2_KEY,
+    B_F3_KEY,
+    B_F4_KEY,
+    B_F5_KEY,
+    B_F6_KEY,
+    B_F7_KEY,
+    B_F8_KEY,
+    B_F9_KEY,
+    B_F10_KEY,
+    B_F11_KEY,
+    B_F12_KEY,
+};
+
 enum : uint32 {
     B_PRIMARY_MOUSE_BUTTON = 1,
     B_SECONDARY_MOUSE_BUTTON = 2,

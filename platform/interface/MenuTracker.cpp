@@ -120,7 +120,7 @@ void MenuTracker::ClosePopupsFrom(size_t level)
         last.menu->SetHighlighted(-1);
         // The menu outlives its popup: take it out. The popup is hidden and
         // kept for the next menu: X servers take a window destroyed just
-        // after it was mapped badly (SDL may still be sending it events).
+        // after it was mapped badly (events for it may still be on the way).
         last.menu->RemoveSelf();
         last.popup->Hide();
         spare.push_back(last.popup);

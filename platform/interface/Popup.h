@@ -1,6 +1,6 @@
 // kit::Popup is a surface that a window owns for menus: a root view whose
 // drawing goes to the popup's own buffer, shown above other windows (an
-// override-redirect popup window under SDL). Its input arrives in the
+// override-redirect popup window on X11). Its input arrives in the
 // owning window's thread and goes to the popup's views, after the window's
 // event filters. Create, use and close it in the owning window's thread.
 #pragma once

@@ -99,6 +99,14 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
         }
         break;
     }
+    case kit::kMsgSurfaceCloseRequested:
+        // A closable window quits as it would on B_QUIT_REQUESTED; any
+        // other hears the request itself (an alert answers it).
+        if (!(flags & B_NOT_CLOSABLE))
+            PostMessage(B_QUIT_REQUESTED);
+        else
+            MessageReceived(msg);
+        break;
     case kit::kMsgSurfaceExposed: {
         kit::TracePhase("window-exposed");
         // A popup's expose comes here too: present that popup's pixels again.

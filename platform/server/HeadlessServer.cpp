@@ -5,6 +5,7 @@
 #include "app/KeyInfo.h"
 #include "app/Message.h"
 #include "interface/InterfaceDefs.h"
+#include "server/ServerEvents.h"
 
 #include <chrono>
 #include <cstdio>
@@ -118,14 +119,10 @@ void HeadlessServer::ActivateLocked(Surface* s)
     if (s == active || s->spec.kind == SurfaceKind::Popup || s->spec.avoidFocus)
         return;
     if (active) {
-        auto* m = new BMessage(kMsgSurfaceActivated);
-        m->AddBool("active", false);
-        active->Post(m);
+        active->Post(events::Activated(false));
     }
     active = s;
-    auto* m = new BMessage(kMsgSurfaceActivated);
-    m->AddBool("active", true);
-    s->Post(m);
+    s->Post(events::Activated(true));
 }
 
 void HeadlessServer::Show(int32 id)
@@ -152,9 +149,7 @@ void HeadlessServer::Hide(int32 id)
         capture = nullptr;
     if (active == s) {
         active = nullptr;
-        auto* m = new BMessage(kMsgSurfaceActivated);
-        m->AddBool("active", false);
-        s->Post(m);
+        s->Post(events::Activated(false));
         for (auto it = stack.rbegin(); it != stack.rend(); ++it)
             if ((*it)->spec.kind != SurfaceKind::Popup && !(*it)->spec.avoidFocus) {
                 ActivateLocked(*it);
@@ -288,15 +283,8 @@ HeadlessServer::Surface* HeadlessServer::TopAt(int x, int y)
 
 void HeadlessServer::PostMouse(Surface* s, uint32 what, int x, int y, int32 clicks)
 {
-    auto* m = new BMessage(what);
-    m->AddInt64("when", MonotonicNow());
-    m->AddPoint("where", BPoint(x - s->x, y - s->y));
-    m->AddPoint("screen_where", BPoint(x, y));
-    m->AddInt32("buttons", int32(buttons));
-    m->AddInt32("modifiers", int32(modifiers()));
-    if (what == B_MOUSE_DOWN)
-        m->AddInt32("clicks", clicks);
-    s->Post(m);
+    s->Post(events::Mouse(
+        what, BPoint(x - s->x, y - s->y), BPoint(x, y), buttons, modifiers(), clicks));
 }
 
 void HeadlessServer::MouseMove(int x, int y)
@@ -348,20 +336,14 @@ void HeadlessServer::Key(uint32 code, const std::string& bytes, uint32 mods, boo
     // Keys go to the active window; its open popups take them from there.
     if (!active)
         return;
-    auto* m = new BMessage(down ? B_KEY_DOWN : B_KEY_UP);
-    m->AddInt64("when", MonotonicNow());
-    m->AddString("bytes", bytes.c_str());
-    m->AddInt32("raw_char", int32(code));
-    m->AddInt32("key", int32(code));
-    m->AddInt32("modifiers", int32(mods));
-    active->Post(m);
+    active->Post(events::Key(down ? B_KEY_DOWN : B_KEY_UP, bytes, int32(code), int32(code), mods));
 }
 
 void HeadlessServer::UserClose(int32 id)
 {
     std::lock_guard lock(mutex);
     if (Surface* s = Find(id))
-        s->Post(new BMessage(B_QUIT_REQUESTED));
+        s->Post(events::CloseRequested());
 }
 
 void HeadlessServer::UserResize(int32 id, int w, int h)
@@ -371,10 +353,7 @@ void HeadlessServer::UserResize(int32 id, int w, int h)
     if (!s || w < 1 || h < 1 || w > 16384 || h > 16384)
         return;
     s->front->Resize(w, h);
-    auto* m = new BMessage(kMsgSurfaceResized);
-    m->AddInt32("width", w);
-    m->AddInt32("height", h);
-    s->Post(m);
+    s->Post(events::Resized(w, h));
     ScreenChangedLocked();
 }
 
@@ -386,9 +365,7 @@ void HeadlessServer::UserMove(int32 id, int x, int y)
         return;
     s->x = x;
     s->y = y;
-    auto* m = new BMessage(kMsgSurfaceMoved);
-    m->AddPoint("where", BPoint(x, y));
-    s->Post(m);
+    s->Post(events::Moved(BPoint(x, y)));
     ScreenChangedLocked();
 }
 

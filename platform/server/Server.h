@@ -1,7 +1,7 @@
 // kit::Server is the connection to the display: it puts surfaces (windows
 // and popups) on screen, shows what their back buffers hold, and sends
-// their input to their owners as messages. Backends: SdlServer (real
-// windows) and HeadlessServer (a virtual screen for tests).
+// their input to their owners as messages. Backends: X11Server (real
+// windows through xcb) and HeadlessServer (a virtual screen for tests).
 #pragma once
 
 #include "interface/Rect.h"
@@ -40,19 +40,48 @@ struct SurfaceSpec
 
 enum class CursorShape { Default, Hand };
 
-// Messages the server sends besides the interface's mouse and key codes.
+// Every message a backend sends to a surface's client (built by
+// server/ServerEvents.h, so that all backends agree):
+//
+//   B_MOUSE_DOWN, B_MOUSE_UP, B_MOUSE_MOVED
+//       "when" int64 (monotonic us), "where" BPoint (surface), "screen_where"
+//       BPoint (screen), "buttons" int32 (held after the event: B_PRIMARY_,
+//       B_SECONDARY_, B_TERTIARY_MOUSE_BUTTON), "modifiers" int32; a press
+//       also "clicks" int32 (2 for a double click). While a button is held
+//       every mouse message goes to the surface that took the press; when
+//       the pointer leaves a surface it gets one B_MOUSE_MOVED outside.
+//   B_MOUSE_WHEEL_CHANGED
+//       "when", "where", "screen_where", "modifiers", "be:wheel_delta_x" and
+//       "be:wheel_delta_y" float (+1 a notch right or down, -1 left or up).
+//   B_KEY_DOWN, B_KEY_UP (to the surface with the keyboard; never a popup)
+//       "when", "bytes" string (UTF-8: the text typed, or one of the
+//       special bytes B_ENTER, B_TAB, B_ESCAPE, arrows, B_HOME, B_END,
+//       B_PAGE_UP, B_PAGE_DOWN, B_INSERT, B_DELETE, B_BACKSPACE,
+//       B_FUNCTION_KEY), "raw_char" int32 (the byte, or 0 past ASCII),
+//       "key" int32 (the same, but B_F1_KEY..B_F12_KEY for function keys),
+//       "modifiers" int32. With Command or Control held, "bytes" is the
+//       key's unshifted character, so that shortcuts match. Modifier keys
+//       alone send nothing; a release sends only special and ASCII keys.
+//   kMsgSurfaceResized "width", "height" int32 pixels (by the user)
+//   kMsgSurfaceMoved "where" BPoint (screen; the content's top left)
+//   kMsgSurfaceActivated "active" bool (keyboard focus gained or lost)
+//   kMsgSurfaceExposed the server lost the pixels: present all again
+//   kMsgSurfaceCloseRequested the user asked to close it (the window
+//       decides: a closable one quits, an alert answers as its last button)
 enum : uint32 {
-    kMsgSurfaceResized = '_kRS',   // "width", "height" (int32 pixels)
-    kMsgSurfaceMoved = '_kMV',     // "where" (BPoint, screen)
-    kMsgSurfaceActivated = '_kAC', // "active" (bool)
-    kMsgSurfaceExposed = '_kEX',   // the server lost the pixels; present all again
+    kMsgSurfaceResized = '_kRS',
+    kMsgSurfaceMoved = '_kMV',
+    kMsgSurfaceActivated = '_kAC',
+    kMsgSurfaceExposed = '_kEX',
+    kMsgSurfaceCloseRequested = '_kCL',
 };
 
 class Server
 {
 public:
-    // The process's server, made on first use: KIT_SERVER=headless|sdl, else
-    // SDL when a display is set, else headless.
+    // The process's server, made on first use: headless when
+    // KIT_SERVER=headless, else the X11 server on $DISPLAY. When that
+    // display cannot be opened the program says so and exits with status 1.
     static Server& Get();
     // Starts making the process's server on a background thread, so that
     // connecting to the display overlaps the program's own start-up; Get()
@@ -79,6 +108,10 @@ public:
     virtual void Present(int32 id, const Painter& back, const Region& area) = 0;
     // Returns once everything presented before is on screen.
     virtual void Sync() { }
+
+    // A text field of the surface has taken (or given up) the keyboard: the
+    // backend opens its input method at the first one.
+    virtual void SetTextInput(int32 id, bool active) { }
 
     virtual void SetCursor(CursorShape shape) = 0;
     virtual bool GetClipboard(std::string* text) = 0;

@@ -2,7 +2,7 @@
 // display hooks to it.
 #include "app/DisplayHooks.h"
 #include "server/HeadlessServer.h"
-#include "server/SdlServer.h"
+#include "server/X11Server.h"
 
 #include <atomic>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace kit {
 
@@ -29,30 +30,47 @@ public:
     void SetCursor(const void* cursor) override { Server::Get().SetCursor(ShapeOf(cursor)); }
 };
 
-bool Set(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v && *v;
-}
+// Why the display could not be opened, once Make has failed.
+std::string gFailure;
 
 Server* Make()
 {
     const char* choice = std::getenv("KIT_SERVER");
-    bool wantSdl = choice && std::strcmp(choice, "sdl") == 0;
-    bool wantHeadless = choice && std::strcmp(choice, "headless") == 0;
-    if (!wantHeadless && (wantSdl || Set("DISPLAY") || Set("WAYLAND_DISPLAY"))) {
-        std::string error;
-        if (auto s = CreateSdlServer(&error))
-            return s.release();
-        std::fprintf(
-            stderr, "kit: cannot open the display (%s); running headless.\n", error.c_str());
-    } else if (!wantHeadless) {
-        std::fprintf(stderr,
-            "kit: no display ($DISPLAY and $WAYLAND_DISPLAY are unset): running headless; "
-            "set KIT_SNAPSHOT=file.png to see the screen in that file.\n");
+    if (choice && std::strcmp(choice, "headless") == 0)
+        return new HeadlessServer;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        gFailure = "cannot open display (DISPLAY is not set)";
+        return nullptr;
     }
-    return new HeadlessServer;
+    std::string error;
+    if (auto s = CreateX11Server(display, &error))
+        return s.release();
+    gFailure = error;
+    return nullptr;
 }
+
+// Never an invisible run: a program without its display says so and ends.
+[[noreturn]] void Fail()
+{
+    const char* program = program_invocation_short_name;
+    std::fprintf(stderr, "%s: %s\n", program && *program ? program : "kit", gFailure.c_str());
+    std::fflush(stderr);
+    // The main thread ends the program as usual; any other thread may be
+    // inside the program's own objects, which exit would destroy.
+    if (gettid() == getpid())
+        std::exit(1);
+    _exit(1);
+}
+
+void OpenDisplay()
+{
+    Server::Get();
+}
+
+// The application side asks for the display before it counts itself as
+// running (single launch), so that a failed start blocks no later one.
+const bool gOpenerSet = (SetDisplayOpener(&OpenDisplay), true);
 
 } // namespace
 
@@ -63,18 +81,25 @@ Server& Server::Get()
         // Lives for the whole process: window threads may still present
         // while static objects are destroyed at exit.
         Server* s = Make();
+        if (!s)
+            return;
         gServer = s;
         static Hooks hooks;
         SetDisplayHooks(&hooks);
         if (const void* c = CurrentCursor())
             s->SetCursor(ShapeOf(c));
     });
-    return *gServer.load();
+    Server* s = gServer.load();
+    if (!s)
+        Fail();
+    return *s;
 }
 
 void Server::Warm()
 {
-    // Joined at exit, before the statics the server uses are destroyed.
+    // Joined at exit, before the statics the server uses are destroyed. A
+    // display that cannot be opened ends the program from whichever thread
+    // asks first.
     static std::jthread warmer([] { Get(); });
 }
 

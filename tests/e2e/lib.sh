@@ -21,10 +21,10 @@ wait_until() {
 }
 
 # launch NAME ARGS...: runs the build's program in the background on the
-# SDL server, its output into $e2e_out; sets e2e_pid.
+# X11 server, its output into $e2e_out; sets e2e_pid.
 launch() {
   e2e_out="$E2E_TMP/$1.$$.out"
-  KIT_SERVER=sdl "$E2E_BIN/$1" "${@:2}" >"$e2e_out" 2>&1 &
+  "$E2E_BIN/$1" "${@:2}" >"$e2e_out" 2>&1 &
   e2e_pid=$!
 }
 
@@ -73,8 +73,11 @@ window_geometry() {
   local info
   if [ "$1" = -id ]; then set -- -id "$2"; else set -- -name "$1"; fi
   info=$(xwininfo "$@" 2>/dev/null) || return 1
+  # xwininfo gives the corner outside the window's X border; the content
+  # starts inside it.
   awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-       /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}' <<<"$info"
+       /Border width/ {b=$NF}
+       /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x + b, y + b, w, h}' <<<"$info"
 }
 
 # geometry_is TITLE "X Y W H": whether the window is there; leaves what it

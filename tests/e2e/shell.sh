@@ -70,7 +70,7 @@ named_windows_are() {
   [ "$(named_windows)" "$1" "$2" ]
 }
 dialog_shown() {
-  xwininfo -root -tree | grep -q '176x76+120+80'
+  geometry_is MMYY "120 80 176 76"
 }
 # dialog_unmapped: whether the year/month dialog is hidden; its map state in
 # dialog_state.
@@ -167,7 +167,7 @@ for program in Calendar Veldari; do
 
   # A second start of the running edition opens nothing and ends.
   expected_windows=$(calendar_windows | grep -c ' 201 181$')
-  KIT_SERVER=sdl XDG_RUNTIME_DIR="$E2E_TMP/run" XDG_DATA_HOME="$E2E_TMP/data" \
+  XDG_RUNTIME_DIR="$E2E_TMP/run" XDG_DATA_HOME="$E2E_TMP/data" \
     timeout 10 "$E2E_BIN/$program" >"$E2E_TMP/second.out" 2>&1
   second=$?
   [ $second = 0 ] || fail "$program: a second start ended with $second"

@@ -1,0 +1,80 @@
+#include "server/ServerEvents.h"
+
+#include "app/AppDefs.h"
+#include "app/Clock.h"
+#include "app/Message.h"
+#include "interface/InterfaceDefs.h"
+#include "server/Server.h"
+
+namespace kit::events {
+
+BMessage* Mouse(
+    uint32 what, BPoint where, BPoint screenWhere, uint32 buttons, uint32 modifiers, int32 clicks)
+{
+    auto* m = new BMessage(what);
+    m->AddInt64("when", MonotonicNow());
+    m->AddPoint("where", where);
+    m->AddPoint("screen_where", screenWhere);
+    m->AddInt32("buttons", int32(buttons));
+    m->AddInt32("modifiers", int32(modifiers));
+    if (what == B_MOUSE_DOWN)
+        m->AddInt32("clicks", clicks);
+    return m;
+}
+
+BMessage* Wheel(BPoint where, BPoint screenWhere, float dx, float dy, uint32 modifiers)
+{
+    auto* m = new BMessage(B_MOUSE_WHEEL_CHANGED);
+    m->AddInt64("when", MonotonicNow());
+    m->AddPoint("where", where);
+    m->AddPoint("screen_where", screenWhere);
+    m->AddFloat("be:wheel_delta_x", dx);
+    m->AddFloat("be:wheel_delta_y", dy);
+    m->AddInt32("modifiers", int32(modifiers));
+    return m;
+}
+
+BMessage* Key(uint32 what, const std::string& bytes, int32 rawChar, int32 key, uint32 modifiers)
+{
+    auto* m = new BMessage(what);
+    m->AddInt64("when", MonotonicNow());
+    m->AddString("bytes", bytes.c_str());
+    m->AddInt32("raw_char", rawChar);
+    m->AddInt32("key", key);
+    m->AddInt32("modifiers", int32(modifiers));
+    return m;
+}
+
+BMessage* Resized(int width, int height)
+{
+    auto* m = new BMessage(kMsgSurfaceResized);
+    m->AddInt32("width", width);
+    m->AddInt32("height", height);
+    return m;
+}
+
+BMessage* Moved(BPoint where)
+{
+    auto* m = new BMessage(kMsgSurfaceMoved);
+    m->AddPoint("where", where);
+    return m;
+}
+
+BMessage* Activated(bool active)
+{
+    auto* m = new BMessage(kMsgSurfaceActivated);
+    m->AddBool("active", active);
+    return m;
+}
+
+BMessage* Exposed()
+{
+    return new BMessage(kMsgSurfaceExposed);
+}
+
+BMessage* CloseRequested()
+{
+    return new BMessage(kMsgSurfaceCloseRequested);
+}
+
+} // namespace kit::events

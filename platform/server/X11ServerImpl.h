@@ -1,0 +1,188 @@
+// The X11 backend's server class, shared by its sources: X11Server.cpp
+// (connection, surfaces, presenting), X11ServerEvents.cpp (X events into
+// the kit's messages) and X11Clipboard.cpp (selections).
+//
+// Threads: any thread sends requests (xcb is thread-safe); only the
+// server's own thread reads events. mutex guards the surface table and
+// the state below it. A thread waiting for a reply may hold it: xcb lets
+// whichever thread waits read the connection, so no wait needs the
+// server's thread.
+#pragma once
+
+#include "server/Server.h"
+#include "server/X11Keyboard.h"
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+typedef struct xcb_cursor_context_t xcb_cursor_context_t;
+
+namespace kit::x11 {
+
+struct Surf
+{
+    int32 id = 0;
+    xcb_window_t window = 0;
+    ServerClient* client = nullptr;
+    SurfaceSpec spec;
+    bool shown = false;
+    // Under a window manager the first placement may land off by the
+    // frame: the first position reported after showing places it again.
+    bool placementPending = false;
+    // Inside a window manager's frame: plain configure events then give
+    // the position in the frame, not on the screen.
+    bool reparented = false;
+    int x = 0, y = 0; // where the content should be (screen)
+    int w = 1, h = 1;
+    int border = 0; // the X border around the content
+    void Post(BMessage* m) { client->ServerEvent(m); }
+};
+
+// The atoms the server uses beyond the EWMH set.
+struct Atoms
+{
+    xcb_atom_t wmDeleteWindow = 0;
+    xcb_atom_t motifHints = 0;
+    xcb_atom_t clipboard = 0;
+    xcb_atom_t targets = 0;
+    xcb_atom_t incr = 0;
+    xcb_atom_t transfer = 0; // our property for selections we read
+    xcb_atom_t text = 0;
+};
+
+// The kit's mouse buttons for a core state mask.
+uint32 Buttons(uint16 mask);
+
+class X11Server : public Server
+{
+public:
+    ~X11Server() override;
+    bool Open(const char* display, std::string* error);
+
+    bool IsHeadless() const override { return false; }
+    int32 CreateSurface(const SurfaceSpec& spec, ServerClient* client) override;
+    void DestroySurface(int32 id) override;
+    void Show(int32 id) override;
+    void Hide(int32 id) override;
+    void MoveTo(int32 id, int x, int y) override;
+    void ResizeTo(int32 id, int w, int h) override;
+    void SetTitle(int32 id, const char* title) override;
+    void Activate(int32 id) override;
+    void SetIcon(int32 id, const uint32* argb, int w, int h) override;
+    void Present(int32 id, const Painter& back, const Region& area) override;
+    void Sync() override;
+    void SetTextInput(int32 id, bool active) override;
+    void SetCursor(CursorShape shape) override;
+    bool GetClipboard(std::string* text) override;
+    void SetClipboard(const std::string& text) override;
+    BRect ScreenFrame() override;
+    void GetMouse(BPoint* where, uint32* buttons) override;
+
+private:
+    // X11Server.cpp
+    void InternAtoms();
+    // UTF8_STRING, or STRING where the atoms could not be had.
+    xcb_atom_t Utf8() const { return ewmhReady ? ewmh.UTF8_STRING : xcb_atom_t(XCB_ATOM_STRING); }
+    void SetProperties(Surf& s);
+    void SetTitleLocked(Surf& s, const std::string& title);
+    void ConfigureOuter(Surf& s, bool move, bool size);
+    bool WindowManaged();
+    void PutPlain(xcb_window_t window, const Painter& back, const IRect& r);
+    bool PutShared(xcb_window_t window, const Painter& back, std::span<const IRect> rects);
+    bool EnsureShared(size_t bytes);
+    void ReleaseShared();
+    Surf* Find(int32 id);
+    Surf* ByWindow(xcb_window_t window);
+    xcb_window_t ActiveWindowLocked();
+
+    // X11ServerEvents.cpp
+    void Loop();
+    void Handle(const xcb_generic_event_t* e);
+    void HandleButton(const xcb_button_press_event_t* e, bool down);
+    void HandleKey(const xcb_key_press_event_t* e, bool down);
+    void HandleConfigure(const xcb_configure_notify_event_t* e);
+    void HandleFocus(xcb_window_t window, bool in, uint8 mode, uint8 detail);
+    void HandleClientMessage(const xcb_client_message_event_t* e);
+    void ReportError(const xcb_generic_error_t* e);
+    void PostMouse(Surf* s, uint32 what, int x, int y, int rootX, int rootY, uint16 state,
+        int32 clicks, uint32 changed, bool down);
+
+    // X11Clipboard.cpp (server thread, mutex held)
+    void HandleSelectionRequest(const xcb_selection_request_event_t* e);
+    void HandleSelectionNotify(const xcb_selection_notify_event_t* e);
+    void HandlePropertyNotify(const xcb_property_notify_event_t* e);
+    void HandleSelectionClear(const xcb_selection_clear_event_t* e);
+    xcb_window_t SelectionWindowLocked();
+
+    xcb_connection_t* c = nullptr;
+    xcb_screen_t* screen = nullptr;
+    xcb_ewmh_connection_t ewmh{};
+    bool ewmhReady = false;
+    Atoms atoms;
+    std::string displayName;
+    std::string appName;
+    xcb_gcontext_t gc = 0;
+    size_t maxRequestBytes = 256 * 1024;
+    std::thread thread;
+
+    std::mutex mutex;
+    std::map<int32, Surf> surfaces;
+    int32 nextId = 1;
+    Surf* keyTarget = nullptr; // the surface with keyboard focus
+    bool managed = false;      // a window manager runs
+    bool managedKnown = false;
+    xcb_timestamp_t lastTime = XCB_CURRENT_TIME;
+    // The cursors by shape, loaded at the first that is not the default.
+    xcb_cursor_context_t* cursorContext = nullptr;
+    xcb_cursor_t cursors[2] = {XCB_NONE, XCB_NONE};
+    CursorShape cursorShape = CursorShape::Default;
+    // Clicks: the last press, to count double clicks.
+    xcb_button_t lastButton = 0;
+    xcb_timestamp_t lastPressTime = 0;
+    int lastPressX = 0, lastPressY = 0;
+    int32 clickCount = 0;
+    Keyboard keyboard; // server thread
+    bool textInput = false;
+
+    // Shared memory for large presents (its own lock: presents of several
+    // windows take turns).
+    std::mutex sharedMutex;
+    bool sharedUsable = false;
+    bool sharedFd = false; // the server takes a memfd (SHM 1.2)
+    uint32 sharedSeg = 0;
+    uint8* sharedData = nullptr;
+    size_t sharedSize = 0;
+
+    // The clipboard: what we offer while we own CLIPBOARD, and a read in
+    // progress (the caller waits on clipboardChanged).
+    xcb_window_t selectionWindow = 0;
+    std::string clipboardText;
+    bool clipboardOwned = false;
+    std::condition_variable clipboardChanged;
+    struct Read
+    {
+        bool active = false;
+        bool done = false;
+        bool incr = false;
+        bool ok = false;
+        std::string data;
+    } read;
+    // Large texts we are sending in INCR pieces: requestor, property, what is left.
+    struct Outgoing
+    {
+        xcb_window_t requestor = 0;
+        xcb_atom_t property = 0;
+        xcb_atom_t type = 0;
+        std::string data;
+        size_t sent = 0;
+    };
+    std::vector<Outgoing> outgoing;
+};
+
+} // namespace kit::x11
