@@ -329,6 +329,17 @@ void HeadlessServer::MouseUp(int x, int y)
         PostMouse(target, B_MOUSE_UP, x, y, 0);
 }
 
+void HeadlessServer::MouseWheel(int x, int y, float dx, float dy)
+{
+    std::lock_guard lock(mutex);
+    mouseX = x;
+    mouseY = y;
+    Surface* target = capture ? capture : TopAt(x, y);
+    if (target)
+        target->Post(
+            events::Wheel(BPoint(x - target->x, y - target->y), BPoint(x, y), dx, dy, modifiers()));
+}
+
 void HeadlessServer::Key(uint32 code, const std::string& bytes, uint32 mods, bool down)
 {
     SetModifiers(mods);

@@ -50,6 +50,8 @@ public:
     void MouseMove(int x, int y);
     void MouseDown(int x, int y, uint32 buttons, int32 clicks);
     void MouseUp(int x, int y);
+    // dy > 0 a notch down, dx > 0 right.
+    void MouseWheel(int x, int y, float dx, float dy);
     void Key(uint32 code, const std::string& bytes, uint32 modifiers, bool down);
     void UserClose(int32 id);
     void UserResize(int32 id, int width, int height);

@@ -68,14 +68,31 @@ xcb_atom_t Intern(xcb_connection_t* c, xcb_intern_atom_cookie_t cookie)
 
 X11Server::~X11Server()
 {
-    // The server lives as long as the process; should one be destroyed,
-    // its thread ends with the connection.
-    if (c)
-        xcb_disconnect(c);
-    if (thread.joinable())
+    // The process's server lives as long as the process; one made for a
+    // test ends here: its thread is woken by an event sent to itself,
+    // and only then is the connection closed.
+    if (thread.joinable()) {
+        xcb_client_message_event_t e{};
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            e.response_type = XCB_CLIENT_MESSAGE;
+            e.format = 32;
+            e.window = SelectionWindowLocked();
+            e.type = atoms.transfer;
+        }
+        xcb_send_event(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+        xcb_flush(c);
         thread.join();
+    }
+    {
+        std::lock_guard lock(sharedMutex);
+        ReleaseShared();
+    }
     if (ewmhReady)
         xcb_ewmh_connection_wipe(&ewmh);
+    if (c)
+        xcb_disconnect(c);
 }
 
 bool X11Server::Open(const char* display, std::string* error)

@@ -63,6 +63,28 @@ const char* RequestName(uint8 major)
     }
 }
 
+const char* ConnectionError(int code)
+{
+    switch (code) {
+    case XCB_CONN_ERROR:
+        return "the connection failed";
+    case XCB_CONN_CLOSED_EXT_NOTSUPPORTED:
+        return "an extension it needs is missing";
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+        return "out of memory";
+    case XCB_CONN_CLOSED_REQ_LEN_EXCEED:
+        return "a request too long for the server";
+    case XCB_CONN_CLOSED_PARSE_ERR:
+        return "a bad display name";
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+        return "no such screen";
+    case XCB_CONN_CLOSED_FDPASSING_FAILED:
+        return "passing a descriptor failed";
+    default:
+        return "closed by the server";
+    }
+}
+
 bool Synthetic(const xcb_generic_event_t* e)
 {
     return (e->response_type & 0x80) != 0;
@@ -96,8 +118,8 @@ void X11Server::Loop()
     for (;;) {
         xcb_generic_event_t* first = xcb_wait_for_event(c);
         if (!first) {
-            std::fprintf(stderr, "%s: lost the connection to the display \"%s\"\n", appName.c_str(),
-                displayName.c_str());
+            std::fprintf(stderr, "%s: lost the connection to the display \"%s\" (%s)\n",
+                appName.c_str(), displayName.c_str(), ConnectionError(xcb_connection_has_error(c)));
             std::fflush(stderr);
             _exit(1);
         }
@@ -128,6 +150,9 @@ void X11Server::Loop()
         for (xcb_generic_event_t* e : batch)
             free(e);
         batch.clear();
+        std::lock_guard lock(mutex);
+        if (stopping)
+            return;
     }
 }
 

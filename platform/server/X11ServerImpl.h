@@ -147,7 +147,8 @@ private:
     xcb_timestamp_t lastPressTime = 0;
     int lastPressX = 0, lastPressY = 0;
     int32 clickCount = 0;
-    Keyboard keyboard; // server thread
+    Keyboard keyboard;     // server thread
+    bool stopping = false; // the thread ends at its next event
     bool textInput = false;
 
     // Shared memory for large presents (its own lock: presents of several
