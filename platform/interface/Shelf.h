@@ -64,6 +64,10 @@ public:
     status_t ArchiveReplicants(BMessage* into) const;
     int32 RestoreReplicants(const BMessage& from, std::vector<BMessage>* failed = nullptr);
 
+    // Called with a rebuilt view before it is added; anything but B_OK
+    // refuses it (the view is deleted, nothing changes, the status is the
+    // add's). The default takes every view.
+    virtual status_t AcceptReplicant(BView* replicant);
     // Called after a replicant was added, moved or removed (not when the
     // shelf or its window goes). The default does nothing.
     virtual void ReplicantsChanged();
