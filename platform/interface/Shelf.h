@@ -45,8 +45,10 @@ public:
     // Rebuilds archive (instantiate_object) and adds the view at where (its
     // top-left corner, container coordinates), or where the archive's own
     // frame puts it when where is null. Refuses, with the reason on stderr,
-    // an archive whose class or signature cannot be resolved or that is no
-    // view: B_BAD_VALUE, B_NAME_NOT_FOUND or B_BAD_TYPE, and nothing changes.
+    // an archive whose class or signature cannot be resolved or whose
+    // library the roster does not trust, or that is no view: B_BAD_VALUE,
+    // B_NAME_NOT_FOUND or B_BAD_TYPE, or what AcceptReplicant answered; and
+    // nothing changes.
     status_t AddReplicant(BMessage* archive, const BPoint* where = nullptr);
     // A drop: the pointer at screenWhere held the dragged view at offset from
     // its top-left corner. The view is kept inside the container if it fits.
