@@ -3,6 +3,7 @@
 #include "app/Message.h"
 #include "app/Roster.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
@@ -97,55 +98,116 @@ bool validate_instantiation(BMessage* archive, const char* className)
     return false;
 }
 
-instantiation_func find_instantiation_func(
-    const char* className, const char* signature, image_id* id)
+namespace {
+
+// Why a lookup found nothing: B_BAD_VALUE for names no class or signature
+// can have, B_NAME_NOT_FOUND when nothing is known, B_NOT_ALLOWED when the
+// roster would not trust the library.
+struct Refusal
+{
+    status_t status = B_NAME_NOT_FOUND;
+    std::string why;
+};
+
+instantiation_func Refuse(Refusal* refusal, status_t status, std::string why)
+{
+    refusal->status = status;
+    refusal->why = std::move(why);
+    return nullptr;
+}
+
+// The lookup behind both find_instantiation_func forms.
+instantiation_func FindInstantiate(
+    const char* className, const char* signature, image_id* id, Refusal* refusal)
 {
     if (id)
         *id = B_ERROR;
     if (!kit::IsValidClassName(className))
-        return nullptr;
+        return Refuse(refusal, B_BAD_VALUE, "the archive's class is no class name");
+    const std::string noCode = std::string("no code builds the class ") + className;
     std::string symbol = InstantiateSymbol(className);
     if (!signature || !signature[0]) {
         void* function = dlsym(RTLD_DEFAULT, symbol.c_str());
         Dl_info info;
-        if (function && id && dladdr(function, &info) && info.dli_fname)
+        if (!function)
+            return Refuse(refusal, B_NAME_NOT_FOUND, noCode);
+        if (id && dladdr(function, &info) && info.dli_fname)
             *id = Images().IdFor(info.dli_fname);
         return reinterpret_cast<instantiation_func>(function);
     }
-    std::string path;
-    if (!kit::IsValidSignature(signature) || kit::ResolveSignature(signature, &path) != B_OK)
-        return nullptr;
+    if (!kit::IsValidSignature(signature))
+        return Refuse(refusal, B_BAD_VALUE, "its \"add_on\" is no signature");
+    kit::RosterEntry entry;
+    const status_t status = kit::ReadRosterEntry(signature, &entry);
+    if (status != B_OK)
+        return Refuse(refusal, B_NAME_NOT_FOUND,
+            std::string(status == B_NAME_NOT_FOUND ? "no program is known for the signature "
+                                                   : "the roster entry is damaged for ")
+                + signature);
+    // Decided before the library is opened: loading runs its constructors.
+    if (!entry.Provides(className))
+        return Refuse(refusal, B_NAME_NOT_FOUND, noCode);
+    std::string why;
+    if (kit::CheckImage(entry, &why) != B_OK)
+        return Refuse(refusal, B_NOT_ALLOWED, why);
     // RTLD_LOCAL: the image's symbols do not leak into later lookups.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(entry.path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
-        return nullptr;
+        return Refuse(refusal, B_NAME_NOT_FOUND, entry.path + " cannot be loaded");
     void* function = dlsym(handle, symbol.c_str());
     if (!function) {
         dlclose(handle);
-        return nullptr;
+        return Refuse(refusal, B_NAME_NOT_FOUND, noCode);
     }
     if (id)
-        *id = Images().IdFor(path);
+        *id = Images().IdFor(entry.path);
     return reinterpret_cast<instantiation_func>(function);
 }
 
-instantiation_func find_instantiation_func(BMessage* archive, image_id* id)
+// The reason goes to why when given; a library the roster would not trust
+// is reported on stderr otherwise, as nobody else would tell.
+instantiation_func Tell(const Refusal& refusal, std::string* why)
+{
+    if (why)
+        *why = refusal.why;
+    else if (refusal.status == B_NOT_ALLOWED)
+        std::fprintf(stderr, "kit: not loaded: %s\n", refusal.why.c_str());
+    return nullptr;
+}
+
+} // namespace
+
+instantiation_func find_instantiation_func(
+    const char* className, const char* signature, image_id* id)
+{
+    Refusal refusal;
+    if (instantiation_func function = FindInstantiate(className, signature, id, &refusal))
+        return function;
+    return Tell(refusal, nullptr);
+}
+
+instantiation_func find_instantiation_func(BMessage* archive, image_id* id, std::string* why)
 {
     if (id)
         *id = B_ERROR;
     if (!archive)
-        return nullptr;
+        return Tell({B_BAD_VALUE, "no archive"}, why);
     // An "add_on" that is not a string names no image we could trust.
     const char* signature = nullptr;
     if (archive->GetInfo("add_on", nullptr) == B_OK
         && archive->FindString("add_on", &signature) != B_OK)
-        return nullptr;
+        return Tell({B_BAD_VALUE, "its \"add_on\" is not a signature"}, why);
+    Refusal reason{B_BAD_VALUE, "the archive names no class"};
     const char* className;
     for (int32 i = 0; archive->FindString("class", i, &className) == B_OK; i++) {
-        if (instantiation_func function = find_instantiation_func(className, signature, id))
+        Refusal refusal;
+        if (instantiation_func function = FindInstantiate(className, signature, id, &refusal))
             return function;
+        // The first class's reason, unless the roster refused a later one.
+        if (i == 0 || refusal.status == B_NOT_ALLOWED)
+            reason = refusal;
     }
-    return nullptr;
+    return Tell(reason, why);
 }
 
 BArchivable* instantiate_object(BMessage* archive, image_id* id)

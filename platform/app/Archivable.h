@@ -9,6 +9,8 @@
 
 #include "app/SupportDefs.h"
 
+#include <string>
+
 class BMessage;
 
 class BArchivable
@@ -30,11 +32,16 @@ bool validate_instantiation(BMessage* archive, const char* className);
 // Finds className::Instantiate: in the image the roster names for
 // `signature`, or in the images already loaded when signature is null or
 // empty. A name or signature with characters a C++ class name or an
-// application signature cannot hold is refused before any file is opened.
-// *id gets the image the function came from.
+// application signature cannot hold is refused before any file is opened;
+// a library is opened only when its roster entry says it has the class and
+// the roster trusts it (kit::CheckImage). *id gets the image the function
+// came from. The archive form tries each "class" entry in turn; why, when
+// given, gets the reason it found nothing (else a library the roster would
+// not trust is reported on stderr).
 instantiation_func find_instantiation_func(
     const char* className, const char* signature, image_id* id = nullptr);
-instantiation_func find_instantiation_func(BMessage* archive, image_id* id = nullptr);
+instantiation_func find_instantiation_func(
+    BMessage* archive, image_id* id = nullptr, std::string* why = nullptr);
 
 // Rebuilds the object an archive describes: its "add_on" signature (if any)
 // gives the image, each "class" entry in turn the class. Null when nothing

@@ -3,7 +3,6 @@
 #include "app/Archivable.h"
 #include "app/Clock.h"
 #include "app/Message.h"
-#include "app/Roster.h"
 #include "interface/Dragger.h"
 #include "interface/ShelfRegistry.h"
 #include "interface/View.h"
@@ -167,14 +166,12 @@ status_t BShelf::AddReplicant(BMessage* archive, const BPoint* where)
         Refuse("its \"add_on\" is not a signature");
         return B_BAD_VALUE;
     }
-    // Looked up once; the roster is read again only to say why it failed.
-    const instantiation_func instantiate = find_instantiation_func(archive);
+    // Looked up once; the reason says which of class, signature or library
+    // stood in the way.
+    std::string why;
+    const instantiation_func instantiate = find_instantiation_func(archive, nullptr, &why);
     if (instantiate == nullptr) {
-        std::string path;
-        if (signature != nullptr && kit::ResolveSignature(signature, &path) != B_OK)
-            Refuse("no program is known for the signature ", signature);
-        else
-            Refuse("no code builds the class ", className);
+        Refuse(why.c_str());
         return B_NAME_NOT_FOUND;
     }
     BArchivable* object = instantiate(archive);
@@ -203,6 +200,11 @@ status_t BShelf::AddReplicant(BMessage* archive, const BPoint* where)
         view, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW);
     dragger->shelf = this;
     view->AddChild(dragger);
+    const status_t accepted = AcceptReplicant(view);
+    if (accepted != B_OK) {
+        delete view;
+        return accepted;
+    }
     // The newest replicant is drawn on top.
     container->AddChild(view);
     replicants.push_back({view, nextId++});
@@ -280,6 +282,11 @@ int32 BShelf::RestoreReplicants(const BMessage& from, std::vector<BMessage>* fai
             failed->push_back(archive);
     }
     return restored;
+}
+
+status_t BShelf::AcceptReplicant(BView* replicant)
+{
+    return B_OK;
 }
 
 void BShelf::ReplicantsChanged()

@@ -45,8 +45,10 @@ public:
     // Rebuilds archive (instantiate_object) and adds the view at where (its
     // top-left corner, container coordinates), or where the archive's own
     // frame puts it when where is null. Refuses, with the reason on stderr,
-    // an archive whose class or signature cannot be resolved or that is no
-    // view: B_BAD_VALUE, B_NAME_NOT_FOUND or B_BAD_TYPE, and nothing changes.
+    // an archive whose class or signature cannot be resolved or whose
+    // library the roster does not trust, or that is no view: B_BAD_VALUE,
+    // B_NAME_NOT_FOUND or B_BAD_TYPE, or what AcceptReplicant answered; and
+    // nothing changes.
     status_t AddReplicant(BMessage* archive, const BPoint* where = nullptr);
     // A drop: the pointer at screenWhere held the dragged view at offset from
     // its top-left corner. The view is kept inside the container if it fits.
@@ -64,6 +66,10 @@ public:
     status_t ArchiveReplicants(BMessage* into) const;
     int32 RestoreReplicants(const BMessage& from, std::vector<BMessage>* failed = nullptr);
 
+    // Called with a rebuilt view before it is added; anything but B_OK
+    // refuses it (the view is deleted, nothing changes, the status is the
+    // add's). The default takes every view.
+    virtual status_t AcceptReplicant(BView* replicant);
     // Called after a replicant was added, moved or removed (not when the
     // shelf or its window goes). The default does nothing.
     virtual void ReplicantsChanged();

@@ -94,12 +94,11 @@ done
 grep -q "restored 2 of 2 replicants" "$e2e_out" || fail "Shelf: $(cat "$e2e_out")"
 
 # Bad messages on Shelf's socket are refused; Shelf answers afterwards.
-for bad in garbage oversized; do
-  reply=$("$E2E_BIN/DropClient" 500 300 "$bad")
-  case "$reply" in
-    "status 0" | none) fail "$bad drop message: '$reply'" ;;
-  esac
-  kill -0 "$shelf_pid" 2>/dev/null || fail "Shelf died after a $bad message"
+# B_BAD_DATA for bytes that are no frame, B_BAD_VALUE for a frame too large.
+for bad in garbage:-2147483636 oversized:-2147483643; do
+  reply=$("$E2E_BIN/DropClient" 500 300 "${bad%%:*}")
+  [ "$reply" = "status ${bad#*:}" ] || fail "${bad%%:*} drop message: '$reply'"
+  kill -0 "$shelf_pid" 2>/dev/null || fail "Shelf died after a ${bad%%:*} message"
 done
 [ "$("$E2E_BIN/DropClient" 500 300 query)" = found ] || fail "Shelf stopped answering"
 screenshot

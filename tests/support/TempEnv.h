@@ -1,6 +1,8 @@
 // Points XDG_DATA_HOME, XDG_RUNTIME_DIR and XDG_STATE_HOME at fresh
 // temporary folders for one test, so the roster, the sockets and the saved
-// shelves never touch the real ones; removes them again at the end.
+// shelves never touch the real ones; removes them again at the end. The
+// folders go under /tmp, or under another folder given (one nobody else
+// may write, for libraries the roster is to trust).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,10 +16,10 @@
 class TempEnv
 {
 public:
-    TempEnv()
+    explicit TempEnv(const std::string& under = "/tmp")
     {
-        char pattern[] = "/tmp/kit-test-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
+        std::string pattern = under + "/kit-test-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("no temporary folder for the test");
         root = pattern;
         std::filesystem::create_directories(Data());

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     if (what == "garbage")
         bytes = "this is not a drop message, just some bytes";
     else if (what == "oversized")
-        bytes = std::string("KDRP\x01\x00\x02\x00\x00\x00\x00\x7f", 12);
+        bytes = OversizedHeader();
     else
         return 2;
     std::string reply;

@@ -27,6 +27,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -216,21 +217,61 @@ TEST_F(ShelfProcessTest, RefusesBadDropsAndKeepsRunning)
         kit::DropChannel::Deliver(socket, anything, BPoint(5, 5), BPoint(0, 0)), B_NAME_NOT_FOUND)
         << "no shelf there";
 
-    const std::string frames[] = {
-        "garbage that is no frame at all",
-        kit::DropChannel::EncodeFrame(kit::drop::kDeliver, std::string(40, '\x7f')),
-        std::string("KDRP\x01\x00\x02\x00\xff\xff\xff\x7f", 12),
+    const struct
+    {
+        std::string bytes;
+        status_t status;
+    } frames[] = {
+        {"garbage that is no frame at all", B_BAD_DATA},
+        {kit::DropChannel::EncodeFrame(kit::drop::kDeliver, std::string(40, '\x7f')), B_BAD_DATA},
+        {OversizedHeader(), B_BAD_VALUE},
     };
-    for (const std::string& bytes : frames) {
+    for (const auto& frame : frames) {
         std::string reply;
-        kit::DropChannel::Exchange(socket, bytes, &reply, 2000000);
-        EXPECT_NE(ReplyStatus(reply), B_OK);
+        kit::DropChannel::Exchange(socket, frame.bytes, &reply, 2000000);
+        EXPECT_EQ(ReplyStatus(reply), frame.status);
         EXPECT_TRUE(ShelfRunning());
     }
     kit::DropTarget target;
     EXPECT_TRUE(kit::DropChannel::FindTarget(BPoint(500, 200), &target)) << "still serving";
     EXPECT_TRUE(ShelfRunning());
     EXPECT_NE(ReadFile(errors).find("refused"), std::string::npos);
+}
+
+TEST_F(ShelfProcessTest, ASecondShelfOnTheStoreSaysSoAndEnds)
+{
+    StartShelf();
+    const std::string secondErrors = base + "/second.err";
+    const pid_t second = fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+        std::freopen(secondErrors.c_str(), "w", stderr);
+        execl(SHELF_PROGRAM, SHELF_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    const bigtime_t until = kit::MonotonicNow() + kPatience;
+    while (waitpid(second, &status, WNOHANG) == 0 && kit::MonotonicNow() < until)
+        usleep(20000);
+    if (kit::MonotonicNow() >= until) {
+        kill(second, SIGKILL);
+        waitpid(second, &status, 0);
+        FAIL() << "the second Shelf kept running";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_NE(ReadFile(secondErrors).find("another Shelf is running"), std::string::npos)
+        << ReadFile(secondErrors);
+    EXPECT_TRUE(ShelfRunning());
+}
+
+TEST_F(ShelfProcessTest, AFifoAsTheStoreDoesNotKeepTheShelfWaiting)
+{
+    std::filesystem::create_directories(base + "/state/kit/Shelf");
+    chmod((base + "/state/kit").c_str(), 0700);
+    chmod((base + "/state/kit/Shelf").c_str(), 0700);
+    ASSERT_EQ(mkfifo((base + "/state/kit/Shelf/replicants").c_str(), 0600), 0);
+    StartShelf(); // listens once its window is up
+    EXPECT_NE(ReadFile(errors).find("not a regular file"), std::string::npos) << ReadFile(errors);
 }
 
 } // namespace

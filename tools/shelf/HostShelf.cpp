@@ -1,6 +1,7 @@
 #include "HostShelf.h"
 
 #include "app/Message.h"
+#include "interface/View.h"
 
 #include <cstdio>
 #include <string>
@@ -13,15 +14,7 @@ HostShelf::HostShelf(BView* container, ShelfStore store)
 int32 HostShelf::Restore()
 {
     BMessage contents;
-    const status_t status = store.Load(&contents);
-    if (status == B_BAD_DATA) {
-        // Set aside rather than overwritten by the next save.
-        const std::string aside = store.Path() + ".damaged";
-        std::rename(store.Path().c_str(), aside.c_str());
-        std::fprintf(stderr, "Shelf: %s is damaged; kept as %s, starting empty\n",
-            store.Path().c_str(), aside.c_str());
-    }
-    if (status != B_OK)
+    if (store.Open(&contents) != B_OK)
         return 0;
     restoring = true;
     const size_t unrestoredBefore = unrestored.size();
@@ -34,15 +27,44 @@ int32 HostShelf::Restore()
     return restored;
 }
 
-void HostShelf::ReplicantsChanged()
+BMessage HostShelf::Contents() const
 {
-    // Restoring adds what the file holds already.
-    if (restoring)
-        return;
     BMessage contents;
     ArchiveReplicants(&contents);
     for (const BMessage& archive : unrestored)
         contents.AddMessage("replicant", &archive);
-    if (store.Save(contents) != B_OK)
+    return contents;
+}
+
+status_t HostShelf::AcceptReplicant(BView* replicant)
+{
+    // What the store held was read back, so it fits.
+    if (restoring)
+        return B_OK;
+    BMessage contents = Contents();
+    BMessage archive;
+    if (replicant->Archive(&archive, true) != B_OK)
+        return B_OK;
+    contents.AddMessage("replicant", &archive);
+    const ssize_t size = contents.FlattenedSize();
+    if (size >= 0 && static_cast<size_t>(size) <= store.MaxSize())
+        return B_OK;
+    std::fprintf(stderr,
+        "Shelf: replicant refused: with it the store would hold %zd bytes, more than the %zu "
+        "it reads back\n",
+        size, store.MaxSize());
+    return B_NO_MEMORY;
+}
+
+void HostShelf::ReplicantsChanged()
+{
+    // Restoring adds what the file holds already.
+    if (restoring || !store.Saving())
+        return;
+    const status_t status = store.Save(Contents());
+    if (status == B_NO_MEMORY)
+        std::fprintf(stderr, "Shelf: not saved: %s would be larger than the %zu bytes read back\n",
+            store.Path().c_str(), store.MaxSize());
+    else if (status != B_OK)
         std::fprintf(stderr, "Shelf: could not save to %s\n", store.Path().c_str());
 }

@@ -1,5 +1,6 @@
 // HostShelf: the Shelf program's shelf; it saves what it holds to its store
-// whenever that changes.
+// whenever that changes, and takes no replicant that would make the store
+// larger than it reads back.
 #pragma once
 
 #include "ShelfStore.h"
@@ -14,11 +15,18 @@ class HostShelf : public BShelf
 public:
     HostShelf(BView* container, ShelfStore store);
 
-    // Adds back what the store holds; how many replicants came back.
+    // Adds back what the store holds (see ShelfStore::Open); how many
+    // replicants came back.
     int32 Restore();
+
+    status_t AcceptReplicant(BView* replicant) override;
     void ReplicantsChanged() override;
 
 private:
+    // What the store would hold: the replicants, then those it held that
+    // could not be rebuilt.
+    BMessage Contents() const;
+
     ShelfStore store;
     // Archives the store held that could not be rebuilt this time (their
     // program's library missing, say): kept in the store for a later run.

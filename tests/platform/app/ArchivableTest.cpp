@@ -1,13 +1,19 @@
 #include "app/Archivable.h"
 #include "app/Handler.h"
+#include "app/ImageInfo.h"
 #include "app/Message.h"
 #include "app/Roster.h"
 
+#include "OtherUser.h"
 #include "TempEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,7 +87,32 @@ protected:
         archive.AddInt32("value", 42);
         return archive;
     }
-    TempEnv env;
+    TempEnv env{KIT_TEST_SCRATCH};
+};
+
+// Copies of the test library, each loaded afresh (another file), that
+// leave a mark when they are loaded.
+class LoadMarks : public Instantiation
+{
+protected:
+    void SetUp() override
+    {
+        Instantiation::SetUp();
+        setenv("KIT_TEST_REPLICANT_MARK", mark.c_str(), 1);
+    }
+    void TearDown() override { unsetenv("KIT_TEST_REPLICANT_MARK"); }
+    std::string Copy(const std::string& folder)
+    {
+        std::filesystem::create_directories(folder);
+        chmod(folder.c_str(), 0755);
+        const std::string path = folder + "/libcopy.so";
+        std::filesystem::copy_file(KIT_TEST_REPLICANT, path);
+        return path;
+    }
+    bool Loaded() const { return access(mark.c_str(), F_OK) == 0; }
+
+    static constexpr const char* kCopy = "application/x-vnd.kit-test-copy";
+    const std::string mark = env.root + "/loaded";
 };
 
 TEST_F(Instantiation, ThroughTheRosterAndARealLibrary)
@@ -135,6 +166,59 @@ TEST_F(Instantiation, RefusedCases)
         EXPECT_EQ(instantiate_object(&c.archive), nullptr);
     }
     EXPECT_EQ(instantiate_object(nullptr), nullptr);
+}
+
+TEST_F(LoadMarks, TheClassIsCheckedBeforeTheLibraryIsLoaded)
+{
+    ASSERT_EQ(kit::RegisterSignature(kCopy, Copy(env.root + "/lib").c_str()), B_OK);
+    BMessage other = Archive("OtherReplicant", kCopy);
+    EXPECT_EQ(instantiate_object(&other), nullptr);
+    EXPECT_FALSE(Loaded()) << "its constructors ran for a class it does not have";
+    BMessage good = Archive("TestReplicant", kCopy);
+    std::unique_ptr<BArchivable> object(instantiate_object(&good));
+    EXPECT_NE(object, nullptr);
+    EXPECT_TRUE(Loaded());
+}
+
+TEST_F(LoadMarks, AnotherUsersLibraryAtARegisteredPathIsNotRun)
+{
+    if (!OtherUser::Available())
+        GTEST_SKIP() << "needs root, to run the attacker as another user";
+    // Built in a folder everyone may write, then deleted: the entry stays.
+    chmod(env.root.c_str(), 0755);
+    const std::string folder = env.root + "/shared";
+    const std::string library = Copy(folder);
+    ASSERT_EQ(kit::RegisterSignature(kCopy, library.c_str()), B_OK);
+    ASSERT_EQ(unlink(library.c_str()), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    // The attacker puts a library of theirs there.
+    ASSERT_EQ(OtherUser::Run([&] {
+        std::error_code error;
+        std::filesystem::copy_file(KIT_TEST_REPLICANT, library, error);
+        return error ? 1 : 0;
+    }),
+        0);
+    BMessage archive = Archive("TestReplicant", kCopy);
+    EXPECT_EQ(instantiate_object(&archive), nullptr);
+    EXPECT_FALSE(Loaded()) << "the attacker's library ran in this process";
+    chmod(folder.c_str(), 0755);
+}
+
+TEST_F(Instantiation, ALibraryNeedingAnotherSanitizerRuntimeIsRefusedNotFatal)
+{
+#ifndef KIT_TEST_REPLICANT_ASAN
+    GTEST_SKIP() << "this build has a sanitizer, or no compiler that builds one in";
+#else
+    if (kit::LoadedRuntimes() & kit::kRuntimeAddress)
+        GTEST_SKIP() << "this program has the runtime";
+    constexpr const char* kSanitized = "application/x-vnd.kit-test-sanitized";
+    ASSERT_EQ(kit::RegisterSignature(kSanitized, KIT_TEST_REPLICANT_ASAN), B_OK);
+    BMessage archive = Archive("TestReplicant", kSanitized);
+    std::string why;
+    EXPECT_EQ(find_instantiation_func(&archive, nullptr, &why), nullptr);
+    EXPECT_NE(why.find("address sanitizer runtime"), std::string::npos) << why;
+    EXPECT_EQ(instantiate_object(&archive), nullptr) << "and this process goes on";
+#endif
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "app/Archivable.h"
 #include "app/Message.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 class TestReplicant : public BArchivable
 {
 public:
@@ -31,4 +34,14 @@ extern "C" int32 TestReplicantValue(BArchivable* object)
 extern "C" void* TestReplicantInstantiate()
 {
     return reinterpret_cast<void*>(&TestReplicant::Instantiate);
+}
+
+// Loading the library leaves a mark when the test asks for one: a library
+// that must not be loaded can be seen not to run its constructors.
+__attribute__((constructor)) static void MarkLoaded()
+{
+    if (const char* mark = std::getenv("KIT_TEST_REPLICANT_MARK")) {
+        if (FILE* file = std::fopen(mark, "a"))
+            std::fclose(file);
+    }
 }
