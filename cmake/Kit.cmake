@@ -61,3 +61,38 @@ macro(kit_add_subdirs)
     endif()
   endforeach()
 endmacro()
+
+# kit_private_library(TARGET [INSTALL]): a shared library of the private
+# library folder (KIT_PRIVATE_LIBDIR; the build tree's twin for the others),
+# which finds its fellows beside itself. INSTALL installs it there.
+function(kit_private_library target)
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  if(INSTALL IN_LIST ARGN)
+    install(TARGETS ${target} LIBRARY DESTINATION ${KIT_PRIVATE_LIBDIR})
+  endif()
+endfunction()
+
+# The sizes of the hicolor theme each program's icon comes in, besides the
+# scalable SVG it is drawn from (scripts/make-icons).
+set(KIT_ICON_SIZES 16 22 24 32 48 64 128 256)
+
+# kit_desktop_files(NAME DIR): installs NAME's desktop entry DIR/NAME.desktop,
+# its icons DIR/icons/NAME<size>.png and DIR/icons/NAME.svg, and, where
+# DIR/NAME.metainfo.xml.in exists, its AppStream metadata under the
+# component id KIT_APPSTREAM_PREFIX.NAME.
+function(kit_desktop_files name dir)
+  install(FILES ${dir}/${name}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  foreach(size ${KIT_ICON_SIZES})
+    install(FILES ${dir}/icons/${name}${size}.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+      RENAME ${name}.png)
+  endforeach()
+  install(FILES ${dir}/icons/${name}.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  if(EXISTS ${dir}/${name}.metainfo.xml.in)
+    set(APPSTREAM_ID ${KIT_APPSTREAM_PREFIX}.${name})
+    set(metainfo ${CMAKE_BINARY_DIR}/metainfo/${APPSTREAM_ID}.metainfo.xml)
+    configure_file(${dir}/${name}.metainfo.xml.in ${metainfo} @ONLY)
+    install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  endif()
+endfunction()

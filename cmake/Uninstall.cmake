@@ -1,0 +1,36 @@
+# The uninstall target: removes every file the last install put
+# (install_manifest.txt in KIT_BUILD_DIR), then the folders that install
+# made (install_made_dirs.txt, see InstallRecord.cmake), deepest first, as
+# far as they are empty: what someone else put there stays. A staged install
+# is uninstalled with the same DESTDIR.
+set(manifest "${KIT_BUILD_DIR}/install_manifest.txt")
+set(record "${KIT_BUILD_DIR}/install_made_dirs.txt")
+if(NOT EXISTS "${manifest}")
+  message(FATAL_ERROR "uninstall: nothing to remove, ${manifest} is missing (no install from this build).")
+endif()
+file(STRINGS "${manifest}" files)
+foreach(file ${files})
+  set(file "$ENV{DESTDIR}${file}")
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+  endif()
+endforeach()
+set(dirs)
+if(EXISTS "${record}")
+  file(STRINGS "${record}" dirs)
+endif()
+# Sorted, a folder comes before what it holds; reversed, after.
+list(SORT dirs)
+list(REVERSE dirs)
+foreach(dir ${dirs})
+  set(dir "$ENV{DESTDIR}${dir}")
+  if(IS_DIRECTORY "${dir}" AND NOT IS_SYMLINK "${dir}")
+    file(GLOB left LIST_DIRECTORIES true "${dir}/*" "${dir}/.*")
+    if(NOT left)
+      message(STATUS "Removing ${dir}/")
+      file(REMOVE_RECURSE "${dir}")
+    endif()
+  endif()
+endforeach()
+file(REMOVE "${manifest}" "${record}")
