@@ -357,6 +357,22 @@ void HeadlessServer::Key(uint32 code, const std::string& bytes, uint32 mods, boo
     active->Post(m);
 }
 
+void HeadlessServer::Wheel(float dx, float dy)
+{
+    std::lock_guard lock(mutex);
+    Surface* target = capture ? capture : TopAt(mouseX, mouseY);
+    if (!target)
+        return;
+    auto* m = new BMessage(B_MOUSE_WHEEL_CHANGED);
+    m->AddInt64("when", MonotonicNow());
+    m->AddPoint("where", BPoint(mouseX - target->x, mouseY - target->y));
+    m->AddPoint("screen_where", BPoint(mouseX, mouseY));
+    m->AddFloat("be:wheel_delta_x", dx);
+    m->AddFloat("be:wheel_delta_y", dy);
+    m->AddInt32("modifiers", int32(modifiers()));
+    target->Post(m);
+}
+
 void HeadlessServer::UserClose(int32 id)
 {
     std::lock_guard lock(mutex);
