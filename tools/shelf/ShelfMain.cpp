@@ -3,9 +3,23 @@
 #include "ShelfWindow.h"
 
 #include "app/Application.h"
+#include "app/CommandLine.h"
 
-int main()
+#include <cstdio>
+
+int main(int argc, char** argv)
 {
+    const kit::CommandLineInfo info = {"Shelf", "",
+        "Holds the calendars (replicants) dragged onto its window by their handle,\nand keeps "
+        "them across restarts."};
+    const kit::CommandLine line = kit::ReadCommandLine(argc, argv, info);
+    if (line.exitStatus >= 0)
+        return line.exitStatus;
+    if (!line.operands.empty()) {
+        std::fprintf(stderr, "Shelf: takes no arguments\n");
+        std::fputs(kit::UsageText(info).c_str(), stderr);
+        return 2;
+    }
     BApplication app("application/x-vnd.kit-Shelf");
     ShelfWindow* window = new ShelfWindow(BRect(360, 80, 839, 379), ShelfStore());
     window->Show();
