@@ -406,6 +406,11 @@ void TimerView::Pulse()
     window->Unlock();
 }
 
+void TimerView::MouseDown(BPoint where)
+{
+    calendarView->MouseDown(ConvertToParent(where));
+}
+
 void TimerView::FrameResized(float width, float height)
 {
     SetSize(BPoint(width, height));

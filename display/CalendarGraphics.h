@@ -80,6 +80,8 @@ public:
     void Draw(BRect updateRect) override;
     void Pulse() override;
     void FrameResized(float width, float height) override;
+    // A click on the header is a click on the calendar view.
+    void MouseDown(BPoint where) override;
 
     using BView::Invalidate;
     virtual void Invalidate();

@@ -6,12 +6,15 @@
 
 #include "app/AppDefs.h"
 #include "app/Archivable.h"
+#include "app/KeyInfo.h"
 #include "app/Message.h"
 #include "interface/Alert.h"
 #include "interface/Window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -28,6 +31,20 @@ int32 ClampMonth(int32 month)
 int32 ClampYear(int32 year)
 {
     return std::max<int32>(year, 1);
+}
+
+constexpr int64 kMonthsPerYear = 12;
+// More notches than this in one wheel event are taken as this many.
+constexpr float kMaxWheelSteps = 1200;
+
+// The modifiers of the key being served, else the keyboard's.
+uint32 KeyModifiers(const BView* view)
+{
+    int32 mods = 0;
+    if (view->Window() != nullptr && view->Window()->CurrentMessage() != nullptr
+        && view->Window()->CurrentMessage()->FindInt32("modifiers", &mods) == B_OK)
+        return static_cast<uint32>(mods);
+    return modifiers();
 }
 
 } // namespace
@@ -163,13 +180,78 @@ bool CalendarView::CheckThisYearMonth()
     return thisYearMonth;
 }
 
+void StepYearMonth(int64 months, int32* month, int32* year)
+{
+    // Months counted from January of year 1.
+    constexpr int64 kLast = int64(std::numeric_limits<int32>::max()) * kMonthsPerYear - 1;
+    const int64 from = (int64(*year) - 1) * kMonthsPerYear + (*month - 1);
+    const int64 to = std::clamp<int64>(from + std::clamp<int64>(months, -kLast, kLast), 0, kLast);
+    *year = static_cast<int32>(to / kMonthsPerYear + 1);
+    *month = static_cast<int32>(to % kMonthsPerYear + 1);
+}
+
 void CalendarView::MessageReceived(BMessage* message)
 {
     if (message->what == B_ABOUT_REQUESTED) {
         AboutRequested();
         return;
     }
+    if (message->what == B_MOUSE_WHEEL_CHANGED) {
+        float delta = 0;
+        message->FindFloat("be:wheel_delta_y", &delta);
+        // Down (toward the user) is the next month. A part of a notch (or
+        // a delta that is not a number) moves nothing.
+        if (!(std::fabs(delta) >= 0.5f))
+            return;
+        const float steps = std::round(std::clamp(delta, -kMaxWheelSteps, kMaxWheelSteps));
+        StepYearMonth(static_cast<int64>(steps), &month, &year);
+        Invalidate();
+        CheckThisYearMonth();
+        return;
+    }
     BView::MessageReceived(message);
+}
+
+void CalendarView::KeyDown(const char* bytes, int32 numBytes)
+{
+    if (numBytes != 1 || bytes == nullptr) {
+        BView::KeyDown(bytes, numBytes);
+        return;
+    }
+    const bool shift = (KeyModifiers(this) & B_SHIFT_KEY) != 0;
+    switch (bytes[0]) {
+    case B_PAGE_UP:
+    case B_PAGE_DOWN:
+        if (shift) {
+            // As Year > Next and Prev: the same month, and year 1 and the
+            // last year stay where they are.
+            const int64 next = int64(year) + (bytes[0] == B_PAGE_UP ? -1 : 1);
+            year
+                = static_cast<int32>(std::clamp<int64>(next, 1, std::numeric_limits<int32>::max()));
+        } else {
+            StepYearMonth(bytes[0] == B_PAGE_UP ? -1 : 1, &month, &year);
+        }
+        break;
+    case B_HOME: {
+        const TodaySnapshot today = getTodaySnapshot();
+        if (!isValidMonth(today.month))
+            return;
+        month = today.month;
+        year = ClampYear(today.year);
+        syncDay = today.day;
+        break;
+    }
+    default:
+        BView::KeyDown(bytes, numBytes);
+        return;
+    }
+    Invalidate();
+    CheckThisYearMonth();
+}
+
+void CalendarView::MouseDown(BPoint /*where*/)
+{
+    MakeFocus(true);
 }
 
 void CalendarView::Draw(BRect updateRect)

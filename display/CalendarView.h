@@ -29,7 +29,13 @@ public:
 
     bool CheckThisYearMonth();
 
+    // The month keys and the wheel: Page Up / Page Down a month back or on
+    // (Shift: a year), Home today's month; each does what the matching menu
+    // command does to the view.
     void MessageReceived(BMessage* message) override;
+    void KeyDown(const char* bytes, int32 numBytes) override;
+    // A click gives the view the focus, so that a replicant takes the keys.
+    void MouseDown(BPoint where) override;
     void Draw(BRect updateRect) override;
     void FrameResized(float width, float height) override;
 
@@ -57,6 +63,11 @@ public:
     float headerHeight = 0;
     rgb_color viewColor = {128, 255, 128, 0};
 };
+
+// Moves *month and *year on by `months` (back when negative), across the
+// turn of the year, and stops at January of year 1 and at December of the
+// last int32 year.
+void StepYearMonth(int64 months, int32* month, int32* year);
 
 // The about box's text, the same for the view and the application.
 std::string AboutText();

@@ -3,6 +3,7 @@
 #include "CalendarView.h"
 #include "CalendarWindow.h"
 #include "Edition.h"
+#include "HelpLauncher.h"
 #include "MMYYWindow.h"
 #include "ShellEdition.h"
 
@@ -55,7 +56,11 @@ CalendarApplication::CalendarApplication(int32 month, int32 year)
     PostMessage(kCreateDialogCommand);
 }
 
-CalendarApplication::~CalendarApplication() = default;
+CalendarApplication::~CalendarApplication()
+{
+    // A help run still going may yet tell a window; let it finish first.
+    WaitForHelpRuns();
+}
 
 void CalendarApplication::NewWindow()
 {

@@ -1,19 +1,29 @@
-// The program's start: today's date, an optional year and month from the
-// command line, and one application run until its last window closes.
+// The program's start: the standard options, today's date, an optional
+// year and month from the command line, and one application run until its
+// last window closes.
 #include "CalendarApp.h"
+#include "ShellEdition.h"
 #include "YYMMDD.h"
 #include "YearMonthText.h"
 
+#include "app/CommandLine.h"
 #include "app/StartTrace.h"
 
 int main(int argc, char** argv)
 {
     kit::TracePhase("main");
+    // The program's name is its window's title in both editions.
+    const kit::CommandLineInfo info = {windowTitle, "[YEAR MONTH]",
+        "A month calendar. It opens on YEAR and MONTH (1 to 12) when given, else on today's "
+        "month,\nand follows the clock while it shows today's month."};
+    const kit::CommandLine line = kit::ReadCommandLine(argc, argv, info);
+    if (line.exitStatus >= 0)
+        return line.exitStatus;
     PrepareProgram();
     getToday();
     int32 startYear = year;
     int32 startMonth = month;
-    if (ReadStartArguments(argc, argv, &startMonth, &startYear)) {
+    if (ReadStartArguments(windowTitle, line.operands, &startMonth, &startYear)) {
         year = startYear;
         month = startMonth;
     }

@@ -2,12 +2,15 @@
 
 #include "CalendarGraphics.h"
 #include "CalendarView.h"
+#include "HelpLauncher.h"
 #include "ShellEdition.h"
 #include "WindowIcon.h"
 
 #include "app/Application.h"
+#include "app/KeyInfo.h"
 #include "app/Message.h"
 #include "app/StartTrace.h"
+#include "interface/Alert.h"
 #include "interface/Dragger.h"
 #include "interface/Font.h"
 #include "interface/Menu.h"
@@ -15,6 +18,7 @@
 #include "interface/MenuItem.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -70,6 +74,38 @@ void UnmarkAll(BMenu* menu)
                 submenu->ItemAt(j)->SetMarked(false);
         }
     }
+}
+
+// The window's own keys, seen before the views (and not while a menu is
+// open: its keys are the menu's). Each posts what its menu command would.
+void WindowKey(BWindow* window, BMessage* message)
+{
+    BMenuBar* menuBar = window->KeyMenuBar();
+    if (menuBar != nullptr && menuBar->IsTracking())
+        return;
+    const char* bytes = nullptr;
+    if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr || bytes[0] == '\0'
+        || bytes[1] != '\0')
+        return;
+    int32 modifiers = 0;
+    message->FindInt32("modifiers", &modifiers);
+    int32 key = 0;
+    message->FindInt32("key", &key);
+    if (bytes[0] == B_FUNCTION_KEY && key == B_F10_KEY) {
+        // The tracker, open now, takes this F10 as a key it ignores.
+        if (menuBar != nullptr)
+            menuBar->OpenMenu(0);
+        return;
+    }
+    if ((modifiers & (B_CONTROL_KEY | B_COMMAND_KEY)) == 0)
+        return;
+    // The letter, or the control character a keyboard may send for it.
+    const char c = bytes[0] > 0 && bytes[0] < 0x20 ? static_cast<char>(bytes[0] + 'a' - 1)
+                                                   : static_cast<char>(std::tolower(bytes[0]));
+    if (c == 'w')
+        window->PostMessage(kCloseCommand);
+    else if (c == 'q')
+        be_app->PostMessage(B_QUIT_REQUESTED);
 }
 
 } // namespace
@@ -135,6 +171,8 @@ CalendarWindow::CalendarWindow(BRect frame, int32 month, int32 year)
     BRect draggerFrame(b.left, b.bottom - kDraggerSpan, b.left + kDraggerSpan, b.bottom);
     calendarView->AddChild(
         new BDragger(draggerFrame, calendarView, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW));
+    // The month keys go to the view.
+    calendarView->MakeFocus(true);
     Unlock();
     kit::TracePhase("views-made");
 
@@ -146,6 +184,8 @@ CalendarWindow::CalendarWindow(BRect frame, int32 month, int32 year)
 
 void CalendarWindow::DispatchMessage(BMessage* message, BHandler* target)
 {
+    if (message->what == B_KEY_DOWN)
+        WindowKey(this, message);
     BWindow::DispatchMessage(message, target);
     // A window that opened on another month has no clock to keep: after the
     // pulse that drew its title, nothing but a command would turn the
@@ -293,10 +333,19 @@ void CalendarWindow::MessageReceived(BMessage* message)
         view->CheckThisYearMonth();
         break;
     }
-    case kHelpCommand: {
-        // The launcher runs in the background; what it answers is not looked at.
-        [[maybe_unused]] const int status = std::system(helpCommand);
+    case kHelpCommand:
+        // The launcher runs in the background; when it fails, this window
+        // hears why (kHelpFailedCommand).
+        OpenHelp(helpCommand, BMessenger(this));
         view->CheckThisYearMonth();
+        break;
+    case kHelpFailedCommand: {
+        const char* text = nullptr;
+        if (message->FindString("text", &text) != B_OK || text == nullptr)
+            break;
+        BAlert* alert
+            = new BAlert("Help", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+        alert->Go(nullptr);
         break;
     }
     case kCloseCommand:

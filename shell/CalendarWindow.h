@@ -81,6 +81,7 @@ public:
     CalendarWindow(BRect frame, int32 month, int32 year);
     ~CalendarWindow() override;
 
+    // Ctrl+W closes the window, Ctrl+Q quits, F10 opens the first menu.
     void DispatchMessage(BMessage* message, BHandler* target) override;
     void MessageReceived(BMessage* message) override;
     void Quit() override;

@@ -8,6 +8,7 @@
 
 #include "app/Application.h"
 #include "app/Message.h"
+#include "interface/InterfaceDefs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,17 @@ MMYYWindow::MMYYWindow(BRect frame)
 }
 
 MMYYWindow::~MMYYWindow() = default;
+
+void MMYYWindow::DispatchMessage(BMessage* message, BHandler* target)
+{
+    const char* bytes = nullptr;
+    if (message->what == B_KEY_DOWN && message->FindString("bytes", &bytes) == B_OK
+        && bytes != nullptr && bytes[0] == B_ESCAPE && bytes[1] == '\0') {
+        PostMessage(kCancelCommand);
+        return;
+    }
+    BWindow::DispatchMessage(message, target);
+}
 
 void MMYYWindow::MessageReceived(BMessage* message)
 {
@@ -65,6 +77,9 @@ void MMYYWindow::SetTargetWindow(CalendarWindow* window)
     }
     mmyyView->yyView->SetText(yearText, static_cast<int32>(std::strlen(yearText)));
     mmyyView->mmView->SetText(monthText, static_cast<int32>(std::strlen(monthText)));
+    // Ready for typing: the year field has the focus, its text selected.
+    mmyyView->yyView->MakeFocus(true);
+    mmyyView->yyView->SelectAll();
     Unlock();
 }
 

@@ -18,6 +18,8 @@ public:
     explicit MMYYWindow(BRect frame);
     ~MMYYWindow() override;
 
+    // Escape is Cancel, whichever part of the dialog has the focus.
+    void DispatchMessage(BMessage* message, BHandler* target) override;
     void MessageReceived(BMessage* message) override;
     bool QuitRequested() override;
 

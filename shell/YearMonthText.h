@@ -5,6 +5,9 @@
 
 #include "app/SupportDefs.h"
 
+#include <string>
+#include <vector>
+
 // The value strtol gives in base 10 (leading blanks, a sign, the digits up
 // to the first other character; 0 without digits), clamped to the nearest
 // int32 limit.
@@ -18,8 +21,14 @@ bool IsValidYear(int32 year);
 bool ApplyMonthText(const char* text, int32* month);
 bool ApplyYearText(const char* text, int32* year);
 
-// The command line: exactly two arguments, year then month, replace *year
-// and *month when they read as a valid pair. Any other count leaves them.
-// A pair that is not valid leaves them too and says so in one line on
-// stderr. Returns whether it applied the pair.
-bool ReadStartArguments(int argc, char** argv, int32* month, int32* year);
+// A whole decimal number from low to high and nothing else: leading blanks
+// and a sign, then only digits ("1e3", "2024abc" and "" are not numbers).
+bool ReadWholeNumber(const char* text, int32 low, int32 high, int32* value);
+
+// The command line's operands (after the options): a year then a month,
+// each a whole number in range, replace *year and *month. No operands leave
+// them as they are; any other count, or a pair that is not valid, leaves
+// them too and says so in one line on stderr, starting with `program`.
+// Returns whether it applied the pair.
+bool ReadStartArguments(
+    const char* program, const std::vector<std::string>& operands, int32* month, int32* year);

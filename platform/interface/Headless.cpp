@@ -97,6 +97,22 @@ void KeyPress(uint32 key, uint32 modifiers)
     KeyUp(key, modifiers);
 }
 
+void FunctionKeyPress(uint32 key, uint32 modifiers)
+{
+    auto* h = H();
+    if (!h)
+        return;
+    const std::string bytes(1, char(B_FUNCTION_KEY));
+    h->Key(key, bytes, modifiers, true);
+    h->Key(key, bytes, modifiers, false);
+}
+
+void Wheel(float dy, float dx)
+{
+    if (auto* h = H())
+        h->Wheel(dx, dy);
+}
+
 void Type(const char* utf8, uint32 modifiers)
 {
     auto* h = H();

@@ -34,6 +34,11 @@ void Type(const char* utf8, uint32 modifiers = 0);
 void KeyPress(uint32 key, uint32 modifiers = 0);
 void KeyDown(uint32 key, uint32 modifiers = 0);
 void KeyUp(uint32 key, uint32 modifiers = 0);
+// A function key, B_F1_KEY ... B_F12_KEY: down then up.
+void FunctionKeyPress(uint32 key, uint32 modifiers = 0);
+// The mouse wheel turned over whatever is under the pointer: notches, +1
+// down (toward the user) or right, -1 up or left.
+void Wheel(float dy, float dx = 0);
 
 // The user closes, resizes (content size in pixels) or moves a window.
 void Close(BWindow* window);

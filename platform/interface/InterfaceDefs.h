@@ -69,20 +69,21 @@ enum : uint8 {
     B_DELETE = 0x7f,
 };
 
-// Function keys as they arrive in "key" (their "bytes" is B_FUNCTION_KEY).
+// The function keys: "bytes" holds B_FUNCTION_KEY and int32 "key" one of
+// these.
 enum : uint32 {
     B_F1_KEY = 0x02,
-    B_F2_KEY,
-    B_F3_KEY,
-    B_F4_KEY,
-    B_F5_KEY,
-    B_F6_KEY,
-    B_F7_KEY,
-    B_F8_KEY,
-    B_F9_KEY,
-    B_F10_KEY,
-    B_F11_KEY,
-    B_F12_KEY,
+    B_F2_KEY = 0x03,
+    B_F3_KEY = 0x04,
+    B_F4_KEY = 0x05,
+    B_F5_KEY = 0x06,
+    B_F6_KEY = 0x07,
+    B_F7_KEY = 0x08,
+    B_F8_KEY = 0x09,
+    B_F9_KEY = 0x0a,
+    B_F10_KEY = 0x0b,
+    B_F11_KEY = 0x0c,
+    B_F12_KEY = 0x0d,
 };
 
 enum : uint32 {
@@ -107,6 +108,9 @@ enum : uint32 {
     B_MOUSE_DOWN = '_MDN',
     B_MOUSE_UP = '_MUP',
     B_MOUSE_MOVED = '_MMV',
+    // float "be:wheel_delta_x", "be:wheel_delta_y": +1 per notch down
+    // (toward the user) or right, -1 up or left. Goes to the view under
+    // the pointer through MessageReceived; views pass it to their parent.
     B_MOUSE_WHEEL_CHANGED = '_MWC',
     B_KEY_DOWN = '_KYD',
     B_KEY_UP = '_KYU',

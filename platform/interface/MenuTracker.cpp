@@ -273,6 +273,7 @@ bool MenuTracker::Filter(BMessage* event, Popup*)
         return true;
     }
     case B_KEY_UP:
+    case B_MOUSE_WHEEL_CHANGED:
         return true;
     default:
         return false;

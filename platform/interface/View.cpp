@@ -518,6 +518,12 @@ bool BView::IsFocus() const
 
 void BView::MessageReceived(BMessage* message)
 {
+    // A wheel turned over a part of a view (a header, a handle) belongs to
+    // the view that holds it.
+    if (message->what == B_MOUSE_WHEEL_CHANGED && parent != nullptr) {
+        parent->MessageReceived(message);
+        return;
+    }
     BHandler::MessageReceived(message);
 }
 

@@ -317,7 +317,10 @@ void BWindow::LoopTimer()
     const int64 early = pulseWallTarget - kit::PulseTimer::WallMicros(wall);
     if (kit::PulseTimer::PhaseLocked(rate) && early > 1000 && early < rate) {
         // The wall clock runs behind the monotonic one: never pulse before
-        // the second has really turned.
+        // the second has really turned. A jump of the wall clock (set by
+        // hand, a time sync, a resume) leaves the target a second or more
+        // away from it instead: the pulse goes out now, and the next one is
+        // phased to the clock as it now reads.
         SetLoopTimer(now + microseconds(early));
         return;
     }

@@ -154,6 +154,7 @@ private:
     void HandleResize(int width, int height, bool fromUser);
     void RouteMouse(BMessage* msg, kit::Popup* popup);
     void RouteKey(BMessage* msg);
+    void RouteWheel(BMessage* msg);
     bool RunFilters(BMessage* msg, kit::Popup* popup);
     void PulseViews(BView* view);
     void DeleteClosedPopups();

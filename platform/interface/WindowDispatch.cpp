@@ -146,6 +146,12 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
         if (!RunFilters(msg, nullptr))
             RouteKey(msg);
         break;
+    case B_MOUSE_WHEEL_CHANGED:
+        if (msg->HasPointer("_popup"))
+            break; // menus have nothing to scroll
+        if (!RunFilters(msg, nullptr))
+            RouteWheel(msg);
+        break;
     default:
         BLooper::DispatchMessage(msg, target);
         break;
@@ -233,6 +239,22 @@ void BWindow::RouteMouse(BMessage* msg, kit::Popup* popup)
         break;
     }
     }
+}
+
+void BWindow::RouteWheel(BMessage* msg)
+{
+    // The view under the pointer: where the event says, else where the last
+    // move left it.
+    BView* root = canvas->Root();
+    BView* under = mouseView;
+    BPoint where;
+    if (msg->FindPoint("where", &where) == B_OK)
+        under = root->Bounds().Contains(where) ? ViewAt(root, where) : nullptr;
+    if (under == nullptr || under == root)
+        return;
+    if (msg->HasPoint("where"))
+        msg->ReplacePoint("where", where - under->ConvertToWindow(B_ORIGIN));
+    under->MessageReceived(msg);
 }
 
 void BWindow::RouteKey(BMessage* msg)

@@ -329,17 +329,6 @@ void HeadlessServer::MouseUp(int x, int y)
         PostMouse(target, B_MOUSE_UP, x, y, 0);
 }
 
-void HeadlessServer::MouseWheel(int x, int y, float dx, float dy)
-{
-    std::lock_guard lock(mutex);
-    mouseX = x;
-    mouseY = y;
-    Surface* target = capture ? capture : TopAt(x, y);
-    if (target)
-        target->Post(
-            events::Wheel(BPoint(x - target->x, y - target->y), BPoint(x, y), dx, dy, modifiers()));
-}
-
 void HeadlessServer::Key(uint32 code, const std::string& bytes, uint32 mods, bool down)
 {
     SetModifiers(mods);
@@ -347,7 +336,19 @@ void HeadlessServer::Key(uint32 code, const std::string& bytes, uint32 mods, boo
     // Keys go to the active window; its open popups take them from there.
     if (!active)
         return;
-    active->Post(events::Key(down ? B_KEY_DOWN : B_KEY_UP, bytes, int32(code), int32(code), mods));
+    // A function key's byte is B_FUNCTION_KEY; code says which one.
+    const int32 raw = bytes.size() == 1 && bytes[0] == B_FUNCTION_KEY ? B_FUNCTION_KEY : int32(code);
+    active->Post(events::Key(down ? B_KEY_DOWN : B_KEY_UP, bytes, raw, int32(code), mods));
+}
+
+void HeadlessServer::Wheel(float dx, float dy)
+{
+    std::lock_guard lock(mutex);
+    Surface* target = capture ? capture : TopAt(mouseX, mouseY);
+    if (!target)
+        return;
+    target->Post(events::Wheel(BPoint(mouseX - target->x, mouseY - target->y),
+        BPoint(mouseX, mouseY), dx, dy, modifiers()));
 }
 
 void HeadlessServer::UserClose(int32 id)

@@ -50,9 +50,9 @@ public:
     void MouseMove(int x, int y);
     void MouseDown(int x, int y, uint32 buttons, int32 clicks);
     void MouseUp(int x, int y);
-    // dy > 0 a notch down, dx > 0 right.
-    void MouseWheel(int x, int y, float dx, float dy);
     void Key(uint32 code, const std::string& bytes, uint32 modifiers, bool down);
+    // The wheel, to the surface under the pointer (notches, + = down/right).
+    void Wheel(float dx, float dy);
     void UserClose(int32 id);
     void UserResize(int32 id, int width, int height);
     void UserMove(int32 id, int x, int y);

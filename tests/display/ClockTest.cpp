@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -32,7 +34,74 @@ BPoint CellCorner(const CalendarView& view, int32 column, int32 row)
     return BPoint(days.left + view.cellWidth * column + 3, days.top + view.cellHeight * row + 3);
 }
 
+// Moves the clock of this process from outside, as a user setting the
+// clock or a time sync would: libfaketime reads the file at every call.
+bool SetClock(const char* file, const char* when)
+{
+    FILE* out = std::fopen(file, "w");
+    if (out == nullptr)
+        return false;
+    std::fprintf(out, "@%s\n", when);
+    return std::fclose(out) == 0;
+}
+
 } // namespace
+
+TEST(Clock, JumpsOfTheWallClockTurnTheViewOver)
+{
+    const char* file = std::getenv("FAKETIME_TIMESTAMP_FILE");
+    if (file == nullptr)
+        GTEST_SKIP() << "needs libfaketime reading FAKETIME_TIMESTAMP_FILE";
+    ASSERT_TRUE(SetClock(file, "2024-06-30 23:00:00"));
+    ASSERT_TRUE(ClockStartsOn(2024, 6, 30));
+
+    auto* view = new CalendarView(BRect(0, 0, 200, 180), "CalendarView", 6, 2024);
+    ASSERT_TRUE(view->thisYearMonth);
+    ShownView shown(view);
+    shown.Locked([&] { view->Invalidate(); });
+
+    // Forward over the end of the month, back over it and over midnight,
+    // and a step back of less than a second's pulse.
+    const struct
+    {
+        const char* when;
+        int32 month, day;
+        const char* english;
+        const char* japanese;
+    } jumps[] = {
+        {"2024-08-15 10:00:00", 8, 15, "Thu Aug 15 10:00:0", "2024年8月15日 (木) 10:00:0"},
+        {"2024-06-30 23:59:00", 6, 30, "Sun Jun 30 23:59:0", "2024年6月30日 (日) 23:59:0"},
+        {"2024-06-29 08:30:00", 6, 29, "Sat Jun 29 08:30:0", "2024年6月29日 (土) 08:30:0"},
+    };
+    const bool japanese = archiveClassName == std::string("CalendarViewJ");
+    for (const auto& jump : jumps) {
+        SCOPED_TRACE(jump.when);
+        ASSERT_TRUE(SetClock(file, jump.when));
+        const std::string expected = japanese ? jump.japanese : jump.english;
+        // The next pulses redraw the header from the moved clock and turn
+        // the grid over (the limit is only a safety net).
+        std::string line;
+        int32 month = 0;
+        int32 day = 0;
+        const bool turned = WaitUntil([&] {
+            WithLock(shown.window, [&] {
+                char text[kHeaderTextSize] = {};
+                GetDateString(text);
+                line = text;
+                month = view->month;
+                day = view->syncDay;
+            });
+            return line.substr(0, expected.size()) == expected && month == jump.month
+                && day == jump.day;
+        });
+        EXPECT_TRUE(turned) << line << ", month " << month << ", day " << day;
+        WithLock(shown.window, [&] {
+            EXPECT_TRUE(view->thisYearMonth);
+            EXPECT_EQ(view->year, 2024);
+            EXPECT_EQ(shown.window->PulseRate(), 1000000);
+        });
+    }
+}
 
 TEST(Clock, NewYearWithinTwoPulses)
 {

@@ -124,6 +124,19 @@ for program in Calendar Veldari; do
   expect_cell 0 3 dark "March 2000"
   [ "$(window_geometry "$program")" = "120 40 201 181" ] || fail "$program: the window moved or left"
 
+  # The month keys, the window having the keyboard since the first click:
+  # Page Down to April 2000 (the 1st a Saturday), Shift+Page Up to April
+  # 1999 (a Thursday), Page Up to March 1999 (a Monday), then on to March
+  # 2000 again.
+  xdotool key Next
+  wait_cells 0 3 none 0 6 blue || fail "$program: Page Down did not show April 2000"
+  xdotool key shift+Prior
+  wait_cells 0 3 none 0 4 dark || fail "$program: Shift+Page Up did not show April 1999"
+  xdotool key Prior
+  wait_cells 0 0 none 0 1 dark || fail "$program: Page Up did not show March 1999"
+  xdotool key Next Prior shift+Next
+  wait_cells 0 1 none 0 3 dark || fail "$program: the keys did not come back to March 2000"
+
   # A colour: Font > Color > Red.
   xdotool mousemove $font_x 50 click 1
   sleep 0.3
@@ -138,8 +151,8 @@ for program in Calendar Veldari; do
   # The year/month dialog: over the window, 40 below its top.
   choose $file_x 2
   wait_until 3 dialog_shown || fail "$program: the dialog is not at (120, 80)"
-  xdotool mousemove 150 99 click 1
-  xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+  # It opens with the year selected for typing; Tab selects the month.
+  sleep 0.3 # the dialog takes the keyboard once it is shown
   xdotool type 2024
   xdotool key Tab
   xdotool type 2
@@ -149,6 +162,14 @@ for program in Calendar Veldari; do
   expect_cell 0 3 none "February 2024"
   expect_cell 0 4 dark "February 2024"
   wait_until 3 dialog_unmapped || fail "$program: the dialog stayed after OK ($dialog_state)"
+  # Escape is Cancel: what was typed is dropped.
+  choose $file_x 2
+  wait_until 3 dialog_shown || fail "$program: the dialog did not open again"
+  sleep 0.3
+  xdotool type 1850
+  xdotool key Escape
+  wait_until 3 dialog_unmapped || fail "$program: the dialog stayed after Escape ($dialog_state)"
+  wait_cells 0 3 none 0 4 dark || fail "$program: Escape changed the month"
 
   # Holidays: Veldari starts with them marked, Calendar without. Monday
   # 12 February 2024 stands in for the Sunday holiday before it.
@@ -182,8 +203,12 @@ for program in Calendar Veldari; do
   xdotool key Return
   wait_until 3 named_windows_are = "$before" || fail "$program: the alert did not close on Return"
 
-  # Closing both windows ends the program with status 0.
-  choose $((file_x + 20)) 5 60
+  # Closing both windows ends the program with status 0: Ctrl+W in the
+  # second, File > Close in the first.
+  xdotool mousemove 240 230 click 1
+  sleep 0.2
+  xdotool key ctrl+w
+  wait_until 3 eval '! has_window "140 60 201 181"' || fail "$program: Ctrl+W did not close the second window"
   choose $file_x 5
   if ! wait_until 5 program_ended; then
     fail "$program: still running after its last window closed"

@@ -265,4 +265,49 @@ TEST_F(MMYYTest, TabMovesBetweenTheFieldsShiftTabDoesNothing)
     }
 }
 
+TEST_F(MMYYTest, OpensReadyForTypingTheYear)
+{
+    ASSERT_NE(window, nullptr);
+    // Even after the month field had the focus the last time.
+    AskFrom(window);
+    WithLock(dialog, [&] { dialog->mmyyView->mmView->MakeFocus(true); });
+    Press(kCancelCommand);
+    AskFrom(window);
+    MMYYTextView* yy = dialog->mmyyView->yyView;
+    WithLock(dialog, [&] {
+        EXPECT_EQ(dialog->CurrentFocus(), yy);
+        int32 start = -1, end = -1;
+        yy->GetSelection(&start, &end);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, yy->TextLength());
+    });
+    // Typing replaces the year; Tab and the month, Enter applies.
+    kit::headless::Type("1999");
+    kit::headless::KeyPress(B_TAB);
+    kit::headless::Type("7");
+    kit::headless::KeyPress(B_ENTER);
+    ASSERT_TRUE(running.Settle());
+    EXPECT_TRUE(dialog->IsHidden());
+    EXPECT_EQ(Shown(window), std::make_pair(7, 1999));
+}
+
+TEST_F(MMYYTest, EscapeIsCancelWhereverTheFocusIs)
+{
+    ASSERT_NE(window, nullptr);
+    BView* places[] = {
+        dialog->mmyyView->yyView, dialog->mmyyView->mmView, dialog->mmyyView->FindView("okbutton")};
+    for (BView* place : places) {
+        SCOPED_TRACE(place->Name());
+        AskFrom(window);
+        WithLock(dialog, [&] {
+            dialog->mmyyView->yyView->SetText("1850");
+            place->MakeFocus(true);
+        });
+        kit::headless::KeyPress(B_ESCAPE);
+        ASSERT_TRUE(running.Settle());
+        EXPECT_TRUE(dialog->IsHidden());
+        EXPECT_EQ(Shown(window), std::make_pair(3, 2000));
+    }
+}
+
 } // namespace

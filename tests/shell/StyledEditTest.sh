@@ -1,32 +1,86 @@
 #!/bin/sh
-# StyledEditTest.sh LAUNCHER: the help launcher maps /boot/home to $HOME,
-# hands the file to xdg-open, and says nothing when file or editor is missing.
-set -eu
+# StyledEditTest.sh LAUNCHER: the help launcher opens $HOME/NAME for
+# /boot/home/NAME, else the guide beside the program (share/doc/calendar/
+# in an install, docs/ in a build tree), through xdg-open; what goes wrong
+# (no guide, no xdg-open, xdg-open failing) it says on stderr with its own
+# status, and an xdg-open that keeps running counts as opened.
+set -u
 launcher=$1
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/home" "$root/bin"
-cat > "$root/bin/xdg-open" <<EOS
-#!/bin/sh
-echo "\$@" > "$root/opened.tmp" && mv "$root/opened.tmp" "$root/opened"
-EOS
-chmod +x "$root/bin/xdg-open"
-echo "help" > "$root/home/CalendarHelp"
 fail() { echo "StyledEditTest: $*" >&2; exit 1; }
 
-# Opens the mapped file.
-HOME="$root/home" PATH="$root/bin:/usr/bin:/bin" "$launcher" /boot/home/CalendarHelp
-for _ in $(seq 1 500); do [ -f "$root/opened" ] && break; sleep 0.01; done
-[ "$(cat "$root/opened" 2>/dev/null)" = "$root/home/CalendarHelp" ] || fail "did not open the mapped file"
+# An xdg-open that notes what it opened, then does what $XDG_MODE says.
+mkdir -p "$root/tools"
+cat > "$root/tools/xdg-open" <<EOS
+#!/bin/sh
+echo "\$@" > "$root/opened.tmp" && mv "$root/opened.tmp" "$root/opened"
+case "\${XDG_MODE:-}" in
+  fail) echo "/usr/bin/xdg-open: 882: x-terminal-emulator: not found" >&2; exit 4 ;;
+  stay) sleep 10 ;;
+esac
+exit 0
+EOS
+chmod +x "$root/tools/xdg-open"
 
-# A missing file: nothing opened, nothing said, status 0.
-rm -f "$root/opened"
-out=$(HOME="$root/home" PATH="$root/bin:/usr/bin:/bin" "$launcher" /boot/home/VeldariHelp 2>&1)
-[ -z "$out" ] || fail "said something for a missing file: $out"
-sleep 0.2
-[ ! -f "$root/opened" ] || fail "opened a missing file"
+# Three homes of the launcher: an install prefix, a build tree, a bare bin/.
+for layout in install build bare; do
+  mkdir -p "$root/$layout/bin"
+  cp "$launcher" "$root/$layout/bin/StyledEdit"
+done
+mkdir -p "$root/install/share/doc/calendar" "$root/build/docs" "$root/home" "$root/empty"
+echo installed > "$root/install/share/doc/calendar/CalendarHelp"
+echo built > "$root/build/docs/CalendarHelp"
+echo own > "$root/home/CalendarHelp"
 
-# No editor at all: nothing said, status 0.
-out=$(HOME="$root/home" PATH="/nonexistent" /bin/sh "$launcher" /boot/home/CalendarHelp 2>&1)
-[ -z "$out" ] || fail "said something without an editor: $out"
+# run LAYOUT HOME PATH [XDG_MODE]: runs the launcher; sets status, said, opened.
+run() {
+  rm -f "$root/opened"
+  said=$(HOME="$2" PATH="$3" XDG_MODE="${4:-}" /bin/sh "$root/$1/bin/StyledEdit" \
+    /boot/home/CalendarHelp 2>&1)
+  status=$?
+  opened=$(cat "$root/opened" 2>/dev/null)
+}
+tools="$root/tools:/usr/bin:/bin"
+
+# layout home expected-file
+while read -r layout home expected; do
+  run "$layout" "$root/$home" "$tools"
+  [ "$status" -eq 0 ] || fail "$layout/$home: status $status: $said"
+  [ -z "$said" ] || fail "$layout/$home: said \"$said\""
+  [ "$opened" = "$root/$expected" ] || fail "$layout/$home: opened \"$opened\", not $expected"
+done <<EOF_CASES
+install home home/CalendarHelp
+install empty install/share/doc/calendar/CalendarHelp
+build home home/CalendarHelp
+build empty build/docs/CalendarHelp
+EOF_CASES
+
+# No guide anywhere: status 2, naming the files it looked for.
+run bare "$root/empty" "$tools"
+[ "$status" -eq 2 ] || fail "no guide: status $status"
+[ -z "$opened" ] || fail "no guide: opened $opened"
+case "$said" in
+  *"$root/empty/CalendarHelp"*"$root/bare/share/doc/calendar/CalendarHelp"*) ;;
+  *) fail "no guide: said \"$said\"" ;;
+esac
+
+# No xdg-open: status 3, saying so.
+run install "$root/home" "/nonexistent"
+[ "$status" -eq 3 ] || fail "no xdg-open: status $status"
+case "$said" in *xdg-open*missing*) ;; *) fail "no xdg-open: said \"$said\"" ;; esac
+
+# xdg-open fails: status 4, with its status and its last words.
+run install "$root/home" "$tools" fail
+[ "$status" -eq 4 ] || fail "xdg-open failing: status $status"
+case "$said" in
+  *"$root/home/CalendarHelp"*"status 4"*"x-terminal-emulator: not found"*) ;;
+  *) fail "xdg-open failing: said \"$said\"" ;;
+esac
+
+# An xdg-open still running after a moment (an editor in the foreground)
+# counts as opened.
+run install "$root/home" "$tools" stay
+[ "$status" -eq 0 ] || fail "xdg-open staying: status $status: $said"
+[ "$opened" = "$root/home/CalendarHelp" ] || fail "xdg-open staying: opened \"$opened\""
 echo "StyledEditTest: ok"

@@ -72,43 +72,49 @@ TEST(YearMonthText, FieldsApplyOnlyValidValues)
 
 TEST(YearMonthText, StartArguments)
 {
+    // The operands after the options; the program's name comes apart.
     const struct
     {
-        std::vector<std::string> args;
+        std::vector<std::string> operands;
         bool applied;
         int32 month;
         int32 year;
         bool complains;
     } cases[] = {
-        {{"Calendar"}, false, 6, 2024, false},
-        {{"Calendar", "1999", "12"}, true, 12, 1999, false},
-        {{"Calendar", "2000", "08"}, true, 8, 2000, false},
-        {{"Calendar", " 2000", "+8"}, true, 8, 2000, false},
-        {{"Calendar", "1999"}, false, 6, 2024, false},
-        {{"Calendar", "1999", "12", "3"}, false, 6, 2024, false},
-        {{"Calendar", "1999", "13"}, false, 6, 2024, true},
-        {{"Calendar", "0", "5"}, false, 6, 2024, true},
-        {{"Calendar", "abc", "def"}, false, 6, 2024, true},
-        {{"Calendar", "99999999999", "1"}, true, 1, kMax, false},
+        {{}, false, 6, 2024, false},
+        {{"1999", "12"}, true, 12, 1999, false},
+        {{"2000", "08"}, true, 8, 2000, false},
+        {{" 2000", "+8"}, true, 8, 2000, false},
+        {{"1", "1"}, true, 1, 1, false},
+        {{"2147483647", "12"}, true, 12, kMax, false},
+        {{"1999"}, false, 6, 2024, true},
+        {{"1999", "12", "3"}, false, 6, 2024, true},
+        {{"1999", "13"}, false, 6, 2024, true},
+        {{"1999", "0"}, false, 6, 2024, true},
+        {{"0", "5"}, false, 6, 2024, true},
+        {{"-5", "5"}, false, 6, 2024, true},
+        {{"abc", "def"}, false, 6, 2024, true},
+        {{"1e3", "5"}, false, 6, 2024, true},
+        {{"2024abc", "5"}, false, 6, 2024, true},
+        {{"2024", "5 "}, false, 6, 2024, true},
+        {{"2024", ""}, false, 6, 2024, true},
+        {{"2147483648", "1"}, false, 6, 2024, true},
+        {{"99999999999999999999999", "1"}, false, 6, 2024, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
-        std::vector<char*> argv;
-        for (const std::string& arg : c.args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
+        SCOPED_TRACE(testing::PrintToString(c.operands));
         int32 month = 6;
         int32 year = 2024;
         testing::internal::CaptureStderr();
-        const bool applied
-            = ReadStartArguments(static_cast<int>(c.args.size()), argv.data(), &month, &year);
+        const bool applied = ReadStartArguments("Calendar", c.operands, &month, &year);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(applied, c.applied);
         EXPECT_EQ(month, c.month);
         EXPECT_EQ(year, c.year);
         if (c.complains) {
-            // One line, naming what the two arguments must be.
+            // One line, naming the program and what the two arguments must be.
             EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+            EXPECT_EQ(said.rfind("Calendar: ", 0), 0u);
             EXPECT_NE(said.find("year"), std::string::npos);
             EXPECT_NE(said.find("month"), std::string::npos);
         } else {

@@ -10,6 +10,7 @@
 #include "app/Roster.h"
 #include "interface/Dragger.h"
 #include "interface/Headless.h"
+#include "interface/InterfaceDefs.h"
 #include "interface/ReplicantMenu.h"
 #include "interface/View.h"
 #include "interface/Window.h"
@@ -134,6 +135,31 @@ TEST_F(CalendarReplicantTest, FollowingShowsTodaysMonthAndPulses)
     EXPECT_EQ(view->year, today.year);
     EXPECT_EQ(host->PulseRate(), 1000000) << "the host follows the clock";
     host->Unlock();
+}
+
+TEST_F(CalendarReplicantTest, TakesTheMonthKeysOnceClicked)
+{
+    OpenSource(12, 1999);
+    DragToHost();
+    CalendarView* view = Rebuilt();
+    ASSERT_NE(view, nullptr);
+    const BPoint grid = WithLock(host, [&] { return view->ConvertToScreen(BPoint(100, 120)); });
+    headless::Click(int(grid.x), int(grid.y));
+    headless::KeyPress(B_PAGE_DOWN);
+    ASSERT_TRUE(headless::WaitIdle());
+    headless::Wheel(1);
+    ASSERT_TRUE(headless::WaitIdle());
+    WithLock(host, [&] {
+        EXPECT_TRUE(view->IsFocus());
+        EXPECT_EQ(view->month, 2);
+        EXPECT_EQ(view->year, 2000);
+    });
+    // The window it came from keeps its own month.
+    WithLock(source, [&] {
+        CalendarView* original = static_cast<CalendarView*>(source->FindView("CalendarView"));
+        ASSERT_NE(original, nullptr);
+        EXPECT_EQ(original->month, 12);
+    });
 }
 
 TEST_F(CalendarReplicantTest, RemoveReplicantFromItsMenuDeletesIt)

@@ -3,11 +3,23 @@
 #include "ShelfWindow.h"
 
 #include "app/Application.h"
+#include "app/CommandLine.h"
 
 #include <cstdio>
 
-int main()
+int main(int argc, char** argv)
 {
+    const kit::CommandLineInfo info = {"Shelf", "",
+        "Holds the calendars (replicants) dragged onto its window by their handle,\nand keeps "
+        "them across restarts."};
+    const kit::CommandLine line = kit::ReadCommandLine(argc, argv, info);
+    if (line.exitStatus >= 0)
+        return line.exitStatus;
+    if (!line.operands.empty()) {
+        std::fprintf(stderr, "Shelf: takes no arguments\n");
+        std::fputs(kit::UsageText(info).c_str(), stderr);
+        return 2;
+    }
     ShelfStore store;
     const status_t locked = store.Lock();
     if (locked == B_BUSY) {

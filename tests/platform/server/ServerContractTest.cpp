@@ -152,6 +152,8 @@ const std::vector<Case>& Cases()
         {"shifted page up", {key(XKB_KEY_Prior, "\x0b", B_PAGE_UP, true)},
             {down("\x0b", B_PAGE_UP, -1, B_SHIFT_KEY)}},
         {"home", {key(XKB_KEY_Home, "\x01", B_HOME)}, {down("\x01", B_HOME)}},
+        {"function key", {key(XKB_KEY_F10, "\x10", B_F10_KEY)},
+            {down("\x10", B_FUNCTION_KEY, B_F10_KEY)}},
         {"left arrow", {key(XKB_KEY_Left, "\x1c", B_LEFT_ARROW)}, {down("\x1c", B_LEFT_ARROW)}},
         {"close", {{.act = Act::Close}}, {{.what = kit::kMsgSurfaceCloseRequested}}},
     };
@@ -187,7 +189,7 @@ public:
             server.MouseUp(x, y);
             break;
         case Act::Wheel:
-            server.MouseWheel(x, y, 0, in.button == 5 ? 1.0f : -1.0f);
+            server.Wheel(0, in.button == 5 ? 1.0f : -1.0f);
             break;
         case Act::Key: {
             const uint32 mods = (in.shift ? uint32(B_SHIFT_KEY) : 0u)

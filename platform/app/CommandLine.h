@@ -1,0 +1,37 @@
+// kit::CommandLine reads the options every program of the kit answers the
+// same way: --help and -h print the usage on stdout, --version the name and
+// version, an unknown option prints the usage on stderr. What is left (the
+// operands) is the program's own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// The version the build was made from (the project's VERSION).
+const char* ProgramVersion();
+
+struct CommandLineInfo
+{
+    const char* name;     // the program's name, as in "Calendar"
+    const char* operands; // after the name in the usage line, "" for none
+    const char* summary;  // one or two lines under it
+};
+
+struct CommandLine
+{
+    // -1: run with `operands`; otherwise the status to exit with at once
+    // (0 after --help or --version, 2 after an unknown option).
+    int exitStatus = -1;
+    std::vector<std::string> operands;
+};
+
+// "--" ends the options; "-" alone and texts that start with a minus sign
+// and a digit ("-5") are operands.
+CommandLine ReadCommandLine(int argc, char** argv, const CommandLineInfo& info);
+
+// The usage text ReadCommandLine prints.
+std::string UsageText(const CommandLineInfo& info);
+
+} // namespace kit
