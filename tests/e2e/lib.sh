@@ -133,8 +133,18 @@ wait_pixel() {
 # start_xvfb DISPLAY [LOG]: starts Xvfb there (its output into LOG), sets
 # xvfb_pid and exports DISPLAY; status 1 if it does not answer within 5 s.
 start_xvfb() {
-  Xvfb "$1" -screen 0 1024x768x24 -nolisten tcp >"${2:-/dev/null}" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=$1
-  wait_until 5 xwininfo -root >/dev/null 2>&1
+  # A display number another Xvfb holds makes ours exit at once while the
+  # other answers: the next numbers are tried then.
+  local n=${1#:} try
+  for try in 1 2 3 4 5 6 7 8; do
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"${2:-/dev/null}" 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=:$n
+    if wait_until 5 xwininfo -root >/dev/null 2>&1 && sleep 0.2 && kill -0 "$xvfb_pid" 2>/dev/null; then
+      return 0
+    fi
+    kill "$xvfb_pid" 2>/dev/null
+    n=$((n + 1))
+  done
+  return 1
 }
