@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/DisplayHooks.h"
 #include "app/LooperState.h"
 #include "app/Message.h"
 #include "app/Roster.h"
@@ -101,8 +102,12 @@ BApplication::BApplication(const char* sig, uint32 flags)
         return;
     singleLaunch = std::make_unique<kit::SingleLaunch>(sig);
     BMessenger self(this);
-    auto outcome = singleLaunch->Start(ArgvMessage(ProcessArguments()),
-        [self](BMessage&& message) { self.SendMessage(&message); });
+    // A second start brings this copy forward, as a launcher's user expects;
+    // it opens nothing.
+    auto outcome = singleLaunch->Start(ArgvMessage(ProcessArguments()), [self](BMessage&& message) {
+        kit::ActivateFrontWindow();
+        self.SendMessage(&message);
+    });
     if (outcome == kit::SingleLaunch::Outcome::Forwarded) {
         // The running copy has our arguments; this copy has nothing to do.
         be_app = nullptr;
