@@ -11,6 +11,7 @@
 #include "app/Message.h"
 #include "interface/Screen.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -29,10 +30,16 @@ constexpr float kDialogDrop = 40;
 
 } // namespace
 
-BRect CascadeFrame(int32 k)
+BRect CascadeFrame(int32 k, BRect screenFrame)
 {
+    // How many steps fit before a window would reach past the right or the
+    // bottom edge; a screen smaller than one window keeps them all at the start.
+    const float room = std::min(
+        screenFrame.right - kFirstWindowFrame.right, screenFrame.bottom - kFirstWindowFrame.bottom);
+    const int32 places = room < 0 ? 1 : int32(room / kCascadeStep) + 1;
+    const int32 step = k < 0 ? 0 : k % places;
     BRect frame = kFirstWindowFrame;
-    frame.OffsetBy(kCascadeStep * k, kCascadeStep * k);
+    frame.OffsetBy(kCascadeStep * step, kCascadeStep * step);
     return frame;
 }
 
@@ -65,7 +72,8 @@ CalendarApplication::~CalendarApplication()
 void CalendarApplication::NewWindow()
 {
     const int32 k = windowCount.fetch_add(1);
-    CalendarWindow* window = new CalendarWindow(CascadeFrame(k), startMonth, startYear);
+    CalendarWindow* window = new CalendarWindow(
+        CascadeFrame(k, BScreen(B_MAIN_SCREEN_ID).Frame()), startMonth, startYear);
     window->Show();
 }
 

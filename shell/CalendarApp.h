@@ -10,9 +10,10 @@
 
 class MMYYWindow;
 
-// Where the k-th window (k = windows open at that moment) opens: 20 right
-// and 20 down per window from (120, 40)-(320, 220).
-BRect CascadeFrame(int32 k);
+// Where the k-th window (k = windows open at that moment) opens on a
+// screen: 20 right and 20 down per window from (120, 40)-(320, 220), and
+// back at the start when the next place would leave the screen.
+BRect CascadeFrame(int32 k, BRect screenFrame);
 // The dialog's frame on a screen: (0, 0)-(175, 75) centred across, 25
 // above the vertical centre.
 BRect DialogFrame(BRect screenFrame);

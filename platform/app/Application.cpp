@@ -104,8 +104,12 @@ BApplication::BApplication(const char* sig, uint32 flags)
     kit::OpenDisplay();
     singleLaunch = std::make_unique<kit::SingleLaunch>(sig);
     BMessenger self(this);
-    auto outcome = singleLaunch->Start(ArgvMessage(ProcessArguments()),
-        [self](BMessage&& message) { self.SendMessage(&message); });
+    // A second start brings this copy forward, as a launcher's user expects;
+    // it opens nothing.
+    auto outcome = singleLaunch->Start(ArgvMessage(ProcessArguments()), [self](BMessage&& message) {
+        kit::ActivateFrontWindow();
+        self.SendMessage(&message);
+    });
     if (outcome == kit::SingleLaunch::Outcome::Forwarded) {
         // The running copy has our arguments; this copy has nothing to do.
         be_app = nullptr;

@@ -9,6 +9,7 @@ std::atomic<void (*)()> displayOpener{nullptr};
 const char handCursor = 0;
 const char defaultCursor = 0;
 std::atomic<const void*> currentCursor{&defaultCursor};
+std::atomic<void (*)()> frontWindowHook{nullptr};
 
 } // namespace
 
@@ -16,6 +17,17 @@ const void* const B_HAND_CURSOR = &handCursor;
 const void* const B_CURSOR_SYSTEM_DEFAULT = &defaultCursor;
 
 namespace kit {
+
+void SetFrontWindowHook(void (*activate)())
+{
+    frontWindowHook = activate;
+}
+
+void ActivateFrontWindow()
+{
+    if (auto activate = frontWindowHook.load())
+        activate();
+}
 
 void SetDisplayHooks(DisplayHooks* hooks)
 {

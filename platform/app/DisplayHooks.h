@@ -27,6 +27,12 @@ DisplayHooks* GetDisplayHooks();
 void OpenDisplay();
 // Installed by the display side when it loads.
 void SetDisplayOpener(void (*open)());
+// What the running copy of a single-launch application does when it is
+// started again: brings its frontmost window forward with the focus. The
+// interface side installs it with its first window; until then it does
+// nothing. Safe from any thread.
+void SetFrontWindowHook(void (*activate)());
+void ActivateFrontWindow();
 
 enum class StandardCursor { None, Default, Hand };
 // Which standard cursor a cursor pointer is, None for application data.

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace kit::localsocket {
@@ -194,6 +195,14 @@ void Listener::Stop()
     [[maybe_unused]] const ssize_t written = write(wake[1], &byte, 1);
     if (thread.joinable())
         thread.join();
+    {
+        // A client waiting for bytes gives up at once.
+        std::lock_guard guard(clientsLock);
+        for (Client& c : clients)
+            if (c.fd >= 0)
+                shutdown(c.fd, SHUT_RDWR);
+    }
+    Reap(true);
     close(fd);
     close(wake[0]);
     close(wake[1]);
@@ -204,16 +213,32 @@ void Listener::Stop()
     serve = nullptr;
 }
 
+void Listener::Reap(bool all)
+{
+    for (auto it = clients.begin(); it != clients.end();) {
+        if (!all && !it->done.load(std::memory_order_acquire)) {
+            ++it;
+            continue;
+        }
+        it->thread.join();
+        std::lock_guard guard(clientsLock);
+        it = clients.erase(it);
+    }
+}
+
 void Listener::Loop()
 {
     NameThisThread(threadName.c_str());
     for (;;) {
         pollfd fds[2] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        // While clients are served, look in now and then to free the
+        // threads of those that are done.
+        if (poll(fds, 2, clients.empty() ? -1 : 500) < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
+        Reap(false);
         if (fds[1].revents != 0)
             return;
         if ((fds[0].revents & POLLIN) == 0)
@@ -221,8 +246,30 @@ void Listener::Loop()
         const int connection = Accept(fd);
         if (connection < 0)
             continue;
-        serve(connection);
-        close(connection);
+        if (clients.size() >= kMaxClients) {
+            close(connection);
+            continue;
+        }
+        std::unique_lock guard(clientsLock);
+        Client& c = clients.emplace_back();
+        c.fd = connection;
+        guard.unlock();
+        try {
+            c.thread = std::thread([this, &c] {
+                NameThisThread(threadName.c_str());
+                serve(c.fd);
+                // Closed at once, so the peer sees the end; under the lock,
+                // so that Stop never cuts a number already reused.
+                std::lock_guard guard(clientsLock);
+                close(c.fd);
+                c.fd = -1;
+                c.done.store(true, std::memory_order_release);
+            });
+        } catch (const std::system_error&) {
+            close(connection); // no thread to be had: refused like one too many
+            std::lock_guard guard(clientsLock);
+            clients.pop_back();
+        }
     }
 }
 

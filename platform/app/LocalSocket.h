@@ -11,8 +11,11 @@
 #include "app/Clock.h" // deadlines are read on its clock
 #include "app/SupportDefs.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
+#include <list>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -43,13 +46,17 @@ bool PeerIsSameUser(int fd);
 status_t ReadFully(int fd, void* buffer, size_t size, bigtime_t deadline);
 status_t WriteFully(int fd, const void* buffer, size_t size, bigtime_t deadline);
 
-// A listening socket and the thread that serves it: each connection is
-// handed to serve, one at a time, and closed after. Stop, or destruction,
-// wakes the thread, waits for it and removes the socket.
+// A listening socket and the thread that accepts on it. Each connection is
+// served on a thread of its own (serve keeps its own deadline), so an idle
+// or slow client holds up only itself; it is closed after serve returns.
+// At most kMaxClients are served at once: a connection beyond that is
+// closed unserved. Stop, or destruction, wakes the threads, cuts the open
+// connections, waits for serve to return and removes the socket.
 class Listener
 {
 public:
     using ServeFunction = std::function<void(int connection)>;
+    static constexpr size_t kMaxClients = 32;
 
     Listener() = default;
     Listener(const Listener&) = delete;
@@ -64,7 +71,16 @@ public:
     const std::string& Path() const { return path; }
 
 private:
+    struct Client
+    {
+        int fd; // -1 once closed; under clientsLock
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+
     void Loop();
+    // Joins and closes the clients that are done, or all of them.
+    void Reap(bool all);
 
     int fd = -1;
     int wake[2] = {-1, -1};
@@ -72,6 +88,10 @@ private:
     std::string threadName;
     ServeFunction serve;
     std::thread thread;
+    // The accepting thread's, and Stop's after it ended; a client's thread
+    // touches only its own entry.
+    std::list<Client> clients;
+    std::mutex clientsLock;
 };
 
 } // namespace kit::localsocket

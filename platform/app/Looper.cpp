@@ -28,7 +28,7 @@ BLooper::~BLooper()
     std::vector<BHandler*> handlers;
     {
         std::lock_guard lock(state->mutex);
-        handlers.swap(state->handlers);
+        handlers = state->handlers.Take();
         state->preferred = nullptr;
         state->queue.clear();
         state->standing = 0;
@@ -202,8 +202,7 @@ void BLooper::ServeMessages()
                 std::lock_guard lock(s.mutex);
                 if (entry.toPreferred)
                     target = s.preferred ? s.preferred : this;
-                else if (std::find(s.handlers.begin(), s.handlers.end(), entry.target)
-                    != s.handlers.end())
+                else if (s.handlers.Contains(entry.target))
                     target = entry.target;
             }
             current = std::move(entry.message);
@@ -289,10 +288,8 @@ void BLooper::AddHandler(BHandler* handler)
         return;
     {
         std::lock_guard lock(state->mutex);
-        auto& list = state->handlers;
-        if (std::find(list.begin(), list.end(), handler) != list.end())
+        if (!state->handlers.Add(handler))
             return;
-        list.push_back(handler);
     }
     handler->looper = this;
     if (handler != this && !handler->nextHandler)
@@ -305,11 +302,8 @@ bool BLooper::RemoveHandler(BHandler* handler)
         return false;
     {
         std::lock_guard lock(state->mutex);
-        auto& list = state->handlers;
-        auto it = std::find(list.begin(), list.end(), handler);
-        if (it == list.end())
+        if (!state->handlers.Remove(handler))
             return false;
-        list.erase(it);
         if (state->preferred == handler)
             state->preferred = nullptr;
     }
@@ -322,23 +316,19 @@ bool BLooper::RemoveHandler(BHandler* handler)
 int32 BLooper::CountHandlers() const
 {
     std::lock_guard lock(state->mutex);
-    return int32(state->handlers.size());
+    return int32(state->handlers.Size());
 }
 
 BHandler* BLooper::HandlerAt(int32 index) const
 {
     std::lock_guard lock(state->mutex);
-    if (index < 0 || size_t(index) >= state->handlers.size())
-        return nullptr;
-    return state->handlers[size_t(index)];
+    return index < 0 ? nullptr : state->handlers.At(size_t(index));
 }
 
 int32 BLooper::IndexOf(BHandler* handler) const
 {
     std::lock_guard lock(state->mutex);
-    auto& list = state->handlers;
-    auto it = std::find(list.begin(), list.end(), handler);
-    return it == list.end() ? -1 : int32(it - list.begin());
+    return state->handlers.IndexOf(handler);
 }
 
 BHandler* BLooper::PreferredHandler() const
@@ -350,8 +340,7 @@ BHandler* BLooper::PreferredHandler() const
 void BLooper::SetPreferredHandler(BHandler* handler)
 {
     std::lock_guard lock(state->mutex);
-    auto& list = state->handlers;
-    if (!handler || std::find(list.begin(), list.end(), handler) != list.end())
+    if (!handler || state->handlers.Contains(handler))
         state->preferred = handler;
 }
 

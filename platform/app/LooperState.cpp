@@ -77,13 +77,64 @@ bool LooperState::IsDead()
     return dead;
 }
 
+bool HandlerList::Add(BHandler* handler)
+{
+    if (!where.emplace(handler, list.size()).second)
+        return false;
+    list.push_back(handler);
+    return true;
+}
+
+bool HandlerList::Remove(const BHandler* handler)
+{
+    auto it = where.find(handler);
+    if (it == where.end())
+        return false;
+    list[it->second] = nullptr;
+    where.erase(it);
+    // Holes are squeezed out once they are half the list: each removal
+    // costs a constant share of that.
+    if (list.size() > 2 * where.size() + 16)
+        Compact();
+    return true;
+}
+
+BHandler* HandlerList::At(size_t index)
+{
+    Compact();
+    return index < list.size() ? list[index] : nullptr;
+}
+
+int32 HandlerList::IndexOf(const BHandler* handler)
+{
+    Compact();
+    auto it = where.find(handler);
+    return it == where.end() ? -1 : int32(it->second);
+}
+
+std::vector<BHandler*> HandlerList::Take()
+{
+    Compact();
+    where.clear();
+    return std::move(list);
+}
+
+void HandlerList::Compact()
+{
+    if (list.size() == where.size())
+        return;
+    std::erase(list, nullptr);
+    for (size_t i = 0; i < list.size(); ++i)
+        where[list[i]] = i;
+}
+
 status_t LooperState::Post(const BMessage& message, BHandler* handler)
 {
     QueuedMessage entry{std::make_unique<BMessage>(message), handler, handler == nullptr};
     std::lock_guard lock(mutex);
     if (dead || closed)
         return B_BAD_PORT_ID;
-    if (handler && std::find(handlers.begin(), handlers.end(), handler) == handlers.end())
+    if (handler && !handlers.Contains(handler))
         return B_MISMATCHED_VALUES;
     queue.push_back(std::move(entry));
     queueChanged.notify_one();

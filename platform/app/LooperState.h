@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class BHandler;
@@ -27,6 +28,31 @@ struct QueuedMessage
     std::unique_ptr<BMessage> message;
     BHandler* target = nullptr;
     bool toPreferred = true;
+};
+
+// A looper's handlers in the order they were added. Adding, removing and
+// asking whether one is here cost the same with one handler or with the
+// thousands of views of a large replicant.
+class HandlerList
+{
+public:
+    bool Contains(const BHandler* handler) const { return where.count(handler) != 0; }
+    // False when it was here already.
+    bool Add(BHandler* handler);
+    // False when it was not here.
+    bool Remove(const BHandler* handler);
+    size_t Size() const { return where.size(); }
+    BHandler* At(size_t index);
+    // -1 when it is not here.
+    int32 IndexOf(const BHandler* handler);
+    // All handlers, in order; the list is left empty.
+    std::vector<BHandler*> Take();
+
+private:
+    void Compact();
+
+    std::vector<BHandler*> list; // null where one was removed
+    std::unordered_map<const BHandler*, size_t> where;
 };
 
 class LooperState
@@ -71,7 +97,7 @@ public:
     bool closed = false; // posting refused
     bool dispatching = false;
     // Handlers, read when posting and dispatching.
-    std::vector<BHandler*> handlers;
+    HandlerList handlers;
     BHandler* preferred = nullptr;
     // The thread.
     bool started = false;

@@ -5,9 +5,12 @@
 #include "app/Clock.h"
 #include "app/Roster.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/un.h>
@@ -26,15 +29,15 @@ constexpr size_t kLengthBytes = 4;
 constexpr auto kConnectPatience = std::chrono::seconds(5);
 constexpr char kAck = 'k';
 
-// The kit's shared socket helpers, with this file's patience per transfer.
-bool WriteAll(int fd, const char* data, size_t size)
+// The kit's shared socket helpers; one deadline covers a whole exchange.
+bool WriteAll(int fd, const char* data, size_t size, bigtime_t deadline)
 {
-    return localsocket::WriteFully(fd, data, size, MonotonicNow() + kIoTimeout) == B_OK;
+    return localsocket::WriteFully(fd, data, size, deadline) == B_OK;
 }
 
-bool ReadAll(int fd, char* data, size_t size)
+bool ReadAll(int fd, char* data, size_t size, bigtime_t deadline)
 {
-    return localsocket::ReadFully(fd, data, size, MonotonicNow() + kIoTimeout) == B_OK;
+    return localsocket::ReadFully(fd, data, size, deadline) == B_OK;
 }
 
 uint64 Fnv1a(const char* text)
@@ -47,14 +50,37 @@ uint64 Fnv1a(const char* text)
 
 } // namespace
 
-std::string SingleLaunch::SocketPath(const std::string& directory, const char* signature)
+std::string SingleLaunch::DisplayName()
 {
-    std::string path = directory + "/" + SignatureFileName(signature) + ".sock";
-    if (path.size() < sizeof(sockaddr_un::sun_path))
+    const char* server = std::getenv("KIT_SERVER");
+    const char* display = std::getenv("DISPLAY");
+    if ((server && std::strcmp(server, "headless") == 0) || !display || !*display)
+        return "headless";
+    std::string name = display;
+    const size_t colon = name.rfind(':');
+    const size_t dot = name.find('.', colon == std::string::npos ? 0 : colon);
+    if (colon != std::string::npos && dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+
+std::string SingleLaunch::SocketPath(
+    const std::string& directory, const char* signature, const std::string& display)
+{
+    // A display name may hold anything ("host:0", a path under XQuartz):
+    // only plain characters go into the file name as they are.
+    std::string shown;
+    for (const char c : display)
+        shown += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':'
+            ? c
+            : '_';
+    std::string path = directory + "/" + SignatureFileName(signature) + "@" + shown + ".sock";
+    if (path.size() < sizeof(sockaddr_un::sun_path) && shown == display)
         return path;
-    // Too long for a socket address: a hash of the signature instead.
+    // Too long for a socket address, or not plain: a hash instead.
+    const std::string key = std::string(signature) + "@" + display;
     char name[32];
-    std::snprintf(name, sizeof name, "sig-%016llx.sock", (unsigned long long)Fnv1a(signature));
+    std::snprintf(name, sizeof name, "sig-%016llx.sock", (unsigned long long)Fnv1a(key.c_str()));
     return directory + "/" + name;
 }
 
@@ -77,7 +103,7 @@ SingleLaunch::Outcome SingleLaunch::Start(
     std::string dir;
     if (!IsValidSignature(signature.c_str()) || localsocket::SocketDirectory(&dir) != B_OK)
         return Outcome::Alone;
-    socketPath = SocketPath(dir, signature.c_str());
+    socketPath = SocketPath(dir, signature.c_str(), DisplayName());
     std::string lockPath = socketPath.substr(0, socketPath.size() - 5) + ".lock";
     lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd < 0)
@@ -119,8 +145,10 @@ status_t SingleLaunch::Send(const std::string& path, const BMessage& message)
     char length[kLengthBytes];
     StoreLE(length, static_cast<uint32>(body.size()));
     char ack = 0;
-    const bool acknowledged = WriteAll(fd, length, sizeof length)
-        && WriteAll(fd, body.data(), body.size()) && ReadAll(fd, &ack, 1) && ack == kAck;
+    const bigtime_t deadline = MonotonicNow() + kIoTimeout;
+    const bool acknowledged = WriteAll(fd, length, sizeof length, deadline)
+        && WriteAll(fd, body.data(), body.size(), deadline) && ReadAll(fd, &ack, 1, deadline)
+        && ack == kAck;
     close(fd);
     return acknowledged ? B_OK : B_ERROR;
 }
@@ -129,18 +157,19 @@ void SingleLaunch::Serve(int connection)
 {
     if (!localsocket::PeerIsSameUser(connection))
         return; // another user's process: not ours to serve
+    const bigtime_t deadline = MonotonicNow() + kIoTimeout;
     char length[kLengthBytes];
-    if (!ReadAll(connection, length, sizeof length))
+    if (!ReadAll(connection, length, sizeof length, deadline))
         return;
     const uint32 size = LoadLE<uint32>(length);
     if (size > kMaxFrame)
         return;
     std::string body(size, '\0');
     BMessage message;
-    if (!ReadAll(connection, body.data(), size)
+    if (!ReadAll(connection, body.data(), size, deadline)
         || message.Unflatten(body.data(), ssize_t(size)) != B_OK || message.what != B_ARGV_RECEIVED)
         return;
-    WriteAll(connection, &kAck, 1);
+    WriteAll(connection, &kAck, 1, deadline);
     deliver(std::move(message));
 }
 

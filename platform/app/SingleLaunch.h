@@ -1,6 +1,8 @@
-// Single launch across processes: the first copy of an application holds a
-// lock file and listens on a Unix socket named after its signature; a later
-// copy finds the lock taken and sends its arguments over the socket.
+// Single launch across processes: the first copy of an application on a
+// display holds a lock file and listens on a Unix socket named after its
+// signature and that display; a later copy on the same display finds the
+// lock taken and sends its arguments over the socket. Copies on different
+// displays (the headless screen counts as one) do not meet.
 //
 // The sockets live in localsocket::SocketDirectory. The listener checks
 // each caller's uid (SO_PEERCRED) and drops callers of any other user.
@@ -30,8 +32,13 @@ public:
     // deliver runs on the listener's thread.
     Outcome Start(const BMessage& arguments, std::function<void(BMessage&&)> deliver);
 
-    // The socket a signature's running copy listens on.
-    static std::string SocketPath(const std::string& directory, const char* signature);
+    // The socket a signature's running copy on display listens on.
+    static std::string SocketPath(
+        const std::string& directory, const char* signature, const std::string& display);
+    // The display this process will show its windows on, as it names the
+    // socket: "headless" when KIT_SERVER=headless or $DISPLAY is unset,
+    // else $DISPLAY without its screen number (":0.1" is ":0").
+    static std::string DisplayName();
 
     // Sends one message to the copy listening on socketPath and waits for
     // its acknowledgement.

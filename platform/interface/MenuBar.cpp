@@ -128,6 +128,14 @@ void BMenuBar::MouseDown(BPoint where)
         tracker->Open(index);
 }
 
+void BMenuBar::MessageReceived(BMessage* message)
+{
+    if (message->what == kit::MenuTracker::kMsgCloseMenus)
+        tracker->CloseRequested(message);
+    else
+        BMenu::MessageReceived(message);
+}
+
 void BMenuBar::Draw(BRect updateRect)
 {
     BMenu::Draw(updateRect);

@@ -1,6 +1,7 @@
 #include "interface/MenuTracker.h"
 
 #include "app/Message.h"
+#include "app/Messenger.h"
 #include "interface/Menu.h"
 #include "interface/MenuItem.h"
 #include "interface/Popup.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace kit {
 
@@ -32,6 +34,25 @@ bool MenuTraits<BMenu>::IsRow(const BMenu* menu)
 {
     return menu->Layout() == B_ITEMS_IN_ROW;
 }
+
+namespace {
+
+// The tracker whose menus are open, and how to reach its window.
+struct OpenTracker
+{
+    std::mutex lock;
+    MenuTracker* tracker = nullptr;
+    BMessenger messenger;
+    int64 serial = 0;
+};
+
+OpenTracker& TheOpen()
+{
+    static OpenTracker* open = new OpenTracker; // window threads use it at exit
+    return *open;
+}
+
+} // namespace
 
 MenuTracker::MenuTracker(BMenu* root)
     : root(root)
@@ -77,8 +98,20 @@ void MenuTracker::Open(int32 index)
     BWindow* window = root->Window();
     if (window == nullptr || !MenuTraits<BMenu>::Selectable(root, index))
         return;
-    if (!navigator.IsActive())
+    if (!navigator.IsActive()) {
         navigator.Start(root);
+        serial++;
+        OpenTracker& o = TheOpen();
+        std::lock_guard guard(o.lock);
+        if (o.tracker != nullptr && o.tracker != this) {
+            BMessage close(kMsgCloseMenus);
+            close.AddInt64("serial", o.serial);
+            o.messenger.SendMessage(&close);
+        }
+        o.tracker = this;
+        o.messenger = BMessenger(root, window);
+        o.serial = serial;
+    }
     navigator.Hover(0, index);
     if (!filtering) {
         window->AddEventFilter(this);
@@ -87,8 +120,23 @@ void MenuTracker::Open(int32 index)
     Sync();
 }
 
+void MenuTracker::CloseRequested(const BMessage* message)
+{
+    int64 meant = -1;
+    if (message->FindInt64("serial", &meant) == B_OK && meant == serial && IsOpen())
+        Close();
+}
+
 void MenuTracker::Close()
 {
+    {
+        OpenTracker& o = TheOpen();
+        std::lock_guard guard(o.lock);
+        if (o.tracker == this) {
+            o.tracker = nullptr;
+            o.messenger = BMessenger();
+        }
+    }
     navigator.Stop();
     ClosePopupsFrom(0);
     root->SetHighlighted(-1);

@@ -1,6 +1,8 @@
 // Runs the open menus of a menu bar: a popup per open menu, the pointer and
 // the keys (through the window's event filter) fed to a MenuNavigator, and
 // the chosen item invoked after every menu has closed. Window thread only.
+// One menu bar of the process is open at a time: opening one asks the
+// window of the one open before to close it (kMsgCloseMenus to its bar).
 #pragma once
 
 #include "interface/EventFilter.h"
@@ -27,6 +29,10 @@ template <> struct MenuTraits<BMenu>
 class MenuTracker : public EventFilter
 {
 public:
+    // Sent to the root of a tracker that must close: "serial" (int64) is
+    // the opening it was meant for, so that a late one closes nothing new.
+    static constexpr uint32 kMsgCloseMenus = '_kCM';
+
     explicit MenuTracker(BMenu* root);
     ~MenuTracker() override;
 
@@ -38,6 +44,8 @@ public:
     // window goes.
     void Shutdown();
     bool IsOpen() const { return navigator.IsActive(); }
+    // Serves kMsgCloseMenus.
+    void CloseRequested(const BMessage* message);
     const MenuNavigator<BMenu>& Navigator() const { return navigator; }
     // The popup showing the menu at `level` (1 = the bar's menu), or null.
     Popup* PopupAt(int32 level) const;
@@ -70,6 +78,7 @@ private:
     std::vector<OpenLevel> open; // open[i] shows navigator level i + 1
     std::vector<Popup*> spare;   // hidden, for the next menu to open
     bool filtering = false;
+    int64 serial = 0; // counts openings
 };
 
 } // namespace kit

@@ -4,6 +4,7 @@
 #include "app/Message.h"
 #include "interface/Bitmap.h"
 #include "interface/Canvas.h"
+#include "interface/SiblingIndex.h"
 #include "interface/Window.h"
 #include "server/Server.h"
 
@@ -95,6 +96,7 @@ BView::~BView()
     }
     children.clear();
     delete visible;
+    delete childIndex;
 }
 
 BArchivable* BView::Instantiate(BMessage* archive)
@@ -134,7 +136,8 @@ void BView::AddChild(BView* child, BView* before)
     for (BView* p = this; p; p = p->parent)
         if (p == child)
             return; // a view cannot hold its own ancestor
-    auto at = std::find(children.begin(), children.end(), before);
+    // Most views go on top: no search for them.
+    auto at = before ? std::find(children.begin(), children.end(), before) : children.end();
     children.insert(at, child);
     child->parent = this;
     if (canvas) {
@@ -424,6 +427,26 @@ bool BView::IsHidden() const
     return false;
 }
 
+const kit::SiblingIndex& BView::Children() const
+{
+    if (!childIndex)
+        childIndex = new kit::SiblingIndex;
+    const uint32 generation = canvas ? canvas->Generation() : 0;
+    if (childIndexGeneration == generation && generation != 0)
+        return *childIndex;
+    childIndexGeneration = generation;
+    std::vector<kit::SiblingIndex::Entry> entries;
+    entries.reserve(children.size());
+    for (size_t i = 0; i < children.size(); ++i) {
+        const BView* c = children[i];
+        c->order = int32(i);
+        if (c->hideLevel == 0)
+            entries.push_back({PixelRect(c->CanvasOrigin(), c->Bounds()), int32(i)});
+    }
+    childIndex->Build(std::move(entries));
+    return *childIndex;
+}
+
 const kit::Region& BView::VisibleRegion() const
 {
     if (!visible)
@@ -443,16 +466,28 @@ const kit::Region& BView::VisibleRegion() const
     for (const BView* a = parent; a; a = a->parent)
         r = r.Intersect(PixelRect(a->CanvasOrigin(), a->Bounds()));
     visible->Set(r);
-    for (const BView* c : children)
-        if (c->hideLevel == 0)
-            visible->Exclude(PixelRect(c->CanvasOrigin(), c->Bounds()));
+    if (visible->IsEmpty())
+        return *visible;
+    if (!children.empty())
+        visible->Exclude(Children().Rects());
     // Views added later lie above: at every level, siblings after the branch.
+    // A few are taken out one by one, narrowing the area to look at; many
+    // pieces are taken out at once.
+    constexpr size_t kOneByOne = 16;
+    std::vector<kit::IRect> above;
     for (const BView* v = this; v->parent && !visible->IsEmpty(); v = v->parent) {
-        const auto& s = v->parent->children;
-        auto it = std::find(s.begin(), s.end(), v);
-        for (++it; it != s.end(); ++it)
-            if ((*it)->hideLevel == 0)
-                visible->Exclude(PixelRect((*it)->CanvasOrigin(), (*it)->Bounds()));
+        const kit::SiblingIndex& siblings = v->parent->Children();
+        kit::IRect area = visible->Frame();
+        siblings.ForEachAbove(v->order, &area, [&](const kit::IRect& x) {
+            if (above.empty() && visible->Rects().size() < kOneByOne) {
+                visible->Exclude(x);
+                area = visible->Frame();
+            } else {
+                above.push_back(x);
+            }
+        });
+        visible->Exclude(above);
+        above.clear();
     }
     return *visible;
 }

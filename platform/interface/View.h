@@ -24,6 +24,7 @@ struct escapement_delta
 namespace kit {
 class Canvas;
 class Region;
+class SiblingIndex;
 } // namespace kit
 
 class BView : public BHandler
@@ -193,6 +194,12 @@ private:
     int32 hideLevel = 0;
     mutable kit::Region* visible = nullptr; // cached, owned
     mutable uint32 visibleGeneration = 0;
+    // The shown children's rectangles, cached per tree generation, owned;
+    // building it sets each child's place among its siblings.
+    const kit::SiblingIndex& Children() const;
+    mutable kit::SiblingIndex* childIndex = nullptr;
+    mutable uint32 childIndexGeneration = 0;
+    mutable int32 order = 0;
 };
 
 namespace kit {

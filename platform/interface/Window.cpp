@@ -2,6 +2,7 @@
 
 #include "app/AppDefs.h"
 #include "app/Application.h"
+#include "app/Clock.h"
 #include "app/Message.h"
 #include "app/Messenger.h"
 #include "app/StartTrace.h"
@@ -174,6 +175,7 @@ void BWindow::Show()
     if (offscreen || !Lock())
         return;
     if (++showLevel == 1) {
+        NoteFront();
         if (!shownOnce) {
             shownOnce = true;
             canvas->InvalidateAll();
@@ -198,6 +200,7 @@ void BWindow::Hide()
     if (offscreen || !Lock())
         return;
     if (--showLevel == 0) {
+        frontStamp = 0;
         for (auto& p : popups)
             p->Hide();
         if (canvas->ServerId())
@@ -270,6 +273,12 @@ void BWindow::SetTitle(const char* t)
     title = t ? t : "";
     if (canvas->ServerId())
         kit::Server::Get().SetTitle(canvas->ServerId(), title.c_str());
+}
+
+void BWindow::NoteFront()
+{
+    if (!(flags & B_AVOID_FOCUS))
+        frontStamp = kit::MonotonicNow();
 }
 
 void BWindow::Activate(bool a)

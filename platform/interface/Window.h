@@ -137,6 +137,11 @@ public:
     void PopupOpened(kit::Popup* popup);
     void PopupClosed(kit::Popup* popup);
     bool HasPopup(const kit::Popup* popup) const;
+    // When the window last came forward (shown or activated), on
+    // kit::MonotonicNow; 0 while hidden and for a window that avoids the
+    // focus. Read from any thread.
+    bigtime_t FrontStamp() const { return frontStamp.load(); }
+    static constexpr uint32 kMsgActivate = '_kAW';
     // For kit::headless::WaitIdle.
     uint64 DispatchCount() const { return dispatched.load(); }
     uint64 IdleToken() const { return idleToken.load(); }
@@ -177,6 +182,8 @@ private:
     int32 pendingIconWidth = 0;
     int32 pendingIconHeight = 0;
     bool activatePending = false;
+    std::atomic<bigtime_t> frontStamp{0};
+    void NoteFront();
     // Set once the surface first went on screen: presents before that are
     // lost (the X server keeps no pixels for an unmapped window), so the
     // changes wait for the present right after mapping.

@@ -68,6 +68,9 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
     case kit::kMsgIdle:
         counts = false;
         break;
+    case kMsgActivate:
+        Activate();
+        break;
     case B_PULSE:
         counts = false;
         if (pulseRate > 0)
@@ -92,6 +95,8 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
     case kit::kMsgSurfaceActivated: {
         bool a = false;
         msg->FindBool("active", &a);
+        if (a && !IsHidden())
+            NoteFront();
         if (a != active) {
             active = a;
             WindowActivated(a);

@@ -1,5 +1,6 @@
 #include "interface/WindowList.h"
 
+#include "app/DisplayHooks.h"
 #include "interface/Window.h"
 
 #include <chrono>
@@ -21,10 +22,25 @@ List& L()
     static List* l = new List; // outlives every window thread
     return *l;
 }
+
+void ActivateFront()
+{
+    std::lock_guard lock(L().mutex);
+    BWindow* front = nullptr;
+    for (BWindow* w : L().windows)
+        if (w->FrontStamp() > 0 && (!front || w->FrontStamp() > front->FrontStamp()))
+            front = w;
+    // Posted, not called: this runs on a listener's thread, and the list
+    // stays locked only for the choice.
+    if (front)
+        front->PostMessage(BWindow::kMsgActivate);
+}
+
 } // namespace
 
 void RegisterWindow(BWindow* w)
 {
+    SetFrontWindowHook(&ActivateFront);
     std::lock_guard lock(L().mutex);
     L().windows.insert(w);
 }

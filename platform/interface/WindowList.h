@@ -13,6 +13,8 @@ namespace kit {
 // Asks a window to note "token" (int64) once it has served everything before.
 inline constexpr uint32 kMsgIdle = '_kID';
 
+// Also installs ActivateFrontWindow's hook (app/DisplayHooks.h): the shown
+// window that came forward last is asked to activate itself.
 void RegisterWindow(BWindow* window);
 void UnregisterWindow(BWindow* window);
 // Calls f for each running window, with the list locked (windows cannot

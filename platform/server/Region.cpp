@@ -1,5 +1,9 @@
 #include "server/Region.h"
 
+#include <cairo.h>
+
+#include <memory>
+
 namespace kit {
 
 IRect Region::Frame() const
@@ -64,6 +68,55 @@ void Region::Exclude(const IRect& x)
             out.push_back({i.r + 1, i.t, r.r, i.b});
     }
     rects = std::move(out);
+}
+
+namespace {
+
+// Up to this many rectangle pairs the plain loop is faster than building
+// banded regions.
+constexpr std::size_t kPlainPairs = 4096;
+
+struct RegionFree
+{
+    void operator()(cairo_region_t* r) const { cairo_region_destroy(r); }
+};
+using CairoRegion = std::unique_ptr<cairo_region_t, RegionFree>;
+
+CairoRegion ToCairo(std::span<const IRect> rects, const IRect& clip)
+{
+    std::vector<cairo_rectangle_int_t> out;
+    out.reserve(rects.size());
+    for (const IRect& r : rects) {
+        IRect c = r.Intersect(clip);
+        if (!c.IsEmpty())
+            out.push_back({c.l, c.t, c.Width(), c.Height()});
+    }
+    return CairoRegion(cairo_region_create_rectangles(out.data(), int(out.size())));
+}
+
+} // namespace
+
+void Region::Exclude(std::span<const IRect> holes)
+{
+    if (rects.empty() || holes.empty())
+        return;
+    if (rects.size() * holes.size() <= kPlainPairs) {
+        for (const IRect& h : holes)
+            Exclude(h);
+        return;
+    }
+    const IRect frame = Frame();
+    CairoRegion have = ToCairo(Rects(), frame);
+    CairoRegion hole = ToCairo(holes, frame);
+    if (cairo_region_subtract(have.get(), hole.get()) != CAIRO_STATUS_SUCCESS)
+        return; // out of memory: the region stays as it was, a superset
+    rects.clear();
+    const int n = cairo_region_num_rectangles(have.get());
+    for (int i = 0; i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(have.get(), i, &r);
+        rects.push_back({r.x, r.y, r.x + r.width - 1, r.y + r.height - 1});
+    }
 }
 
 void Region::IntersectWith(const IRect& x)

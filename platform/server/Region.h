@@ -107,6 +107,9 @@ public:
     void Include(const IRect& r);
     void Include(const Region& o);
     void Exclude(const IRect& r);
+    // Takes out all of holes at once: a view above many others, or with many
+    // children, costs about n log n instead of the square of n.
+    void Exclude(std::span<const IRect> holes);
     void IntersectWith(const IRect& r);
     void IntersectWith(const Region& o);
     void OffsetBy(int dx, int dy);

@@ -195,6 +195,28 @@ for program in Calendar Veldari; do
   count=$(calendar_windows | grep -c ' 201 181$')
   [ "$count" = "$expected_windows" ] || fail "$program: $count calendar windows after a second start, expected 2"
 
+  # Under a window manager a second start also brings the running copy
+  # forward: the window that came forward last (the new one) takes the
+  # focus back from another program.
+  if [ "$E2E_WM" = openbox ]; then
+    xmessage -geometry +700+400 -title elsewhere elsewhere &
+    clock_pid=$!
+    wait_until 5 window_geometry elsewhere >/dev/null || fail "$program: no other program's window"
+    xdotool search --name '^elsewhere$' windowactivate --sync 2>/dev/null
+    active_is_other() {
+      [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = elsewhere ]
+    }
+    wait_until 3 active_is_other || fail "$program: the other program did not take the focus"
+    KIT_SERVER=sdl XDG_RUNTIME_DIR="$E2E_TMP/run" XDG_DATA_HOME="$E2E_TMP/data" \
+      timeout 10 "$E2E_BIN/$program" >"$E2E_TMP/second.out" 2>&1
+    active_is_new() {
+      [ "$(window_geometry -id "$(xdotool getactivewindow 2>/dev/null)")" = "140 60 201 181" ]
+    }
+    wait_until 3 active_is_new || fail "$program: a second start left the focus elsewhere"
+    kill "$clock_pid" 2>/dev/null
+    wait "$clock_pid" 2>/dev/null
+  fi
+
   # About shows the alert; Return presses its OK.
   before=$(named_windows)
   choose $file_x 0

@@ -13,9 +13,31 @@ namespace {
 
 TEST(CalendarApp, CascadeAndDialogFrames)
 {
-    EXPECT_EQ(CascadeFrame(0), BRect(120, 40, 320, 220));
-    EXPECT_EQ(CascadeFrame(1), BRect(140, 60, 340, 240));
-    EXPECT_EQ(CascadeFrame(5), BRect(220, 140, 420, 320));
+    const BRect screen(0, 0, 1023, 767);
+    struct Case
+    {
+        int32 k;
+        BRect screen;
+        BRect frame;
+    } cases[] = {
+        {0, screen, BRect(120, 40, 320, 220)},
+        {1, screen, BRect(140, 60, 340, 240)},
+        {5, screen, BRect(220, 140, 420, 320)},
+        // The last place whose bottom stays on screen, then back to the start.
+        {27, screen, BRect(660, 580, 860, 760)},
+        {28, screen, BRect(120, 40, 320, 220)},
+        {29, screen, BRect(140, 60, 340, 240)},
+        {57, screen, BRect(140, 60, 340, 240)},
+        // On a narrow screen the right edge is reached first.
+        {4, BRect(0, 0, 399, 1199), BRect(120, 40, 320, 220)},
+        {3, BRect(0, 0, 399, 1199), BRect(180, 100, 380, 280)},
+        // A screen smaller than one window: every window at the start.
+        {3, BRect(0, 0, 199, 99), BRect(120, 40, 320, 220)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.k);
+        EXPECT_EQ(CascadeFrame(c.k, c.screen), c.frame);
+    }
     EXPECT_EQ(DialogFrame(BRect(0, 0, 639, 479)), BRect(232, 177, 407, 252));
     EXPECT_EQ(DialogFrame(BRect(0, 0, 1023, 767)), BRect(424, 321, 599, 396));
 }

@@ -1,5 +1,6 @@
 #include "app/SingleLaunch.h"
 #include "app/AppDefs.h"
+#include "app/LocalSocket.h"
 #include "app/Message.h"
 
 #include "TempEnv.h"
@@ -11,6 +12,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -122,6 +124,65 @@ TEST_F(SingleLaunchTest, SecondStartForwardsItsArgumentsAndExits)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// Connections that send nothing hold no one up: a second start is taken
+// while they still wait for their own deadline.
+TEST_F(SingleLaunchTest, IdleConnectionsDelayNoSecondStart)
+{
+    Process first({});
+    ASSERT_EQ(first.ReadLine(), "ready");
+    std::string dir;
+    ASSERT_EQ(kit::localsocket::SocketDirectory(&dir), B_OK);
+    const std::string socket
+        = kit::SingleLaunch::SocketPath(dir, kSignature, kit::SingleLaunch::DisplayName());
+    std::vector<int> idle;
+    for (int i = 0; i < 4; ++i) {
+        idle.push_back(kit::localsocket::Connect(socket, 1000000));
+        ASSERT_GE(idle.back(), 0);
+    }
+    Process second({"hello"});
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_EQ(second.ReadLine(), "") << "it ran as a second copy";
+    EXPECT_EQ(first.ReadLine(), "argv hello");
+    for (int fd : idle) {
+        char byte;
+        EXPECT_EQ(recv(fd, &byte, 1, MSG_DONTWAIT), -1) << "served only after the idle ones";
+        close(fd);
+    }
+    Process quit({"quit"});
+    EXPECT_EQ(quit.Wait(), 0);
+}
+
+// One copy per user and display: the screen number does not count, and the
+// headless screen is a display of its own.
+TEST_F(SingleLaunchTest, EachDisplayHasItsOwnCopy)
+{
+    struct Restore
+    {
+        std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+        std::string server = std::getenv("KIT_SERVER") ? std::getenv("KIT_SERVER") : "";
+        ~Restore()
+        {
+            display.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", display.c_str(), 1);
+            server.empty() ? unsetenv("KIT_SERVER") : setenv("KIT_SERVER", server.c_str(), 1);
+        }
+    } restore;
+    unsetenv("KIT_SERVER");
+    setenv("DISPLAY", ":91", 1);
+    Process one({});
+    ASSERT_EQ(one.ReadLine(), "ready");
+    setenv("DISPLAY", ":92", 1);
+    Process other({});
+    EXPECT_EQ(other.ReadLine(), "ready") << "a copy on :91 kept :92 from starting";
+    setenv("KIT_SERVER", "headless", 1);
+    Process headless({});
+    EXPECT_EQ(headless.ReadLine(), "ready") << "the headless screen is a display too";
+    unsetenv("KIT_SERVER");
+    setenv("DISPLAY", ":91.0", 1);
+    Process again({"again"});
+    EXPECT_EQ(again.Wait(), 0);
+    EXPECT_EQ(one.ReadLine(), "argv again");
+}
+
 TEST_F(SingleLaunchTest, AnotherUsersCallerIsRefused)
 {
     if (getuid() != 0)
@@ -130,7 +191,7 @@ TEST_F(SingleLaunchTest, AnotherUsersCallerIsRefused)
     ASSERT_EQ(first.ReadLine(), "ready");
     // Open the way for the other user, so that only the uid check stands.
     std::string dir = env.root + "/run/kit";
-    std::string socket = kit::SingleLaunch::SocketPath(dir, kSignature);
+    std::string socket = kit::SingleLaunch::SocketPath(dir, kSignature, "headless");
     chmod(env.root.c_str(), 0755);
     chmod((env.root + "/run").c_str(), 0755);
     chmod(dir.c_str(), 0755);
@@ -183,10 +244,10 @@ TEST_F(SingleLaunchTest, SocketFolderIsMadePrivateAndMustBeOurs)
 TEST_F(SingleLaunchTest, LongSignaturesGetAHashedSocketName)
 {
     std::string sig = "application/" + std::string(200, 'x');
-    std::string path = kit::SingleLaunch::SocketPath("/run/user/1000/kit", sig.c_str());
+    std::string path = kit::SingleLaunch::SocketPath("/run/user/1000/kit", sig.c_str(), ":0");
     EXPECT_LT(path.size(), 108u);
     EXPECT_EQ(path.rfind("/run/user/1000/kit/sig-", 0), 0u);
-    EXPECT_NE(path, kit::SingleLaunch::SocketPath("/run/user/1000/kit", (sig + "y").c_str()));
+    EXPECT_NE(path, kit::SingleLaunch::SocketPath("/run/user/1000/kit", (sig + "y").c_str(), ":0"));
 }
 
 } // namespace

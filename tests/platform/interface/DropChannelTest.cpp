@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using kit::DropChannel;
 namespace drop = kit::drop;
@@ -256,6 +257,24 @@ TEST_F(DropChannelTest, SlowClientIsCutOff)
     ASSERT_EQ(send(fd, "KDRP", 4, MSG_NOSIGNAL), 4);
     ExpectServing();
     close(fd);
+}
+
+// Clients that send half a header each hold only themselves up: a query
+// is answered while they all still wait for their own deadline.
+TEST_F(DropChannelTest, HalfFramesStarveNobody)
+{
+    std::vector<int> slow;
+    for (int i = 0; i < 4; ++i) {
+        slow.push_back(kit::localsocket::Connect(path, 1000000));
+        ASSERT_GE(slow.back(), 0);
+        ASSERT_EQ(send(slow.back(), "KDRP", 4, MSG_NOSIGNAL), 4);
+    }
+    ExpectServing();
+    for (int fd : slow) {
+        char byte;
+        EXPECT_EQ(recv(fd, &byte, 1, MSG_DONTWAIT), -1) << "answered only after the slow ones";
+        close(fd);
+    }
 }
 
 TEST_F(DropChannelTest, RefusesAnotherUser)

@@ -275,6 +275,29 @@ TEST_F(MenuUseTest, MovingToAnotherTitleSwitchesMenus)
     kit::headless::WaitIdle();
 }
 
+TEST_F(MenuUseTest, OpeningAMenuClosesTheOneOpenInAnotherWindow)
+{
+    MenuWindow* other = MenuWindow::Open();
+    other->Lock();
+    other->MoveTo(BPoint(450, 100));
+    other->Unlock();
+    kit::headless::WaitIdle();
+    kit::headless::Click(Title(0).x, Title(0).y);
+    kit::headless::WaitIdle();
+    ASSERT_TRUE(window->IsTracking());
+    // And back again: each opening closes the other window's menu.
+    MenuWindow* order[] = {other, window, other};
+    for (MenuWindow* opening : order) {
+        MenuWindow* open = opening == other ? window : other;
+        kit::headless::Click(opening->TitleCenter(1).x, opening->TitleCenter(1).y);
+        kit::headless::WaitIdle();
+        EXPECT_TRUE(opening->IsTracking());
+        EXPECT_FALSE(open->IsTracking());
+        EXPECT_EQ(open->PopupAt(1), nullptr);
+    }
+    other->Close();
+}
+
 TEST_F(MenuUseTest, ShortcutsInvokeEnabledItems)
 {
     kit::headless::KeyPress('n', B_CONTROL_KEY);

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <random>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,32 @@ TEST(RegionTest, MatchesAPixelGridThroughRandomOperations)
         }
         ASSERT_NO_FATAL_FAILURE(ExpectSame(region, grid));
         EXPECT_GT(most, kit::RectList::kInline) << "the heap storage was exercised";
+    }
+}
+
+// Many holes at once go through banded regions instead of one by one.
+TEST(RegionTest, ExcludingManyAtOnceMatchesThePixels)
+{
+    for (unsigned seed : {5u, 6u, 7u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> coord(-4, kSize + 3), size(0, 6);
+        kit::Region region({0, 0, kSize - 1, kSize - 1});
+        Grid grid{};
+        Apply(grid, {0, 0, kSize - 1, kSize - 1}, true);
+        // First a region of many pieces, then a batch large enough to leave
+        // the plain loop.
+        for (int round = 0; round < 2; ++round) {
+            std::vector<kit::IRect> holes;
+            for (int i = 0; i < 400; ++i) {
+                int x = coord(rng), y = coord(rng);
+                holes.push_back({x, y, x + size(rng), y + size(rng)});
+                Apply(grid, holes.back(), false);
+            }
+            holes.push_back({}); // an empty one changes nothing
+            region.Exclude(std::span<const kit::IRect>(holes));
+            ASSERT_NO_FATAL_FAILURE(ExpectSame(region, grid)) << "round " << round;
+        }
     }
 }
 

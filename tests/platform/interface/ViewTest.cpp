@@ -7,11 +7,15 @@
 #include "interface/Headless.h"
 #include "interface/Screen.h"
 #include "interface/Window.h"
+#include "server/Region.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -134,6 +138,94 @@ TEST(ViewTest, BadNumbersChangeNothing)
     v->DrawString("x", -5);
     v->DrawString("x", BPoint(NAN, NAN));
     w->Quit();
+}
+
+// Each view's visible region, against the pixels it would own when the
+// tree is painted parents first and later siblings last: random trees with
+// hundreds of overlapping siblings, nesting, hidden views, and the same
+// after moves and hides.
+class VisibleRegionTest : public ::testing::Test
+{
+protected:
+    static constexpr int kW = 120, kH = 90;
+
+    void SetUp() override
+    {
+        window = new BWindow(BRect(0, 0, kW - 1, kH - 1), "regions", B_TITLED_WINDOW, 0);
+        window->Lock();
+        root = new BView(BRect(0, 0, kW - 1, kH - 1), "root", B_FOLLOW_NONE, 0);
+        window->AddChild(root);
+    }
+    void TearDown() override { window->Quit(); }
+
+    BView* RandomView(std::mt19937& rng, int extent)
+    {
+        std::uniform_int_distribution<int> at(-10, extent), size(0, extent / 3);
+        int x = at(rng), y = at(rng);
+        views.push_back(
+            new BView(BRect(x, y, x + size(rng), y + size(rng)), "v", B_FOLLOW_NONE, 0));
+        return views.back();
+    }
+
+    // Who owns each pixel: the last view painted there.
+    void Paint(const BView* v, BRect clip, std::vector<const BView*>& owner)
+    {
+        if (v->IsHidden())
+            return;
+        BRect r = v->ConvertToWindow(v->Bounds()) & clip;
+        for (int y = std::max(0, int(r.top)); y <= std::min(kH - 1, int(r.bottom)); ++y)
+            for (int x = std::max(0, int(r.left)); x <= std::min(kW - 1, int(r.right)); ++x)
+                owner[size_t(y * kW + x)] = v;
+        for (int32 i = 0; i < v->CountChildren(); ++i)
+            Paint(v->ChildAt(i), r, owner);
+    }
+
+    void ExpectRegionsMatch()
+    {
+        std::vector<const BView*> owner(size_t(kW * kH), nullptr);
+        Paint(root, root->ConvertToWindow(root->Bounds()), owner);
+        for (const BView* v : views) {
+            const kit::Region& region = v->VisibleRegion();
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    int hits = 0;
+                    for (const kit::IRect& r : region.Rects())
+                        hits += r.Contains(x, y);
+                    ASSERT_EQ(hits, owner[size_t(y * kW + x)] == v ? 1 : 0)
+                        << "view " << (std::find(views.begin(), views.end(), v) - views.begin())
+                        << " at " << x << "," << y;
+                }
+        }
+    }
+
+    BWindow* window;
+    BView* root;
+    std::vector<BView*> views;
+};
+
+TEST_F(VisibleRegionTest, MatchesThePaintedPixels)
+{
+    std::mt19937 rng(11);
+    // Many siblings under the root and under one of them, a few nested deeper.
+    for (int i = 0; i < 300; ++i)
+        root->AddChild(RandomView(rng, kW));
+    BView* crowded = views[7];
+    crowded->ResizeTo(60, 50);
+    for (int i = 0; i < 200; ++i)
+        crowded->AddChild(RandomView(rng, 60));
+    for (int i = 0; i < 40; ++i)
+        views[size_t(310 + i)]->AddChild(RandomView(rng, 20));
+    views[3]->Hide();
+    views[320]->Hide();
+    ASSERT_NO_FATAL_FAILURE(ExpectRegionsMatch());
+
+    std::uniform_int_distribution<size_t> pick(0, views.size() - 1);
+    std::uniform_int_distribution<int> at(-10, kW);
+    for (int i = 0; i < 20; ++i)
+        views[pick(rng)]->MoveTo(BPoint(at(rng), at(rng)));
+    views[3]->Show();
+    views[pick(rng)]->Hide();
+    ASSERT_NO_FATAL_FAILURE(ExpectRegionsMatch());
 }
 
 TEST(ScreenTest, TheVirtualScreenAndItsClipboard)

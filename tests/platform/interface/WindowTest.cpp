@@ -1,14 +1,19 @@
 // Windows on the headless server: showing, hooks, resizing, pulses, input.
 #include "interface/Window.h"
 #include "app/AppDefs.h"
+#include "app/Application.h"
 #include "app/DisplayHooks.h"
 #include "app/KeyInfo.h"
+#include "app/LocalSocket.h"
 #include "app/Message.h"
+#include "app/SingleLaunch.h"
 #include "interface/EventFilter.h"
 #include "interface/Headless.h"
 #include "interface/Popup.h"
 #include "interface/PulseTimer.h"
 #include "interface/View.h"
+
+#include "TempEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +21,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace hl = kit::headless;
@@ -476,6 +482,66 @@ TEST_F(WindowTest, CursorAndIconReachTheServer)
     EXPECT_TRUE(hl::HasIcon(w));
     w->SetIcon(nullptr, 16, 16); // ignored
     QuitWindow(w);
+}
+
+// A second start of a single-launch application reaches the running copy
+// through its socket: the window that came forward last (shown or
+// activated, and still shown) is raised and activated, and nothing opens.
+TEST_F(WindowTest, ASecondStartBringsTheFrontWindowForward)
+{
+    TempEnv env;
+    auto* app = new BApplication("application/x-vnd.kit-test-front", B_SINGLE_LAUNCH);
+    auto colored = [this](BRect frame, const char* title, rgb_color c, uint32 flags = 0) {
+        BWindow* w = new BWindow(frame, title, B_TITLED_WINDOW, flags);
+        w->Lock();
+        auto* v = new BView(w->Bounds(), "fill", B_FOLLOW_ALL_SIDES, 0);
+        v->SetViewColor(c);
+        w->AddChild(v);
+        w->Unlock();
+        w->Show();
+        EXPECT_TRUE(hl::WaitIdle());
+        return w;
+    };
+    BWindow* a = colored(BRect(0, 0, 99, 99), "a", kRed);
+    BWindow* c = colored(BRect(200, 0, 299, 99), "c", kGreen);
+    a->Activate();
+    ASSERT_TRUE(hl::WaitIdle());
+    // A window that never takes the focus covers both: it is never the one.
+    BWindow* cover = colored(BRect(50, 50, 249, 149), "cover", kBlue, B_AVOID_FOCUS);
+    ASSERT_EQ(hl::Pixel(60, 60), kBlue);
+    const size_t windows = hl::Windows().size();
+
+    std::string dir;
+    ASSERT_EQ(kit::localsocket::SocketDirectory(&dir), B_OK);
+    const std::string socket = kit::SingleLaunch::SocketPath(
+        dir, "application/x-vnd.kit-test-front", kit::SingleLaunch::DisplayName());
+    auto secondStart = [&](BPoint probe, rgb_color expected) {
+        BMessage argv(B_ARGV_RECEIVED);
+        argv.AddInt32("argc", 1);
+        argv.AddString("argv", "again");
+        ASSERT_EQ(kit::SingleLaunch::Send(socket, argv), B_OK);
+        // The running copy acknowledges first, then acts.
+        for (int i = 0; i < 500 && hl::Pixel(int(probe.x), int(probe.y)) != expected; ++i) {
+            hl::WaitIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(hl::Pixel(int(probe.x), int(probe.y)), expected);
+    };
+    secondStart(BPoint(60, 60), kRed);
+    EXPECT_TRUE(Info("a")->active);
+    EXPECT_EQ(hl::Pixel(210, 60), kBlue) << "the other window stays where it was";
+    EXPECT_EQ(hl::Windows().size(), windows) << "a second start opens no window";
+
+    a->Hide();
+    ASSERT_TRUE(hl::WaitIdle());
+    secondStart(BPoint(210, 60), kGreen);
+    EXPECT_TRUE(Info("c")->active);
+
+    QuitWindow(cover);
+    QuitWindow(c);
+    a->Lock();
+    a->Quit();
+    delete app;
 }
 
 } // namespace
