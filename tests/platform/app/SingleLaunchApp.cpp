@@ -2,6 +2,7 @@
 // loop runs and one "argv ..." line per ArgvReceived; an argument "quit"
 // makes it quit.
 #include "app/Application.h"
+#include "app/DisplayHooks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -36,6 +37,8 @@ public:
 
 int main()
 {
+    // No window ever opens: the displays named in $DISPLAY need no server.
+    kit::SetDisplayOpener(nullptr);
     kit::SetAppFlags(B_SINGLE_LAUNCH);
     SingleApp app;
     app.Run();
