@@ -337,7 +337,8 @@ void HeadlessServer::Key(uint32 code, const std::string& bytes, uint32 mods, boo
     if (!active)
         return;
     // A function key's byte is B_FUNCTION_KEY; code says which one.
-    const int32 raw = bytes.size() == 1 && bytes[0] == B_FUNCTION_KEY ? B_FUNCTION_KEY : int32(code);
+    const int32 raw
+        = bytes.size() == 1 && bytes[0] == B_FUNCTION_KEY ? B_FUNCTION_KEY : int32(code);
     active->Post(events::Key(down ? B_KEY_DOWN : B_KEY_UP, bytes, raw, int32(code), mods));
 }
 
