@@ -96,7 +96,7 @@ BENCHMARK(BM_FollowingPulse)->Unit(benchmark::kMicrosecond);
 void BM_FollowingPulseNewSecond(benchmark::State& state)
 {
     Shown shown(200, 180);
-    fakeNow = 1735689600; // 2025-01-01 00:00:00 UTC
+    fakeNow = 1735689600;           // 2025-01-01 00:00:00 UTC
     shown.view->timerView->Pulse(); // moves the grid to that day, once
     for (auto _ : state) {
         fakeNow += 1;
