@@ -4,6 +4,7 @@
 // lock for all of them.
 #pragma once
 
+#include "server/GlyphCache.h"
 #include "server/Painter.h"
 
 #include <mutex>
@@ -54,6 +55,8 @@ public:
     // The description of (family, style), cached; caller holds Lock().
     PangoFontDescription* Description(const FontSpec& font);
     PangoContext* Context() { return context; }
+    // Coverage images of the glyphs drawn so far; caller holds Lock().
+    GlyphCache& Glyphs() { return glyphs; }
     // The key of (font, text) in a buffer reused from call to call, so that
     // cache lookups allocate nothing once it has grown; caller holds Lock().
     const std::string& Key(const FontSpec& font, const char* text, int length);
@@ -88,6 +91,7 @@ private:
     std::string asciiKey;
     std::unordered_map<std::string, AsciiItems> asciiItems;
     std::unordered_map<std::string, PangoFontDescription*> descriptions;
+    GlyphCache glyphs;
 };
 
 } // namespace kit
