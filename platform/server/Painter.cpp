@@ -47,21 +47,29 @@ struct Painter::Impl
         int x, y; // the image's top left pixel in the buffer
     };
     std::vector<Placed> placed;
-    bool overlap = false; // whether cairo would take the glyphs as overlapping
-    std::vector<uint8> lineMask;
+    // The placed glyphs of each run, and whether cairo, which draws a run
+    // at a time, would take them as overlapping.
+    struct RunSpan
+    {
+        size_t first, end;
+        bool overlap;
+    };
+    std::vector<RunSpan> runSpans;
+    std::vector<uint8> lineMask, runMask;
 
     // Places the glyphs of the text with its baseline's left end at (x, y);
     // false when a glyph must be left to cairo. box: what they cover.
     bool PlaceGlyphs(const ShapedText& shaped, GlyphCache& cache, int x, int y, IRect& box)
     {
         placed.clear();
+        runSpans.clear();
         box = {0, 0, -1, -1};
-        overlap = false;
-        bool boxes = false;
-        double left = 0, top = 0, right = 0, bottom = 0; // the metric boxes so far
         if (shaped.line)
             return false; // tabs, line breaks, right to left: cairo draws the layout
         for (const ShapedText::Run& run : shaped.runs) {
+            bool overlap = false, boxes = false;
+            double left = 0, top = 0, right = 0, bottom = 0; // the run's metric boxes so far
+            const size_t first = placed.size();
             int pos = run.x;
             for (int i = 0; i < run.glyphs->num_glyphs; ++i) {
                 const PangoGlyphInfo& g = run.glyphs->glyphs[i];
@@ -73,7 +81,7 @@ struct Painter::Impl
                         return false;
                     // Glyph origins on whole pixels, as cairo puts them.
                     const int ox = x + PixelOf(pos + g.geometry.x_offset);
-                    const int oy = y + PixelOf(g.geometry.y_offset);
+                    const int oy = y + PixelOf(g.geometry.y_offset - run.y);
                     if (image->boxRight > image->boxLeft) {
                         const double l = ox + image->boxLeft, r = ox + image->boxRight;
                         const double t = oy + image->boxTop, b = oy + image->boxBottom;
@@ -98,6 +106,7 @@ struct Painter::Impl
                 }
                 pos += g.geometry.width;
             }
+            runSpans.push_back({first, placed.size(), overlap});
         }
         return true;
     }
@@ -107,24 +116,40 @@ struct Painter::Impl
     }
 
     // The placed glyphs' coverage in lineMask, one row of box.Width() bytes
-    // each, combined as cairo combines them: glyphs it takes as overlapping
-    // add up in one mask, others are laid one over the other.
+    // each, combined as cairo combines them: glyphs of a run it takes as
+    // overlapping add up in a mask of their own, and the rest, runs and
+    // glyphs alike, are laid one over the other.
     void FillLineMask(const IRect& box)
     {
         const int w = box.Width(), h = box.Height();
         lineMask.assign(size_t(w) * h, 0);
-        for (const Placed& p : placed) {
-            const GlyphImage& g = *p.image;
-            for (int j = 0; j < g.height; ++j) {
-                const uint8* from = g.coverage.data() + size_t(j) * g.width;
-                uint8* to = lineMask.data() + size_t(p.y - box.t + j) * w + (p.x - box.l);
-                if (overlap)
-                    for (int i = 0; i < g.width; ++i)
-                        to[i] = uint8(std::min(255, to[i] + from[i]));
-                else
-                    for (int i = 0; i < g.width; ++i)
-                        to[i] = uint8(from[i] + Mul(to[i], 255 - from[i]));
+        bool drawn = false;
+        for (const RunSpan& run : runSpans) {
+            if (run.first == run.end)
+                continue;
+            // An overlapping run over another one: its sum first, apart.
+            const bool apart = run.overlap && drawn;
+            if (apart)
+                runMask.assign(size_t(w) * h, 0);
+            std::vector<uint8>& into = apart ? runMask : lineMask;
+            for (size_t k = run.first; k < run.end; ++k) {
+                const Placed& p = placed[k];
+                const GlyphImage& g = *p.image;
+                for (int j = 0; j < g.height; ++j) {
+                    const uint8* from = g.coverage.data() + size_t(j) * g.width;
+                    uint8* to = into.data() + size_t(p.y - box.t + j) * w + (p.x - box.l);
+                    if (run.overlap)
+                        for (int i = 0; i < g.width; ++i)
+                            to[i] = uint8(std::min(255, to[i] + from[i]));
+                    else
+                        for (int i = 0; i < g.width; ++i)
+                            to[i] = uint8(from[i] + Mul(to[i], 255 - from[i]));
+                }
             }
+            if (apart)
+                for (size_t i = 0; i < lineMask.size(); ++i)
+                    lineMask[i] = uint8(runMask[i] + Mul(lineMask[i], 255 - runMask[i]));
+            drawn = true;
         }
     }
 
