@@ -405,6 +405,24 @@ bool HasFontStyle(const std::string& family, const std::string& style)
         && std::find(it->second.begin(), it->second.end(), style) != it->second.end();
 }
 
+bool HasFontForLanguage(const char* language)
+{
+    std::lock_guard lock(TextEngine::Get().Lock());
+    FcPattern* pat = FcPatternCreate();
+    FcLangSet* langs = FcLangSetCreate();
+    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>(language));
+    FcPatternAddLangSet(pat, FC_LANG, langs);
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pat, os);
+    const bool found = set && set->nfont > 0;
+    if (set)
+        FcFontSetDestroy(set);
+    FcObjectSetDestroy(os);
+    FcLangSetDestroy(langs);
+    FcPatternDestroy(pat);
+    return found;
+}
+
 FontSpec StandardFontSpec(StandardFont which)
 {
     // Liberation Sans first: it has Helvetica's metrics, the narrow sans the
