@@ -1,6 +1,7 @@
 // CPU cost of the calendar view's redraws, on the headless server:
 // a full CalendarView::Invalidate (header and grid) at two sizes, one pulse
-// of a view that follows today, and the allocations of one grid Draw.
+// of a view that follows today (the same second again, and a new second
+// each pulse as a running clock has), and the allocations of one grid Draw.
 #include "CalendarGraphics.h"
 #include "CalendarView.h"
 #include "ShowInWindow.h"
@@ -10,7 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <new>
@@ -25,6 +28,11 @@ thread_local long allocations = 0;
 thread_local long displayAllocations = 0;
 const void* displayImage = nullptr;
 const void* runtimeImage = nullptr; // operator new[] and friends pass through it
+
+// The clock the calendar reads: the real one, or while set a second that
+// the benchmark moves on itself. time() is looked up through the process's
+// symbols, so this definition stands in for the C library's.
+std::atomic<time_t> fakeNow{0};
 
 const void* ImageOf(const void* address)
 {
@@ -55,6 +63,14 @@ struct Shown
     BWindow* window;
 };
 
+// One measured pulse, a function of its own so that bench/pulse-cost can
+// count its instructions alone (callgrind --toggle-collect).
+[[gnu::noinline]] void MeasuredPulse(CalendarView* view)
+{
+    view->timerView->Pulse();
+    asm volatile("" ::: "memory");
+}
+
 void BM_FullInvalidate(benchmark::State& state)
 {
     Shown shown(state.range(0), state.range(1));
@@ -69,10 +85,26 @@ BENCHMARK(BM_FullInvalidate)->Args({200, 180})->Args({1920, 1080})->Unit(benchma
 void BM_FollowingPulse(benchmark::State& state)
 {
     Shown shown(200, 180);
+    shown.view->timerView->Pulse();
     for (auto _ : state)
-        shown.view->timerView->Pulse();
+        MeasuredPulse(shown.view);
 }
 BENCHMARK(BM_FollowingPulse)->Unit(benchmark::kMicrosecond);
+
+// A following pulse whose clock line is new each time: only its seconds
+// (and every minute its minutes) differ from the line before.
+void BM_FollowingPulseNewSecond(benchmark::State& state)
+{
+    Shown shown(200, 180);
+    fakeNow = 1735689600;           // 2025-01-01 00:00:00 UTC
+    shown.view->timerView->Pulse(); // moves the grid to that day, once
+    for (auto _ : state) {
+        fakeNow += 1;
+        MeasuredPulse(shown.view);
+    }
+    fakeNow = 0;
+}
+BENCHMARK(BM_FollowingPulseNewSecond)->Unit(benchmark::kMicrosecond);
 
 void BM_GridDrawAllocations(benchmark::State& state)
 {
@@ -107,6 +139,19 @@ void BM_GridDrawAllocations(benchmark::State& state)
 BENCHMARK(BM_GridDrawAllocations)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+extern "C" time_t time(time_t* out) noexcept
+{
+    time_t now = fakeNow;
+    if (now == 0) {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        now = ts.tv_sec;
+    }
+    if (out)
+        *out = now;
+    return now;
+}
 
 // GCC takes the replaced pair below for a mismatch of new and free.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

@@ -42,3 +42,12 @@ struct AppResources
 };
 
 extern const AppResources appResources;
+
+// A language whose glyphs the edition's texts need, and the warning given
+// at start when fontconfig knows no font for it (null: no such need).
+struct FontNeed
+{
+    const char* language;
+    const char* warning;
+};
+extern const FontNeed fontNeed;

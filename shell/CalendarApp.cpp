@@ -10,9 +10,11 @@
 #include "app/AppDefs.h"
 #include "app/Message.h"
 #include "interface/Screen.h"
+#include "server/Fonts.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -137,6 +139,9 @@ void CalendarApplication::AboutRequested()
 void PrepareProgram()
 {
     kit::SetAppFlags(appResources.flags);
+    // Missing glyphs would be boxes without a word why: say once what to install.
+    if (fontNeed.language && !kit::HasFontForLanguage(fontNeed.language))
+        std::fprintf(stderr, "%s\n", fontNeed.warning);
 
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);

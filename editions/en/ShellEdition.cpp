@@ -42,6 +42,8 @@ const XMenuItem xYearMenu[] = {
     {nullptr, 0, 0},
 };
 
+const FontNeed fontNeed = {nullptr, nullptr};
+
 const char* const windowTitle = "Calendar";
 const char* const helpCommand = "StyledEdit /boot/home/CalendarHelp &";
 

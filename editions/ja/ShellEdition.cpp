@@ -42,6 +42,10 @@ const XMenuItem xYearMenu[] = {
     {nullptr, 0, 0},
 };
 
+const FontNeed fontNeed = {"ja",
+    "Veldari: no font with Japanese glyphs was found; Japanese text shows as boxes. "
+    "Install the package fonts-noto-cjk."};
+
 const char* const windowTitle = "Veldari";
 const char* const helpCommand = "StyledEdit /boot/home/VeldariHelp &";
 

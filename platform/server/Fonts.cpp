@@ -210,7 +210,8 @@ void ShapedText::Show(cairo_t* cr) const
     double x = 0, y = 0;
     cairo_get_current_point(cr, &x, &y);
     for (const Run& r : runs) {
-        cairo_move_to(cr, x + static_cast<double>(r.x) / PANGO_SCALE, y);
+        cairo_move_to(cr, x + static_cast<double>(r.x) / PANGO_SCALE,
+            y - static_cast<double>(r.y) / PANGO_SCALE);
         pango_cairo_show_glyph_string(cr, r.font, r.glyphs);
     }
     cairo_move_to(cr, x, y);
@@ -251,65 +252,43 @@ ShapedText TextEngine::Shape(const FontSpec& font, const char* text, int length)
     PangoFontDescription* desc = pango_font_description_copy_static(Description(font));
     // Sizes are pixels: one point is one pixel.
     pango_font_description_set_absolute_size(desc, std::max(font.size, 0.f) * PANGO_SCALE);
-    GList* items = nullptr;
     const PangoAnalysis* known = ascii && length > 0 ? AsciiAnalysis(font, desc, letters) : nullptr;
+    LineItem whole;
+    const std::vector<LineItem>* items = nullptr;
+    std::vector<LineItem> one;
     if (known) {
-        PangoItem* item = pango_item_new();
-        item->offset = 0;
-        item->length = length;
-        item->num_chars = length;
-        item->analysis = *known;
-        g_object_ref(item->analysis.font);
-        items = g_list_prepend(nullptr, item);
+        whole.length = length;
+        whole.analysis = *known;
+        one.push_back(whole);
+        items = &one;
     } else if (plain && length > 0) {
-        items = Itemize(desc, text, length);
-        // One font, left to right: a layout lines up runs of several fonts
-        // on a common baseline of its own making.
-        PangoFont* first = items ? static_cast<PangoItem*>(items->data)->analysis.font : nullptr;
-        for (GList* l = items; l && plain; l = l->next) {
-            const PangoAnalysis& a = static_cast<PangoItem*>(l->data)->analysis;
-            plain = a.level == 0 && a.font == first;
-        }
+        items = LineItemsOf(font, desc, text, length);
     }
-    if (plain) {
+    if (items) {
         const PangoShapeFlags flags = pango_context_get_round_glyph_positions(context)
             ? PANGO_SHAPE_ROUND_POSITIONS
             : PANGO_SHAPE_NONE;
         PangoRectangle ink{};
         int x = 0;
-        for (GList* l = items; l; l = l->next) {
-            auto* item = static_cast<PangoItem*>(l->data);
+        for (const LineItem& item : *items) {
             ShapedText::Run r;
-            r.font = PANGO_FONT(g_object_ref(item->analysis.font));
+            r.font = PANGO_FONT(g_object_ref(item.analysis.font));
             r.glyphs = pango_glyph_string_new();
             r.x = x;
-            pango_shape_with_flags(
-                text + item->offset, item->length, text, length, &item->analysis, r.glyphs, flags);
-            PangoRectangle runInk, runLogical;
-            pango_glyph_string_extents(r.glyphs, r.font, &runInk, &runLogical);
-            if (runInk.width > 0 && runInk.height > 0) {
-                runInk.x += x;
-                if (ink.width > 0 && ink.height > 0) {
-                    const int left = std::min(ink.x, runInk.x), top = std::min(ink.y, runInk.y);
-                    ink.width = std::max(ink.x + ink.width, runInk.x + runInk.width) - left;
-                    ink.height = std::max(ink.y + ink.height, runInk.y + runInk.height) - top;
-                    ink.x = left;
-                    ink.y = top;
-                } else {
-                    ink = runInk;
-                }
-            }
-            x += runLogical.width;
+            r.y = item.y;
+            PangoRectangle runInk;
+            int runWidth = 0;
+            pieces.Shape(text, length, item.offset, item.length, item.analysis, flags, r.glyphs,
+                runInk, runWidth);
+            UniteInk(ink, runInk, x, -item.y);
+            x += runWidth;
             s.runs.push_back(r);
         }
         pango_extents_to_pixels(&ink, nullptr);
         s.ink = ink;
         s.advance = static_cast<float>(x) / PANGO_SCALE;
     } else {
-        s.layout = pango_layout_new(context);
-        pango_layout_set_single_paragraph_mode(s.layout, TRUE);
-        pango_layout_set_font_description(s.layout, desc);
-        pango_layout_set_text(s.layout, text, length);
+        s.layout = NewLayout(desc, text, length);
         s.line = pango_layout_get_line_readonly(s.layout, 0);
         if (s.line) {
             PangoRectangle logical, exact;
@@ -318,7 +297,6 @@ ShapedText TextEngine::Shape(const FontSpec& font, const char* text, int length)
             s.advance = static_cast<float>(exact.width) / PANGO_SCALE;
         }
     }
-    g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
     pango_font_description_free(desc);
     g_free(valid);
     return s;
@@ -425,6 +403,24 @@ bool HasFontStyle(const std::string& family, const std::string& style)
     auto it = Fonts().styles.find(family);
     return it != Fonts().styles.end()
         && std::find(it->second.begin(), it->second.end(), style) != it->second.end();
+}
+
+bool HasFontForLanguage(const char* language)
+{
+    std::lock_guard lock(TextEngine::Get().Lock());
+    FcPattern* pat = FcPatternCreate();
+    FcLangSet* langs = FcLangSetCreate();
+    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>(language));
+    FcPatternAddLangSet(pat, FC_LANG, langs);
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pat, os);
+    const bool found = set && set->nfont > 0;
+    if (set)
+        FcFontSetDestroy(set);
+    FcObjectSetDestroy(os);
+    FcLangSetDestroy(langs);
+    FcPatternDestroy(pat);
+    return found;
 }
 
 FontSpec StandardFontSpec(StandardFont which)

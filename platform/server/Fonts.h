@@ -16,6 +16,10 @@ const std::vector<std::string>& FontFamilies();
 std::vector<std::string> FontStyles(const std::string& family);
 bool HasFontStyle(const std::string& family, const std::string& style);
 
+// Whether fontconfig knows a font that covers the language (an RFC 3066
+// tag such as "ja").
+bool HasFontForLanguage(const char* language);
+
 enum class StandardFont { Plain, Bold, Fixed };
 // Chosen once through fontconfig: sans, sans bold, monospace.
 FontSpec StandardFontSpec(StandardFont which);

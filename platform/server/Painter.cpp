@@ -38,6 +38,205 @@ struct Painter::Impl
     bool blendReady = false;
     Region changed;
 
+    // A line of text as the kit draws it itself: each glyph's image from the
+    // glyph cache at its pixel, and their coverage added up in one mask the
+    // size of the line's box (kept from one text to the next).
+    struct Placed
+    {
+        const GlyphImage* image;
+        int x, y; // the image's top left pixel in the buffer
+    };
+    std::vector<Placed> placed;
+    // The placed glyphs of each run, and whether cairo, which draws a run
+    // at a time, would take them as overlapping.
+    struct RunSpan
+    {
+        size_t first, end;
+        bool overlap;
+    };
+    std::vector<RunSpan> runSpans;
+    std::vector<uint8> lineMask, runMask;
+
+    // Places the glyphs of the text with its baseline's left end at (x, y);
+    // false when a glyph must be left to cairo. box: what they cover.
+    bool PlaceGlyphs(const ShapedText& shaped, GlyphCache& cache, int x, int y, IRect& box)
+    {
+        placed.clear();
+        runSpans.clear();
+        box = {0, 0, -1, -1};
+        if (shaped.line)
+            return false; // tabs, line breaks, right to left: cairo draws the layout
+        for (const ShapedText::Run& run : shaped.runs) {
+            bool overlap = false, boxes = false;
+            double left = 0, top = 0, right = 0, bottom = 0; // the run's metric boxes so far
+            const size_t first = placed.size();
+            int pos = run.x;
+            for (int i = 0; i < run.glyphs->num_glyphs; ++i) {
+                const PangoGlyphInfo& g = run.glyphs->glyphs[i];
+                if (g.glyph != PANGO_GLYPH_EMPTY) {
+                    if (g.attr.is_color)
+                        return false;
+                    const GlyphImage* image = cache.Find(run.font, g.glyph);
+                    if (!image)
+                        return false;
+                    // Glyph origins on whole pixels, as cairo puts them.
+                    const int ox = x + PixelOf(pos + g.geometry.x_offset);
+                    const int oy = y + PixelOf(g.geometry.y_offset - run.y);
+                    if (image->boxRight > image->boxLeft) {
+                        const double l = ox + image->boxLeft, r = ox + image->boxRight;
+                        const double t = oy + image->boxTop, b = oy + image->boxBottom;
+                        if (boxes) {
+                            overlap = overlap || (r > left && l < right && b > top && t < bottom);
+                            left = std::min(left, l);
+                            right = std::max(right, r);
+                            top = std::min(top, t);
+                            bottom = std::max(bottom, b);
+                        } else {
+                            left = l, right = r, top = t, bottom = b;
+                            boxes = true;
+                        }
+                    }
+                    if (image->width > 0) {
+                        const int gx = ox + image->left;
+                        const int gy = oy + image->top;
+                        const IRect r{gx, gy, gx + image->width - 1, gy + image->height - 1};
+                        box = placed.empty() ? r : box.Union(r);
+                        placed.push_back({image, gx, gy});
+                    }
+                }
+                pos += g.geometry.width;
+            }
+            runSpans.push_back({first, placed.size(), overlap});
+        }
+        return true;
+    }
+    static int PixelOf(int pangoUnits)
+    {
+        return static_cast<int>(std::floor(static_cast<double>(pangoUnits) / PANGO_SCALE + 0.5));
+    }
+
+    // The placed glyphs' coverage in lineMask, one row of box.Width() bytes
+    // each, combined as cairo combines them: glyphs of a run it takes as
+    // overlapping add up in a mask of their own, and the rest, runs and
+    // glyphs alike, are laid one over the other.
+    void FillLineMask(const IRect& box)
+    {
+        const int w = box.Width(), h = box.Height();
+        lineMask.assign(size_t(w) * h, 0);
+        bool drawn = false;
+        for (const RunSpan& run : runSpans) {
+            if (run.first == run.end)
+                continue;
+            // An overlapping run over another one: its sum first, apart.
+            const bool apart = run.overlap && drawn;
+            if (apart)
+                runMask.assign(size_t(w) * h, 0);
+            std::vector<uint8>& into = apart ? runMask : lineMask;
+            for (size_t k = run.first; k < run.end; ++k) {
+                const Placed& p = placed[k];
+                const GlyphImage& g = *p.image;
+                for (int j = 0; j < g.height; ++j) {
+                    const uint8* from = g.coverage.data() + size_t(j) * g.width;
+                    uint8* to = into.data() + size_t(p.y - box.t + j) * w + (p.x - box.l);
+                    if (run.overlap)
+                        for (int i = 0; i < g.width; ++i)
+                            to[i] = uint8(std::min(255, to[i] + from[i]));
+                    else
+                        for (int i = 0; i < g.width; ++i)
+                            to[i] = uint8(from[i] + Mul(to[i], 255 - from[i]));
+                }
+            }
+            if (apart)
+                for (size_t i = 0; i < lineMask.size(); ++i)
+                    lineMask[i] = uint8(runMask[i] + Mul(lineMask[i], 255 - runMask[i]));
+            drawn = true;
+        }
+    }
+
+    // Copy-mode text's pixel for each coverage, for the colours given.
+    void PrepareBlend(rgb_color high, rgb_color low)
+    {
+        if (high == blendHigh && low == blendLow && blendReady)
+            return;
+        for (uint32 a = 0; a < 256; ++a) {
+            const uint32 ia = 255 - a;
+            blend[a] = OpaquePixel(std::min(255u, Mul(high.red, a) + Mul(low.red, ia)),
+                std::min(255u, Mul(high.green, a) + Mul(low.green, ia)),
+                std::min(255u, Mul(high.blue, a) + Mul(low.blue, ia)));
+        }
+        blendHigh = high;
+        blendLow = low;
+        blendReady = true;
+    }
+    // pixman's rounded product of two 8-bit values.
+    static uint32 Mul(uint32 a, uint32 b)
+    {
+        uint32 t = a * b + 0x80;
+        return (t + (t >> 8)) >> 8;
+    }
+
+    // Lays lineMask (over box) into a buffer without alpha: copy makes each
+    // covered pixel the low colour with the high one over it by the
+    // coverage; over blends the high colour into what is there, in
+    // pixman's arithmetic for OVER either way.
+    void LayLineMask(const IRect& box, rgb_color high, rgb_color low, bool copy)
+    {
+        if (copy)
+            PrepareBlend(high, low);
+        cairo_surface_flush(surface);
+        uint8* dst = cairo_image_surface_get_data(surface);
+        const int ds = cairo_image_surface_get_stride(surface);
+        const int w = box.Width();
+        const uint32 solid = OpaquePixel(high);
+        WriteClipped(box, [&](const IRect& r) {
+            for (int y = r.t; y <= r.b; ++y) {
+                const uint8* from = lineMask.data() + size_t(y - box.t) * w - box.l;
+                uint32* to = reinterpret_cast<uint32*>(dst + size_t(y) * ds);
+                for (int x = r.l; x <= r.r; ++x) {
+                    const uint32 a = from[x];
+                    if (!a)
+                        continue;
+                    if (copy) {
+                        to[x] = blend[a];
+                    } else if (a == 255) {
+                        to[x] = solid;
+                    } else {
+                        const uint32 d = to[x], ia = 255 - a;
+                        to[x] = OpaquePixel(
+                            std::min(255u, Mul(high.red, a) + Mul(d >> 16 & 0xff, ia)),
+                            std::min(255u, Mul(high.green, a) + Mul(d >> 8 & 0xff, ia)),
+                            std::min(255u, Mul(high.blue, a) + Mul(d & 0xff, ia)));
+                    }
+                }
+            }
+        });
+    }
+
+    // The same into a buffer with alpha, through cairo's masks (its
+    // premultiplied arithmetic), within cairo's clip.
+    void MaskLineMask(const IRect& box, rgb_color high, rgb_color low, bool copy)
+    {
+        const int w = box.Width(), h = box.Height();
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
+        std::vector<uint8> coverage(size_t(stride) * h), solid;
+        for (int j = 0; j < h; ++j)
+            std::copy_n(lineMask.data() + size_t(j) * w, w, coverage.data() + size_t(j) * stride);
+        auto mask = [&](std::vector<uint8>& bits, rgb_color c) {
+            cairo_surface_t* m
+                = cairo_image_surface_create_for_data(bits.data(), CAIRO_FORMAT_A8, w, h, stride);
+            SetColor(cr, c);
+            cairo_mask_surface(cr, m, box.l, box.t);
+            cairo_surface_destroy(m);
+        };
+        if (copy) {
+            solid = coverage;
+            for (uint8& a : solid)
+                a = a ? 0xff : 0;
+            mask(solid, low);
+        }
+        mask(coverage, high);
+    }
+
     // Scratch masks for text in B_OP_COPY, kept from one text to the next
     // and cleared before each: the glyphs drawn in black, their coverage and
     // where it is not 0. The glyphs go to a 32-bit surface because pixman
@@ -115,22 +314,7 @@ struct Painter::Impl
     // cairo fills would give, without their setup for a few hundred pixels.
     void LayCoverage(cairo_surface_t* glyphs, const IRect& box, rgb_color high, rgb_color low)
     {
-        if (!(high == blendHigh && low == blendLow) || !blendReady) {
-            auto mul = [](uint32 a, uint32 b) {
-                uint32 t = a * b + 0x80;
-                return (t + (t >> 8)) >> 8;
-            };
-            for (uint32 a = 0; a < 256; ++a) {
-                const uint32 ia = 255 - a;
-                const uint32 red = std::min(255u, mul(high.red, a) + mul(low.red, ia));
-                const uint32 green = std::min(255u, mul(high.green, a) + mul(low.green, ia));
-                const uint32 blue = std::min(255u, mul(high.blue, a) + mul(low.blue, ia));
-                blend[a] = OpaquePixel(red, green, blue);
-            }
-            blendHigh = high;
-            blendLow = low;
-            blendReady = true;
-        }
+        PrepareBlend(high, low);
         cairo_surface_flush(surface);
         uint8* dst = cairo_image_surface_get_data(surface);
         const int ds = cairo_image_surface_get_stride(surface);
@@ -562,11 +746,26 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
         return 0;
     TextEngine& te = TextEngine::Get();
     std::lock_guard lock(te.Lock());
+    te.Glyphs().Trim();
     const ShapedText& shaped = te.Shaped(font, text, length);
     if (shaped.Empty())
         return 0;
+    if (impl->clipNothing)
+        return shaped.advance;
+    IRect box;
+    if (impl->PlaceGlyphs(shaped, te.Glyphs(), x, y, box)) {
+        if (!box.IsEmpty()) {
+            impl->FillLineMask(box);
+            if (impl->withAlpha)
+                impl->MaskLineMask(box, high, low, copy);
+            else
+                impl->LayLineMask(box, high, low, copy);
+            impl->Mark(box);
+        }
+        return shaped.advance;
+    }
     const PangoRectangle& ink = shaped.ink;
-    if (impl->clipNothing || ink.width <= 0 || ink.height <= 0)
+    if (ink.width <= 0 || ink.height <= 0)
         return shaped.advance;
     cairo_t* cr = impl->cr;
     if (!copy) {

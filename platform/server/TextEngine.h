@@ -4,7 +4,9 @@
 // lock for all of them.
 #pragma once
 
+#include "server/GlyphCache.h"
 #include "server/Painter.h"
+#include "server/ShapedPieces.h"
 
 #include <mutex>
 #include <pango/pangocairo.h>
@@ -26,6 +28,7 @@ struct ShapedText
         PangoFont* font = nullptr;
         PangoGlyphString* glyphs = nullptr;
         int x = 0; // from the line's start, in Pango units
+        int y = 0; // the run's baseline above the line's, in Pango units
     };
     std::vector<Run> runs;
     PangoLayout* layout = nullptr;
@@ -37,6 +40,17 @@ struct ShapedText
     // Draws it with the baseline's left end at cr's current point.
     void Show(cairo_t* cr) const;
     void Release();
+};
+
+// An item of a line: its bytes, how Pango itemized them, and how far a
+// layout raises its baseline (a fallback font's runs sit on the line's
+// baseline by their own metrics).
+struct LineItem
+{
+    int offset = 0;
+    int length = 0;
+    PangoAnalysis analysis{};
+    int y = 0;
 };
 
 class TextEngine
@@ -54,6 +68,8 @@ public:
     // The description of (family, style), cached; caller holds Lock().
     PangoFontDescription* Description(const FontSpec& font);
     PangoContext* Context() { return context; }
+    // Coverage images of the glyphs drawn so far; caller holds Lock().
+    GlyphCache& Glyphs() { return glyphs; }
     // The key of (font, text) in a buffer reused from call to call, so that
     // cache lookups allocate nothing once it has grown; caller holds Lock().
     const std::string& Key(const FontSpec& font, const char* text, int length);
@@ -64,6 +80,20 @@ private:
     static void FontKey(std::string& out, const FontSpec& font);
     ShapedText Shape(const FontSpec& font, const char* text, int length);
     GList* Itemize(const PangoFontDescription* desc, const char* text, int length);
+    PangoLayout* NewLayout(const PangoFontDescription* desc, const char* text, int length);
+    // The items of a plain line as a layout makes them, kept per font and
+    // per text with its digits taken as 0 (digits itemize alike in a font
+    // that has them all, so a clock line is itemized once); null when the
+    // line needs a layout to draw (right to left).
+    const std::vector<LineItem>* LineItemsOf(
+        const FontSpec& font, const PangoFontDescription* desc, const char* text, int length);
+
+    struct LineItems
+    {
+        bool usable = false;
+        std::vector<LineItem> items; // each font referenced
+        void Release();
+    };
     // The analysis Pango gives printable ASCII text in the font (one for
     // text with a letter, one for text without), or null when such text
     // would not come out as one item in one font: known, it spares the
@@ -87,7 +117,11 @@ private:
     std::unordered_map<std::string, ShapedText> shaped;
     std::string asciiKey;
     std::unordered_map<std::string, AsciiItems> asciiItems;
+    std::string lineItemsKey;
+    std::unordered_map<std::string, LineItems> lineItems;
     std::unordered_map<std::string, PangoFontDescription*> descriptions;
+    GlyphCache glyphs;
+    ShapedPieces pieces;
 };
 
 } // namespace kit

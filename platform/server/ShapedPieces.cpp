@@ -1,0 +1,183 @@
+#include "server/ShapedPieces.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kit {
+
+namespace {
+constexpr size_t kPieceLimit = 4096;
+
+bool IsSeparator(char c)
+{
+    return c == ' ' || c == ':';
+}
+
+template <class T> void AppendBytes(std::string& out, const T& value)
+{
+    char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    out.append(bytes, sizeof value);
+}
+
+bool SameGlyphs(const PangoGlyphString* a, const PangoGlyphString* b)
+{
+    if (a->num_glyphs != b->num_glyphs)
+        return false;
+    for (int i = 0; i < a->num_glyphs; ++i) {
+        const PangoGlyphInfo& x = a->glyphs[i];
+        const PangoGlyphInfo& y = b->glyphs[i];
+        if (x.glyph != y.glyph || x.geometry.width != y.geometry.width
+            || x.geometry.x_offset != y.geometry.x_offset
+            || x.geometry.y_offset != y.geometry.y_offset
+            || x.attr.is_cluster_start != y.attr.is_cluster_start)
+            return false;
+    }
+    return true;
+}
+
+// Appends piece's glyphs to out, their clusters moved to start at offset.
+void AppendGlyphs(PangoGlyphString* out, const PangoGlyphString* piece, int offset)
+{
+    const int at = out->num_glyphs;
+    pango_glyph_string_set_size(out, at + piece->num_glyphs);
+    std::copy_n(piece->glyphs, piece->num_glyphs, out->glyphs + at);
+    for (int i = 0; i < piece->num_glyphs; ++i)
+        out->log_clusters[at + i] = piece->log_clusters[i] + offset;
+}
+} // namespace
+
+void UniteInk(PangoRectangle& a, PangoRectangle b, int dx, int dy)
+{
+    if (b.width <= 0 || b.height <= 0)
+        return;
+    b.x += dx;
+    b.y += dy;
+    if (a.width <= 0 || a.height <= 0) {
+        a = b;
+        return;
+    }
+    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    a.width = std::max(a.x + a.width, b.x + b.width) - left;
+    a.height = std::max(a.y + a.height, b.y + b.height) - top;
+    a.x = left;
+    a.y = top;
+}
+
+ShapedPieces::~ShapedPieces()
+{
+    Clear();
+}
+
+void ShapedPieces::Clear()
+{
+    for (auto& [k, p] : pieces)
+        pango_glyph_string_free(p.glyphs);
+    pieces.clear();
+    separable.clear();
+    for (PangoFont* f : fonts)
+        g_object_unref(f);
+    fonts.clear();
+}
+
+const ShapedPiece& ShapedPieces::Piece(const char* text, int length)
+{
+    key.assign(analysisKey).append(text, length);
+    auto it = pieces.find(key);
+    if (it != pieces.end())
+        return it->second;
+    ShapedPiece p;
+    p.glyphs = pango_glyph_string_new();
+    pango_shape_with_flags(text, length, text, length, analysis, p.glyphs, flags);
+    PangoRectangle logical;
+    pango_glyph_string_extents(p.glyphs, analysis->font, &p.ink, &logical);
+    p.width = logical.width;
+    return pieces.emplace(key, p).first->second;
+}
+
+bool ShapedPieces::Separable(const char* text, int length, int at)
+{
+    const char* before = at > 0 ? g_utf8_find_prev_char(text, text + at) : nullptr;
+    const char* after = at + 1 < length ? text + at + 1 : nullptr;
+    const char* afterEnd = after ? g_utf8_find_next_char(after, text + length) : nullptr;
+    if (after && !afterEnd)
+        afterEnd = text + length;
+    const char* from = before ? before : text + at;
+    const char* to = after ? afterEnd : text + at + 1;
+    std::string verdictKey(analysisKey);
+    verdictKey.append(from, to - from);
+    auto it = separable.find(verdictKey);
+    if (it != separable.end())
+        return it->second;
+    // The neighbourhood shaped together against each character alone.
+    PangoGlyphString* together = pango_glyph_string_new();
+    pango_shape_with_flags(from, int(to - from), from, int(to - from), analysis, together, flags);
+    PangoGlyphString* alone = pango_glyph_string_new();
+    if (before)
+        AppendGlyphs(alone, Piece(before, int(text + at - before)).glyphs, 0);
+    AppendGlyphs(alone, Piece(text + at, 1).glyphs, 0);
+    if (after)
+        AppendGlyphs(alone, Piece(after, int(afterEnd - after)).glyphs, 0);
+    const bool same = SameGlyphs(together, alone);
+    pango_glyph_string_free(together);
+    pango_glyph_string_free(alone);
+    separable.emplace(std::move(verdictKey), same);
+    return same;
+}
+
+void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset, int length,
+    const PangoAnalysis& a, PangoShapeFlags shapeFlags, PangoGlyphString* out, PangoRectangle& ink,
+    int& width)
+{
+    const char* text = paragraph + offset;
+    // A mark at either edge of the item belongs with a character outside
+    // it: shaped with the paragraph around it, and not kept.
+    const bool marksAtEdge = (length > 0 && g_unichar_ismark(g_utf8_get_char(text)))
+        || (offset + length < paragraphLength && g_unichar_ismark(g_utf8_get_char(text + length)));
+    if (marksAtEdge) {
+        pango_shape_with_flags(text, length, paragraph, paragraphLength, &a, out, shapeFlags);
+        PangoRectangle logical;
+        pango_glyph_string_extents(out, a.font, &ink, &logical);
+        width = logical.width;
+        return;
+    }
+    if (pieces.size() + separable.size() >= kPieceLimit)
+        Clear();
+    if (std::find(fonts.begin(), fonts.end(), a.font) == fonts.end())
+        fonts.push_back(PANGO_FONT(g_object_ref(a.font)));
+    analysis = &a;
+    flags = shapeFlags;
+    analysisKey.clear();
+    AppendBytes(analysisKey, a.font);
+    AppendBytes(analysisKey, a.language);
+    AppendBytes(analysisKey, a.script);
+    AppendBytes(analysisKey, a.level);
+    AppendBytes(analysisKey, a.gravity);
+    AppendBytes(analysisKey, a.flags);
+    AppendBytes(analysisKey, flags);
+    // The pieces: runs between separators, and each separator that may
+    // stand alone; a separator that may not stays with its neighbours.
+    spans.clear();
+    int start = 0;
+    for (int i = 0; i < length; ++i) {
+        if (!IsSeparator(text[i]) || !Separable(text, length, i))
+            continue;
+        if (i > start)
+            spans.push_back({start, i - start});
+        spans.push_back({i, 1});
+        start = i + 1;
+    }
+    if (start < length)
+        spans.push_back({start, length - start});
+    pango_glyph_string_set_size(out, 0);
+    ink = {};
+    width = 0;
+    for (const Span& s : spans) {
+        const ShapedPiece& p = Piece(text + s.offset, s.length);
+        AppendGlyphs(out, p.glyphs, s.offset);
+        UniteInk(ink, p.ink, width);
+        width += p.width;
+    }
+}
+
+} // namespace kit

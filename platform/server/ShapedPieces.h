@@ -1,0 +1,70 @@
+// Shaping by pieces: a clock line that changes in a few characters each
+// second reuses the shapes of all the rest. An item's text is cut at spaces
+// and colons, each piece is shaped once and kept, and a line is the pieces'
+// glyphs laid end to end. A cut is made only where the font shapes the
+// characters around it together exactly as it shapes each alone (no
+// kerning, ligature or context across it), checked once per font and
+// neighbourhood. Caller holds TextEngine::Lock().
+#pragma once
+
+#include <pango/pango.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kit {
+
+// Glyphs of a piece of text with their ink (Pango units, from the piece's
+// start) and logical width.
+struct ShapedPiece
+{
+    PangoGlyphString* glyphs = nullptr;
+    PangoRectangle ink{};
+    int width = 0;
+};
+
+// Adds b, moved by (dx, dy), to the ink a (Pango units); empty boxes add
+// nothing.
+void UniteInk(PangoRectangle& a, PangoRectangle b, int dx, int dy = 0);
+
+class ShapedPieces
+{
+public:
+    ShapedPieces() = default;
+    ShapedPieces(const ShapedPieces&) = delete;
+    ShapedPieces& operator=(const ShapedPieces&) = delete;
+    ~ShapedPieces();
+
+    // The item (length bytes at offset of the paragraph) shaped with its
+    // analysis into out, as pango_shape_with_flags shapes it; ink and width
+    // as above.
+    void Shape(const char* paragraph, int paragraphLength, int offset, int length,
+        const PangoAnalysis& analysis, PangoShapeFlags flags, PangoGlyphString* out,
+        PangoRectangle& ink, int& width);
+
+private:
+    const ShapedPiece& Piece(const char* text, int length);
+    // Whether the separator at text[at] may be cut out: its neighbours
+    // shape as if each stood alone.
+    bool Separable(const char* text, int length, int at);
+    void Clear();
+
+    // The item now being shaped: its analysis and the key part naming it.
+    const PangoAnalysis* analysis = nullptr;
+    PangoShapeFlags flags = PANGO_SHAPE_NONE;
+    std::string analysisKey;
+    std::string key; // reused from call to call
+
+    std::unordered_map<std::string, ShapedPiece> pieces;
+    std::unordered_map<std::string, bool> separable;
+    std::vector<PangoFont*> fonts; // referenced while keys name them
+    struct Span
+    {
+        int offset;
+        int length;
+    };
+    std::vector<Span> spans;
+};
+
+} // namespace kit
