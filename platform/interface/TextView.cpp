@@ -3,9 +3,11 @@
 #include "app/KeyInfo.h"
 #include "app/Message.h"
 #include "interface/Button.h"
+#include "interface/Canvas.h"
 #include "interface/Clipboard.h"
 #include "interface/Font.h"
 #include "interface/Window.h"
+#include "server/Server.h"
 
 #include <algorithm>
 #include <cmath>
@@ -270,6 +272,11 @@ void BTextView::FrameResized(float width, float height)
 void BTextView::MakeFocus(bool focus)
 {
     BView::MakeFocus(focus);
+    // The display opens its input method for the first field that takes
+    // the keyboard, not before.
+    if (focus && editable && Window() != nullptr && !Window()->IsOffscreen())
+        if (kit::Server* server = kit::Server::Current())
+            server->SetTextInput(Window()->MainCanvas()->ServerId(), true);
     RestartBlink();
     Invalidate();
 }

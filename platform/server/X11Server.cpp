@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <sys/shm.h>
 #include <unistd.h>
+#include <xcb-imdkit/imclient.h>
 #include <xcb/randr.h>
 #include <xcb/shm.h>
 #include <xcb/xcb_cursor.h>
@@ -85,6 +86,10 @@ X11Server::~X11Server()
         xcb_flush(c);
         thread.join();
     }
+    if (xim) {
+        xcb_xim_close(xim);
+        xcb_xim_destroy(xim);
+    }
     {
         std::lock_guard lock(sharedMutex);
         ReleaseShared();
@@ -98,7 +103,6 @@ X11Server::~X11Server()
 bool X11Server::Open(const char* display, std::string* error)
 {
     displayName = display ? display : "";
-    int screenNumber = 0;
     c = xcb_connect(display, &screenNumber);
     if (xcb_connection_has_error(c)) {
         *error = "cannot open display \"" + displayName + "\"";
@@ -330,6 +334,7 @@ void X11Server::DestroySurface(int32 id)
         return;
     if (keyTarget == s)
         keyTarget = nullptr;
+    InputMethodForget(s->window);
     xcb_destroy_window(c, s->window);
     xcb_flush(c);
     surfaces.erase(id);
@@ -658,7 +663,18 @@ void X11Server::Sync()
 void X11Server::SetTextInput(int32 id, bool active)
 {
     std::lock_guard lock(mutex);
-    textInput = active;
+    if (!active || textInput)
+        return;
+    // From now on text goes through Compose and the input method, which the
+    // server's thread opens when this wakes it.
+    textInput = true;
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = SelectionWindowLocked();
+    e.type = atoms.transfer;
+    xcb_send_event(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
 }
 
 void X11Server::SetCursor(CursorShape shape)

@@ -5,6 +5,8 @@
 #include "server/ServerEvents.h"
 #include "server/X11ServerImpl.h"
 
+#include <xcb-imdkit/imclient.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -142,7 +144,8 @@ void X11Server::Loop()
                     superseded = (batch[i + 1]->response_type & 0x7f) == type
                         && EventWindow(batch[i + 1]) == w;
                 }
-                if (!superseded)
+                // The input method's own messages are its business.
+                if (!superseded && !(xim && xcb_xim_filter_event(xim, batch[i])))
                     Handle(batch[i]);
             }
             xcb_flush(c);
@@ -314,6 +317,14 @@ void X11Server::HandleButton(const xcb_button_press_event_t* e, bool down)
 void X11Server::HandleKey(const xcb_key_press_event_t* e, bool down)
 {
     lastTime = e->time;
+    Surf* s = ByWindow(e->event);
+    if (down && s && InputMethodTakes(e, s))
+        return;
+    HandleKeyHere(e, down);
+}
+
+void X11Server::HandleKeyHere(const xcb_key_press_event_t* e, bool down)
+{
     if (!keyboard.Ensure(c))
         return;
     if (textInput)
@@ -373,6 +384,7 @@ void X11Server::HandleFocus(xcb_window_t window, bool in, uint8 mode, uint8 deta
     Surf* s = ByWindow(window);
     if (!s || s->spec.kind == SurfaceKind::Popup)
         return;
+    InputMethodFocus(s, in);
     if (in) {
         if (keyTarget == s)
             return;
@@ -389,6 +401,10 @@ void X11Server::HandleFocus(xcb_window_t window, bool in, uint8 mode, uint8 deta
 
 void X11Server::HandleClientMessage(const xcb_client_message_event_t* e)
 {
+    if (e->window == selectionWindow && e->type == atoms.transfer) {
+        StartInputMethod(); // a text field has taken the keyboard
+        return;
+    }
     if (!ewmhReady || e->type != ewmh.WM_PROTOCOLS || e->format != 32)
         return;
     const xcb_atom_t protocol = e->data.data32[0];

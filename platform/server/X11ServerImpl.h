@@ -22,6 +22,7 @@
 #include <xcb/xcb_ewmh.h>
 
 typedef struct xcb_cursor_context_t xcb_cursor_context_t;
+typedef struct _xcb_xim_t xcb_xim_t;
 
 namespace kit::x11 {
 
@@ -106,12 +107,23 @@ private:
     void Handle(const xcb_generic_event_t* e);
     void HandleButton(const xcb_button_press_event_t* e, bool down);
     void HandleKey(const xcb_key_press_event_t* e, bool down);
+    // The key as the kit sends it, past any input method.
+    void HandleKeyHere(const xcb_key_press_event_t* e, bool down);
     void HandleConfigure(const xcb_configure_notify_event_t* e);
     void HandleFocus(xcb_window_t window, bool in, uint8 mode, uint8 detail);
     void HandleClientMessage(const xcb_client_message_event_t* e);
     void ReportError(const xcb_generic_error_t* e);
     void PostMouse(Surf* s, uint32 what, int x, int y, int rootX, int rootY, uint16 state,
         int32 clicks, uint32 changed, bool down);
+
+    // X11Input.cpp (server thread, mutex held): the input method, opened
+    // when a text field first takes the keyboard.
+    void StartInputMethod();
+    // Whether the input method takes the press (it answers later).
+    bool InputMethodTakes(const xcb_key_press_event_t* e, Surf* s);
+    void InputMethodFocus(Surf* s, bool in);
+    void InputMethodForget(xcb_window_t window);
+    void InputMethodCommit(uint16 ic, const char* text, uint32 length);
 
     // X11Clipboard.cpp (server thread, mutex held)
     void HandleSelectionRequest(const xcb_selection_request_event_t* e);
@@ -149,6 +161,13 @@ private:
     int32 clickCount = 0;
     Keyboard keyboard;     // server thread
     bool stopping = false; // the thread ends at its next event
+    int screenNumber = 0;
+    // The input method (server thread): its contexts by window, and the
+    // windows whose context is on its way.
+    xcb_xim_t* xim = nullptr;
+    bool ximOpen = false;
+    std::map<xcb_window_t, uint16> inputContexts;
+    std::vector<xcb_window_t> contextsAsked;
     bool textInput = false;
 
     // Shared memory for large presents (its own lock: presents of several
