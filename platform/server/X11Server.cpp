@@ -73,17 +73,11 @@ X11Server::~X11Server()
     // test ends here: its thread is woken by an event sent to itself,
     // and only then is the connection closed.
     if (thread.joinable()) {
-        xcb_client_message_event_t e{};
         {
             std::lock_guard lock(mutex);
             stopping = true;
-            e.response_type = XCB_CLIENT_MESSAGE;
-            e.format = 32;
-            e.window = SelectionWindowLocked();
-            e.type = atoms.transfer;
+            WakeLocked();
         }
-        xcb_send_event(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
-        xcb_flush(c);
         thread.join();
     }
     if (xim) {
@@ -668,6 +662,13 @@ void X11Server::SetTextInput(int32 id, bool active)
     // From now on text goes through Compose and the input method, which the
     // server's thread opens when this wakes it.
     textInput = true;
+    WakeLocked();
+}
+
+void X11Server::WakeLocked()
+{
+    // An event of our own to our own window: the server's thread reads it
+    // and looks at what changed.
     xcb_client_message_event_t e{};
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;

@@ -93,6 +93,8 @@ private:
     void SetProperties(Surf& s);
     void SetTitleLocked(Surf& s, const std::string& title);
     void ConfigureOuter(Surf& s, bool move, bool size);
+    // Wakes the server's thread (stopping, or the input method wanted).
+    void WakeLocked();
     bool WindowManaged();
     void PutPlain(xcb_window_t window, const Painter& back, const IRect& r);
     bool PutShared(xcb_window_t window, const Painter& back, std::span<const IRect> rects);
