@@ -13,8 +13,16 @@ namespace {
 
 // How long a read waits for the selection's owner.
 constexpr auto kReadLimit = std::chrono::seconds(2);
+// Texts past this go in INCR pieces of this size: one property change
+// each, never near a request's limit.
+constexpr size_t kPiece = 256 * 1024;
 
 } // namespace
+
+size_t X11Server::Piece() const
+{
+    return std::min(kPiece, maxRequestBytes / 2);
+}
 
 xcb_window_t X11Server::SelectionWindowLocked()
 {
@@ -134,7 +142,7 @@ void X11Server::HandlePropertyNotify(const xcb_property_notify_event_t* e)
     for (auto it = outgoing.begin(); it != outgoing.end(); ++it) {
         if (it->requestor != e->window || it->property != e->atom)
             continue;
-        const size_t chunk = std::min(maxRequestBytes / 2, it->data.size() - it->sent);
+        const size_t chunk = std::min(Piece(), it->data.size() - it->sent);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, it->requestor, it->property, it->type, 8,
             uint32(chunk), it->data.data() + it->sent);
         it->sent += chunk;
@@ -166,7 +174,7 @@ void X11Server::HandleSelectionRequest(const xcb_selection_request_event_t* e)
             32, uint32(std::size(offered)), offered);
     } else if (e->target == utf8 || e->target == XCB_ATOM_STRING || e->target == atoms.text) {
         const xcb_atom_t type = e->target == XCB_ATOM_STRING ? xcb_atom_t(XCB_ATOM_STRING) : utf8;
-        if (clipboardText.size() < maxRequestBytes / 2) {
+        if (clipboardText.size() <= Piece()) {
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, e->requestor, reply.property, type, 8,
                 uint32(clipboardText.size()), clipboardText.data());
         } else {

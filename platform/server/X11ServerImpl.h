@@ -133,6 +133,8 @@ private:
     void HandlePropertyNotify(const xcb_property_notify_event_t* e);
     void HandleSelectionClear(const xcb_selection_clear_event_t* e);
     xcb_window_t SelectionWindowLocked();
+    // The largest piece of a text sent in one property change.
+    size_t Piece() const;
 
     xcb_connection_t* c = nullptr;
     xcb_screen_t* screen = nullptr;

@@ -1,0 +1,59 @@
+// The clipboard between two X11 connections: one server offers a text,
+// the other reads it through the X server, small and in INCR pieces. Runs
+// where a display is set (tests/e2e runs it under Xvfb).
+#include "server/X11Server.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::unique_ptr<kit::Server> Open()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return nullptr;
+    std::string error;
+    return kit::CreateX11Server(display, &error);
+}
+
+TEST(X11ClipboardTest, TextCrossesConnections)
+{
+    auto owner = Open(), reader = Open();
+    if (!owner || !reader)
+        GTEST_SKIP() << "needs an X server ($DISPLAY)";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    };
+    // The large text is far past one request: it travels in INCR pieces.
+    const Case cases[] = {
+        {"plain", "hello"},
+        {"UTF-8", "2026年12月 — ç"},
+        {"large", std::string(3 * 1024 * 1024, 'x') + "end"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        owner->SetClipboard(k.text);
+        owner->Sync();
+        std::string got;
+        EXPECT_TRUE(reader->GetClipboard(&got));
+        EXPECT_EQ(got.size(), k.text.size());
+        EXPECT_TRUE(got == k.text);
+        // The owner answers from what it holds, without the X server.
+        std::string own;
+        EXPECT_TRUE(owner->GetClipboard(&own));
+        EXPECT_TRUE(own == k.text);
+    }
+    // Another owner takes the clipboard over: the first one reads it back.
+    reader->SetClipboard("taken");
+    reader->Sync();
+    std::string back;
+    EXPECT_TRUE(owner->GetClipboard(&back));
+    EXPECT_EQ(back, "taken");
+}
+
+} // namespace
