@@ -1,5 +1,6 @@
 #include "server/X11Server.h"
 
+#include "server/DeviceScale.h"
 #include "server/X11ServerImpl.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcb_cursor.h>
 #include <xcb/xcb_icccm.h>
+#include <xcb/xcb_xrm.h>
 
 namespace kit {
 
@@ -22,6 +24,26 @@ namespace x11 {
 namespace {
 
 constexpr int kMaxSide = 16384;
+
+// The desktop's scale from the X resources (RESOURCE_MANAGER's Xft.dpi) and
+// the environment.
+float ScaleFrom(xcb_get_property_reply_t* resources)
+{
+    std::string dpi;
+    if (resources && resources->format == 8 && xcb_get_property_value_length(resources) > 0) {
+        std::string text(static_cast<const char*>(xcb_get_property_value(resources)),
+            size_t(xcb_get_property_value_length(resources)));
+        if (xcb_xrm_database_t* db = xcb_xrm_database_from_string(text.c_str())) {
+            char* value = nullptr;
+            if (xcb_xrm_resource_get_string(db, "Xft.dpi", nullptr, &value) == 0 && value)
+                dpi = value;
+            std::free(value);
+            xcb_xrm_database_free(db);
+        }
+    }
+    return DesktopScale(
+        std::getenv("KIT_SCALE"), dpi.empty() ? nullptr : dpi.c_str(), std::getenv("GDK_SCALE"));
+}
 
 // _MOTIF_WM_HINTS: which parts of its frame a window manager draws, and
 // which of its functions it offers.
@@ -133,7 +155,12 @@ bool X11Server::Open(const char* display, std::string* error)
     xcb_prefetch_extension_data(c, &xcb_shm_id);
     xcb_prefetch_extension_data(c, &xcb_randr_id);
     xcb_prefetch_maximum_request_length(c);
+    const xcb_get_property_cookie_t resources = xcb_get_property(
+        c, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20);
     InternAtoms();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, resources, nullptr);
+    scale = ScaleFrom(reply);
+    std::free(reply);
     maxRequestBytes = size_t(xcb_get_maximum_request_length(c)) * 4;
     gc = xcb_generate_id(c);
     const uint32 noExposures = 0;
