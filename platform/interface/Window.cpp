@@ -55,6 +55,8 @@ SurfaceKind KindOf(window_type t)
         return SurfaceKind::Modal;
     case B_FLOATING_WINDOW:
         return SurfaceKind::Floating;
+    case B_DESKTOP_WIDGET_WINDOW:
+        return SurfaceKind::Widget;
     default:
         return SurfaceKind::Titled;
     }

@@ -25,7 +25,9 @@ public:
     virtual void ServerEvent(BMessage* msg) = 0;
 };
 
-enum class SurfaceKind { Titled, Bordered, Modal, Floating, Popup };
+// Widget: lives on the desktop, undecorated, below other windows, on every
+// workspace and out of the taskbar and pager.
+enum class SurfaceKind { Titled, Bordered, Modal, Floating, Popup, Widget };
 
 struct SurfaceSpec
 {

@@ -315,8 +315,20 @@ void X11Server::SetProperties(Surf& s)
         xcb_atom_t state = ewmh._NET_WM_STATE_MODAL;
         xcb_ewmh_set_wm_state(&ewmh, w, 1, &state);
     }
+    if (spec.kind == SurfaceKind::Widget) {
+        // A normal window in the states a desktop widget needs: window
+        // managers keep those, where a desktop-type window is often taken
+        // for the root's own and neither moves nor takes drops.
+        xcb_atom_t states[] = {ewmh._NET_WM_STATE_BELOW, ewmh._NET_WM_STATE_STICKY,
+            ewmh._NET_WM_STATE_SKIP_TASKBAR, ewmh._NET_WM_STATE_SKIP_PAGER};
+        xcb_ewmh_set_wm_state(&ewmh, w, 4, states);
+        xcb_ewmh_set_wm_desktop(&ewmh, w, 0xFFFFFFFF);
+    }
     uint32 motif[5] = {kMotifFunctions | kMotifDecorations, 0, 0, 0, 0};
     switch (spec.kind) {
+    case SurfaceKind::Widget:
+        motif[1] = kFuncMove | kFuncResize | kFuncClose; // no decorations at all
+        break;
     case SurfaceKind::Bordered:
     case SurfaceKind::Modal:
         // A plain border and no title tab. An alert takes the window
@@ -377,7 +389,9 @@ void X11Server::Show(int32 id)
         return;
     }
     const bool wm = WindowManaged();
-    s->placementPending = wm;
+    // A window without a frame lands where it asked: nothing to correct,
+    // and the first move may well be the user's own.
+    s->placementPending = wm && s->spec.kind != SurfaceKind::Widget;
     if (s->spec.kind == SurfaceKind::Modal) {
         const xcb_window_t parent = ActiveWindowLocked();
         if (parent != XCB_NONE && parent != s->window)
