@@ -69,7 +69,8 @@ void EventToPoints(BMessage* msg, const DeviceMap& map)
         BPoint p;
         if (msg->FindPoint(name, &p) == B_OK && std::isfinite(p.x) && std::isfinite(p.y))
             msg->ReplacePoint(name,
-                BPoint(float(map.Cell(int(std::floor(p.x)))), float(map.Cell(int(std::floor(p.y))))));
+                BPoint(
+                    float(map.Cell(int(std::floor(p.x)))), float(map.Cell(int(std::floor(p.y))))));
     }
     if (msg->what == kMsgSurfaceResized) {
         int32 w = 0, h = 0;

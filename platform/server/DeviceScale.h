@@ -44,10 +44,7 @@ struct DeviceMap
     }
     Region Rgn(const Region& r) const;
     // The point cell that holds device pixel d.
-    int Cell(int d) const
-    {
-        return static_cast<int>(std::ceil((double(d) + 0.5) / scale)) - 1;
-    }
+    int Cell(int d) const { return static_cast<int>(std::ceil((double(d) + 0.5) / scale)) - 1; }
     // A length in points as device pixels (a buffer side, a window side).
     int Side(int points) const { return Lo(points) > 0 ? Lo(points) : 1; }
 };
