@@ -39,6 +39,12 @@ std::string UsageText(const CommandLineInfo& info)
     text += "\n\n"
             "  -h, --help     show this help and exit\n"
             "      --version  show the name and version and exit\n";
+    if (info.option) {
+        char line[160];
+        std::snprintf(line, sizeof line, "      %-9s  %s\n", info.option,
+            info.optionHelp ? info.optionHelp : "");
+        text += line;
+    }
     return text;
 }
 
@@ -58,6 +64,8 @@ CommandLine ReadCommandLine(int argc, char** argv, const CommandLineInfo& info)
             std::fputs(UsageText(info).c_str(), stdout);
             result.exitStatus = 0;
             return result;
+        } else if (info.option && std::strcmp(arg, info.option) == 0) {
+            result.option = true;
         } else if (std::strcmp(arg, "--version") == 0) {
             std::printf("%s %s\n", info.name, ProgramVersion());
             result.exitStatus = 0;

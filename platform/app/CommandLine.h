@@ -17,6 +17,9 @@ struct CommandLineInfo
     const char* name;     // the program's name, as in "Calendar"
     const char* operands; // after the name in the usage line, "" for none
     const char* summary;  // one or two lines under it
+    // One option of the program's own ("--widget") and its line of help.
+    const char* option = nullptr;
+    const char* optionHelp = nullptr;
 };
 
 struct CommandLine
@@ -25,6 +28,7 @@ struct CommandLine
     // (0 after --help or --version, 2 after an unknown option).
     int exitStatus = -1;
     std::vector<std::string> operands;
+    bool option = false; // the program's own option was given
 };
 
 // "--" ends the options; "-" alone and texts that start with a minus sign

@@ -22,20 +22,52 @@ BBitmap::BBitmap(BRect b, color_space cs, bool acceptsViews, bool)
         return;
     if (cs != B_RGB32 && cs != B_RGBA32)
         return; // only the 32-bit layouts are drawn here
-    width = kit::Px(b.right) - kit::Px(b.left) + 1;
-    height = kit::Px(b.bottom) - kit::Px(b.top) + 1;
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+    const int w = kit::Px(b.right) - kit::Px(b.left) + 1;
+    const int h = kit::Px(b.bottom) - kit::Px(b.top) + 1;
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
         return;
-    bytesPerRow = width * 4;
-    bits.reset(new (std::nothrow) uint8[size_t(bytesPerRow) * height]);
-    if (!bits)
+    if (!MakePixels(acceptsViews ? kit::KnownScale() : 1))
         return;
-    // Opaque white, as a window's buffer starts.
-    std::memset(bits.get(), 0xff, size_t(bytesPerRow) * height);
-    painter
-        = std::make_unique<kit::Painter>(bits.get(), width, height, bytesPerRow, cs == B_RGBA32);
     if (acceptsViews)
         window = new BWindow(kit::BitmapWindowTag(), this);
+}
+
+bool BBitmap::MakePixels(float scale)
+{
+    const kit::DeviceMap m{scale};
+    const int w = m.Side(kit::Px(bounds.right) - kit::Px(bounds.left) + 1);
+    const int h = m.Side(kit::Px(bounds.bottom) - kit::Px(bounds.top) + 1);
+    if (w > kMaxSide || h > kMaxSide)
+        return false;
+    std::unique_ptr<uint8[]> fresh(new (std::nothrow) uint8[size_t(w) * 4 * h]);
+    if (!fresh)
+        return false;
+    // Opaque white, as a window's buffer starts.
+    std::memset(fresh.get(), 0xff, size_t(w) * 4 * h);
+    painter = std::make_unique<kit::Painter>(fresh.get(), w, h, w * 4, space == B_RGBA32);
+    bits = std::move(fresh);
+    width = w;
+    height = h;
+    bytesPerRow = w * 4;
+    map = m;
+    return true;
+}
+
+void BBitmap::FollowScale()
+{
+    const float scale = kit::KnownScale();
+    if (!window || scale == map.scale)
+        return;
+    // The canvas still draws into the old pixels until it has its new painter.
+    std::unique_ptr<uint8[]> old = std::move(bits);
+    if (!MakePixels(scale)) {
+        bits = std::move(old);
+        return;
+    }
+    kit::Canvas* c = window->MainCanvas();
+    c->SetPainter(
+        std::make_unique<kit::Painter>(bits.get(), width, height, bytesPerRow, space == B_RGBA32),
+        scale);
 }
 
 BBitmap::~BBitmap()

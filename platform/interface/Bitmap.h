@@ -1,10 +1,13 @@
 // BBitmap: pixels in memory. One that accepts views has an off-screen
 // window of its own, so views added to it draw into its pixels; its lock is
-// that window's lock.
+// that window's lock. Its pixels are device pixels at the display's scale,
+// so that what its views draw stays sharp on screen; a bitmap without views
+// holds one pixel a point.
 #pragma once
 
 #include "interface/GraphicsDefs.h"
 #include "interface/Rect.h"
+#include "server/DeviceScale.h"
 
 #include <memory>
 #include <mutex>
@@ -45,8 +48,14 @@ public:
 
     // Kit-internal: what draws into and reads the pixels.
     kit::Painter* GetPainter() const { return painter.get(); }
+    const kit::DeviceMap& Map() const { return map; }
+    // Before its views draw: pixels made anew (white) when the display's
+    // scale is not yet the one they were made at.
+    void FollowScale();
 
 private:
+    bool MakePixels(float scale);
+
     BRect bounds;
     color_space space;
     int32 width = 0;
@@ -54,6 +63,7 @@ private:
     int32 bytesPerRow = 0;
     std::unique_ptr<uint8[]> bits;
     std::unique_ptr<kit::Painter> painter;
+    kit::DeviceMap map;
     BWindow* window = nullptr;         // the off-screen window, owned
     mutable std::recursive_mutex lock; // for bitmaps without views
 };

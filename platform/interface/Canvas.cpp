@@ -7,13 +7,16 @@
 
 namespace kit {
 
-Canvas::Canvas(Kind kind, BWindow* window, std::unique_ptr<Painter> p)
+Canvas::Canvas(Kind kind, BWindow* window, std::unique_ptr<Painter> p, float scale)
     : kind(kind)
     , window(window)
     , painter(std::move(p))
+    , map{scale}
+    , width(map.Cell(painter->Width() - 1) + 1)
+    , height(map.Cell(painter->Height() - 1) + 1)
 {
-    root = new BView(BRect(0, 0, painter->Width() - 1, painter->Height() - 1), "top view",
-        B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    root = new BView(
+        BRect(0, 0, width - 1, height - 1), "top view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
     root->Attach(this, window);
 }
 
@@ -29,7 +32,7 @@ void Canvas::Invalidate(const IRect& r)
 {
     if (kind == Kind::Bitmap)
         return; // bitmaps draw only when their owner says so
-    IRect v = r.Intersect({0, 0, painter->Width() - 1, painter->Height() - 1});
+    IRect v = r.Intersect({0, 0, width - 1, height - 1});
     if (v.IsEmpty())
         return;
     pending.Include(v);
@@ -40,7 +43,7 @@ void Canvas::Invalidate(const IRect& r)
 
 void Canvas::InvalidateAll()
 {
-    Invalidate({0, 0, painter->Width() - 1, painter->Height() - 1});
+    Invalidate({0, 0, width - 1, height - 1});
 }
 
 void Canvas::Update()
@@ -64,9 +67,10 @@ void Canvas::UpdateView(BView* view, const Region& area)
     if (!part.IsEmpty()) {
         rgb_color vc = view->ViewColor();
         if (!(vc == B_TRANSPARENT_COLOR)) {
-            painter->SetClip(part);
+            const Region device = map.Rgn(part);
+            painter->SetClip(device);
             clipView = nullptr;
-            for (const IRect& r : part.Rects())
+            for (const IRect& r : device.Rects())
                 painter->FillRect(r, vc, vc, B_SOLID_HIGH);
         }
         if (view->Flags() & B_WILL_DRAW) {
@@ -93,11 +97,14 @@ bool Canvas::UseClip(const BView* view)
     if (inUpdate) {
         Region r = vis;
         r.IntersectWith(*updateArea);
-        painter->SetClip(r);
+        painter->SetClip(map.Rgn(r));
         clipView = nullptr;
         return !r.IsEmpty();
     }
-    painter->SetClip(vis);
+    if (map.Identity())
+        painter->SetClip(vis);
+    else
+        painter->SetClip(map.Rgn(vis));
     clipView = view;
     clipGeneration = generation;
     return !vis.IsEmpty();
@@ -121,12 +128,31 @@ void Canvas::DrawnFromOutside()
         window->ScheduleFlush();
 }
 
-void Canvas::Resize(int width, int height)
+void Canvas::Resize(int w, int h)
 {
-    painter->Resize(width, height);
+    width = w;
+    height = h;
+    painter->Resize(map.Side(w), map.Side(h));
     clipView = nullptr;
     TreeChanged();
-    pending.IntersectWith(IRect{0, 0, width - 1, height - 1});
+    pending.IntersectWith(IRect{0, 0, w - 1, h - 1});
+}
+
+void Canvas::SetScale(float scale)
+{
+    if (scale == map.scale)
+        return;
+    map.scale = scale;
+    Resize(width, height);
+    InvalidateAll();
+}
+
+void Canvas::SetPainter(std::unique_ptr<Painter> p, float scale)
+{
+    painter = std::move(p);
+    map.scale = scale;
+    clipView = nullptr;
+    TreeChanged();
 }
 
 } // namespace kit

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "interface/Rect.h"
+#include "server/DeviceScale.h"
 #include "server/Painter.h"
 #include "server/Region.h"
 
 #include <atomic>
 #include <memory>
 
+class BBitmap;
 class BView;
 class BWindow;
 
@@ -22,14 +24,28 @@ class Canvas
 public:
     enum class Kind { Window, Popup, Bitmap };
 
-    // A canvas with its own back buffer, or drawing into external pixels.
-    Canvas(Kind kind, BWindow* window, std::unique_ptr<Painter> painter);
+    // A canvas with its own back buffer, or drawing into external pixels;
+    // the painter's pixels are device pixels at scale.
+    Canvas(Kind kind, BWindow* window, std::unique_ptr<Painter> painter, float scale = 1);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
     Kind GetKind() const { return kind; }
     Painter& GetPainter() { return *painter; }
+    // The size in points (the views' coordinates), and how points become
+    // the painter's device pixels.
+    int Width() const { return width; }
+    int Height() const { return height; }
+    const DeviceMap& Map() const { return map; }
+    // Another scale: the buffer takes its new device size and all of it
+    // waits to be drawn again.
+    void SetScale(float scale);
+    // A bitmap's canvas after its pixels were made anew at another scale.
+    void SetPainter(std::unique_ptr<Painter> painter, float scale);
+    // A bitmap canvas's bitmap, which follows the display's scale.
+    BBitmap* OwnerBitmap() const { return bitmap; }
+    void SetBitmap(BBitmap* b) { bitmap = b; }
     BView* Root() const { return root; }
     BWindow* Window() const { return window; }
     Popup* OwnerPopup() const { return popup; }
@@ -64,6 +80,7 @@ public:
     // a present follows.
     void DrawnFromOutside();
 
+    // A new size in points.
     void Resize(int width, int height);
 
 private:
@@ -72,8 +89,11 @@ private:
     Kind kind;
     BWindow* window;
     std::unique_ptr<Painter> painter;
-    BView* root = nullptr; // owned
+    DeviceMap map;
+    int width = 1, height = 1; // points
+    BView* root = nullptr;     // owned
     Popup* popup = nullptr;
+    BBitmap* bitmap = nullptr;
     BPoint screenOrigin;
     std::atomic<int32> serverId{0};
     uint32 generation = 1;

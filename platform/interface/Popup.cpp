@@ -19,6 +19,7 @@ public:
     { }
     void ServerEvent(BMessage* msg) override
     {
+        EventToPoints(msg, popup->GetCanvas()->Map());
         msg->AddPointer("_popup", popup);
         popup->Owner()->PostMessage(msg);
         delete msg;
@@ -51,12 +52,14 @@ Popup::Popup(BWindow* o, BRect f)
     int w = Side(f.left, f.right), h = Side(f.top, f.bottom);
     frame.right = frame.left + w - 1;
     frame.bottom = frame.top + h - 1;
-    canvas = std::make_unique<Canvas>(Canvas::Kind::Popup, owner, std::make_unique<Painter>(w, h));
+    const DeviceMap map{Server::Get().Scale()};
+    canvas = std::make_unique<Canvas>(
+        Canvas::Kind::Popup, owner, std::make_unique<Painter>(map.Side(w), map.Side(h)), map.scale);
     canvas->SetPopup(this);
     canvas->SetScreenOrigin(frame.LeftTop());
     client = std::make_unique<PopupClient>(this);
     SurfaceSpec spec;
-    spec.frame = frame;
+    spec.frame = DeviceFrame(map, frame);
     spec.kind = SurfaceKind::Popup;
     spec.owner = owner->MainCanvas()->ServerId();
     spec.resizable = false;
@@ -81,7 +84,8 @@ void Popup::MoveTo(BPoint where)
     frame.OffsetTo(where);
     canvas->SetScreenOrigin(where);
     if (canvas->ServerId())
-        Server::Get().MoveTo(canvas->ServerId(), Px(where.x), Px(where.y));
+        Server::Get().MoveTo(
+            canvas->ServerId(), canvas->Map().Lo(Px(where.x)), canvas->Map().Lo(Px(where.y)));
 }
 
 void Popup::ResizeTo(float width, float height)
@@ -94,7 +98,7 @@ void Popup::ResizeTo(float width, float height)
     canvas->Root()->ResizeBy(dw, dh);
     canvas->InvalidateAll();
     if (canvas->ServerId())
-        Server::Get().ResizeTo(canvas->ServerId(), w, h);
+        Server::Get().ResizeTo(canvas->ServerId(), canvas->Map().Side(w), canvas->Map().Side(h));
 }
 
 void Popup::Show()

@@ -1,5 +1,6 @@
 #include "interface/Screen.h"
 
+#include "server/DeviceScale.h"
 #include "server/Server.h"
 
 BScreen::BScreen(screen_id id)
@@ -12,5 +13,11 @@ BScreen::BScreen(BWindow*)
 
 BRect BScreen::Frame() const
 {
-    return valid ? kit::Server::Get().ScreenFrame() : BRect();
+    if (!valid)
+        return BRect();
+    kit::Server& server = kit::Server::Get();
+    const kit::DeviceMap m{server.Scale()};
+    const BRect f = server.ScreenFrame(); // device pixels
+    return BRect(float(m.Cell(kit::Px(f.left))), float(m.Cell(kit::Px(f.top))),
+        float(m.Cell(kit::Px(f.right))), float(m.Cell(kit::Px(f.bottom))));
 }

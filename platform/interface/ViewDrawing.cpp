@@ -1,5 +1,6 @@
 // BView's drawing calls: coordinates go to the canvas by the view's origin,
-// then to pixels by floor(v + 0.5).
+// then to pixels by floor(v + 0.5), then to device pixels by the canvas's
+// scale (whole point cells, so that edges stay crisp).
 #include "app/Looper.h"
 #include "interface/Bitmap.h"
 #include "interface/Canvas.h"
@@ -7,6 +8,7 @@
 #include "interface/Window.h"
 #include "server/Server.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +25,37 @@ bool Usable(const BRect& r)
         && std::isfinite(r.bottom) && r.IsValid();
 }
 
+// A rectangle of point pixels in the canvas, as device pixels.
+kit::IRect Device(const kit::Canvas* c, BPoint o, const BRect& r)
+{
+    return c->Map().Rect({kit::Px(o.x + r.left), kit::Px(o.y + r.top), kit::Px(o.x + r.right),
+        kit::Px(o.y + r.bottom)});
+}
+
+// A slanted line at a scale other than 1: each point pixel of the line is
+// one cell, as the line looks at scale 1 blown up by nearest neighbour.
+void CellLine(kit::Painter& pt, const kit::DeviceMap& m, int x0, int y0, int x1, int y1,
+    rgb_color high, rgb_color low, const pattern& p)
+{
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        pt.FillRect(m.Rect({x0, y0, x0, y0}), high, low, p);
+        if (x0 == x1 && y0 == y1)
+            return;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
 } // namespace
 
 bool BView::Prepare() const
@@ -31,6 +64,8 @@ bool BView::Prepare() const
         return false;
     if (window && !window->InOwnThread())
         canvas->DrawnFromOutside();
+    if (BBitmap* b = canvas->OwnerBitmap(); b && b->Map().scale != kit::KnownScale())
+        b->FollowScale();
     return canvas->UseClip(this);
 }
 
@@ -42,10 +77,7 @@ void BView::FillRect(BRect r, pattern p)
 {
     if (!Usable(r) || !Prepare())
         return;
-    BPoint o = CanvasOrigin();
-    canvas->GetPainter().FillRect({kit::Px(o.x + r.left), kit::Px(o.y + r.top),
-                                      kit::Px(o.x + r.right), kit::Px(o.y + r.bottom)},
-        KIT_COLORS, p);
+    canvas->GetPainter().FillRect(Device(canvas, CanvasOrigin(), r), KIT_COLORS, p);
 }
 
 void BView::StrokeRect(BRect r, pattern p)
@@ -56,14 +88,15 @@ void BView::StrokeRect(BRect r, pattern p)
     int l = kit::Px(o.x + r.left), t = kit::Px(o.y + r.top);
     int rr = kit::Px(o.x + r.right), b = kit::Px(o.y + r.bottom);
     kit::Painter& pt = canvas->GetPainter();
+    const kit::DeviceMap& m = canvas->Map();
     if (rr - l < 2 || b - t < 2) {
-        pt.FillRect({l, t, rr, b}, KIT_COLORS, p);
+        pt.FillRect(m.Rect({l, t, rr, b}), KIT_COLORS, p);
         return;
     }
-    pt.FillRect({l, t, rr, t}, KIT_COLORS, p);
-    pt.FillRect({l, b, rr, b}, KIT_COLORS, p);
-    pt.FillRect({l, t + 1, l, b - 1}, KIT_COLORS, p);
-    pt.FillRect({rr, t + 1, rr, b - 1}, KIT_COLORS, p);
+    pt.FillRect(m.Rect({l, t, rr, t}), KIT_COLORS, p);
+    pt.FillRect(m.Rect({l, b, rr, b}), KIT_COLORS, p);
+    pt.FillRect(m.Rect({l, t + 1, l, b - 1}), KIT_COLORS, p);
+    pt.FillRect(m.Rect({rr, t + 1, rr, b - 1}), KIT_COLORS, p);
 }
 
 void BView::StrokeLine(BPoint to, pattern p)
@@ -79,48 +112,49 @@ void BView::StrokeLine(BPoint from, BPoint to, pattern p)
     if (!Prepare())
         return;
     BPoint o = CanvasOrigin();
-    canvas->GetPainter().StrokeLine(kit::Px(o.x + from.x), kit::Px(o.y + from.y),
-        kit::Px(o.x + to.x), kit::Px(o.y + to.y), KIT_COLORS, p);
+    const int x0 = kit::Px(o.x + from.x), y0 = kit::Px(o.y + from.y);
+    const int x1 = kit::Px(o.x + to.x), y1 = kit::Px(o.y + to.y);
+    const kit::DeviceMap& m = canvas->Map();
+    if (m.Identity())
+        canvas->GetPainter().StrokeLine(x0, y0, x1, y1, KIT_COLORS, p);
+    else if (x0 == x1 || y0 == y1)
+        canvas->GetPainter().FillRect(
+            m.Rect({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)}),
+            KIT_COLORS, p);
+    else
+        CellLine(canvas->GetPainter(), m, x0, y0, x1, y1, KIT_COLORS, p);
 }
 
 void BView::FillEllipse(BRect r, pattern p)
 {
     if (!Usable(r) || !Prepare())
         return;
-    BPoint o = CanvasOrigin();
-    canvas->GetPainter().FillEllipse({kit::Px(o.x + r.left), kit::Px(o.y + r.top),
-                                         kit::Px(o.x + r.right), kit::Px(o.y + r.bottom)},
-        KIT_COLORS, p);
+    canvas->GetPainter().FillEllipse(Device(canvas, CanvasOrigin(), r), KIT_COLORS, p);
 }
 
 void BView::StrokeEllipse(BRect r, pattern p)
 {
     if (!Usable(r) || !Prepare())
         return;
-    BPoint o = CanvasOrigin();
-    canvas->GetPainter().StrokeEllipse({kit::Px(o.x + r.left), kit::Px(o.y + r.top),
-                                           kit::Px(o.x + r.right), kit::Px(o.y + r.bottom)},
-        KIT_COLORS, p);
+    canvas->GetPainter().StrokeEllipse(Device(canvas, CanvasOrigin(), r), KIT_COLORS, p);
 }
 
 void BView::FillRoundRect(BRect r, float rx, float ry, pattern p)
 {
     if (!Usable(r) || !std::isfinite(rx) || !std::isfinite(ry) || !Prepare())
         return;
-    BPoint o = CanvasOrigin();
-    canvas->GetPainter().FillRoundRect({kit::Px(o.x + r.left), kit::Px(o.y + r.top),
-                                           kit::Px(o.x + r.right), kit::Px(o.y + r.bottom)},
-        rx, ry, KIT_COLORS, p);
+    const float k = canvas->Map().scale;
+    canvas->GetPainter().FillRoundRect(
+        Device(canvas, CanvasOrigin(), r), rx * k, ry * k, KIT_COLORS, p);
 }
 
 void BView::StrokeRoundRect(BRect r, float rx, float ry, pattern p)
 {
     if (!Usable(r) || !std::isfinite(rx) || !std::isfinite(ry) || !Prepare())
         return;
-    BPoint o = CanvasOrigin();
-    canvas->GetPainter().StrokeRoundRect({kit::Px(o.x + r.left), kit::Px(o.y + r.top),
-                                             kit::Px(o.x + r.right), kit::Px(o.y + r.bottom)},
-        rx, ry, KIT_COLORS, p);
+    const float k = canvas->Map().scale;
+    canvas->GetPainter().StrokeRoundRect(
+        Device(canvas, CanvasOrigin(), r), rx * k, ry * k, KIT_COLORS, p);
 }
 
 void BView::FillPolygon(const BPoint* points, int32 count, pattern p)
@@ -128,12 +162,14 @@ void BView::FillPolygon(const BPoint* points, int32 count, pattern p)
     if (!points || count < 3 || count > 100000 || !Prepare())
         return;
     BPoint o = CanvasOrigin();
+    const float k = canvas->Map().scale;
     std::vector<float> xy(size_t(count) * 2);
     for (int32 i = 0; i < count; ++i) {
         if (!Finite(points[i]))
             return;
-        xy[2 * i] = float(kit::Px(o.x + points[i].x));
-        xy[2 * i + 1] = float(kit::Px(o.y + points[i].y));
+        // A vertex at a pixel's centre stays at its cell's centre.
+        xy[2 * i] = (float(kit::Px(o.x + points[i].x)) + 0.5f) * k - 0.5f;
+        xy[2 * i + 1] = (float(kit::Px(o.y + points[i].y)) + 0.5f) * k - 0.5f;
     }
     canvas->GetPainter().FillPolygon(xy.data(), count, KIT_COLORS, p);
 }
@@ -155,9 +191,12 @@ void BView::DrawText(const char* text, int32 length, escapement_delta*)
         return;
     }
     BPoint o = CanvasOrigin();
-    float advance = canvas->GetPainter().DrawText(font.Spec(), text, length, kit::Px(o.x + pen.x),
-        kit::Px(o.y + pen.y), high, low, mode == B_OP_COPY);
-    pen.x += advance;
+    const kit::DeviceMap& m = canvas->Map();
+    kit::FontSpec spec = font.Spec();
+    spec.size *= m.scale;
+    float advance = canvas->GetPainter().DrawText(spec, text, length, m.Lo(kit::Px(o.x + pen.x)),
+        m.Lo(kit::Px(o.y + pen.y)), high, low, mode == B_OP_COPY);
+    pen.x += advance / m.scale;
 }
 
 void BView::DrawString(const char* text, escapement_delta* delta)
@@ -205,12 +244,10 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
     if (!sp || sp == &canvas->GetPainter())
         return;
     BRect b = bitmap->Bounds();
-    kit::IRect s{kit::Px(src.left - b.left), kit::Px(src.top - b.top), kit::Px(src.right - b.left),
-        kit::Px(src.bottom - b.top)};
+    kit::IRect s = bitmap->Map().Rect({kit::Px(src.left - b.left), kit::Px(src.top - b.top),
+        kit::Px(src.right - b.left), kit::Px(src.bottom - b.top)});
     s = s.Intersect({0, 0, sp->Width() - 1, sp->Height() - 1});
-    BPoint o = CanvasOrigin();
-    kit::IRect d{kit::Px(o.x + dst.left), kit::Px(o.y + dst.top), kit::Px(o.x + dst.right),
-        kit::Px(o.y + dst.bottom)};
+    kit::IRect d = Device(canvas, CanvasOrigin(), dst);
     bool blend = mode == B_OP_ALPHA && bitmap->ColorSpace() == B_RGBA32;
     canvas->GetPainter().DrawPainter(*sp, s, d, blend);
 }
@@ -257,8 +294,10 @@ void BView::GetMouse(BPoint* where, uint32* buttons, bool)
     uint32 b = 0;
     if (kit::Server* s = kit::Server::Current())
         s->GetMouse(&screen, &b);
-    if (where)
-        *where = ConvertFromScreen(screen);
+    if (where) {
+        const kit::DeviceMap m{kit::KnownScale()};
+        *where = ConvertFromScreen(BPoint(m.Cell(int(screen.x)), m.Cell(int(screen.y))));
+    }
     if (buttons)
         *buttons = b;
 }

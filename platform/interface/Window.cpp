@@ -55,9 +55,29 @@ SurfaceKind KindOf(window_type t)
         return SurfaceKind::Modal;
     case B_FLOATING_WINDOW:
         return SurfaceKind::Floating;
+    case B_DESKTOP_WIDGET_WINDOW:
+        return SurfaceKind::Widget;
     default:
         return SurfaceKind::Titled;
     }
+}
+
+// Hands a window's icon to the server, its pixel art blown up by the whole
+// factor nearest the scale (nearest neighbour: no blur), up to 512 pixels.
+void SendIcon(float scale, int32 id, const uint32* argb, int32 w, int32 h)
+{
+    int k = std::max(1, int(std::floor(scale + 0.5f)));
+    while (k > 1 && std::max(w, h) * k > 512)
+        --k;
+    if (k == 1) {
+        kit::Server::Get().SetIcon(id, argb, w, h);
+        return;
+    }
+    std::vector<uint32> big(size_t(w) * k * size_t(h) * k);
+    for (int32 y = 0; y < h * k; ++y)
+        for (int32 x = 0; x < w * k; ++x)
+            big[size_t(y) * w * k + x] = argb[size_t(y / k) * w + x / k];
+    kit::Server::Get().SetIcon(id, big.data(), w * k, h * k);
 }
 
 // The deepest shown view at p (canvas coordinates) below v, or v itself.
@@ -83,6 +103,7 @@ public:
     { }
     void ServerEvent(BMessage* msg) override
     {
+        EventToPoints(msg, window->MainCanvas()->Map());
         window->PostMessage(msg);
         delete msg;
     }
@@ -121,20 +142,23 @@ bool BWindow::EnsureSurface()
         return true;
     if (offscreen || quitting)
         return false;
+    kit::Server& server = kit::Server::Get();
+    // The scale is known once the display is: the buffer takes its device
+    // size before anything is drawn for the screen.
+    canvas->SetScale(server.Scale());
     kit::SurfaceSpec spec;
-    spec.frame = frame;
+    spec.frame = DeviceFrame(canvas->Map(), frame);
     spec.title = title;
     spec.kind = KindOf(type);
     spec.resizable = !(flags & B_NOT_RESIZABLE);
     spec.closable = !(flags & B_NOT_CLOSABLE);
     spec.avoidFocus = (flags & B_AVOID_FOCUS) != 0;
-    kit::Server& server = kit::Server::Get();
     kit::TracePhase("display-ready");
     const int32 id = server.CreateSurface(spec, client.get());
     kit::TracePhase("window-surface-made");
     canvas->SetServerId(id);
     if (id && !pendingIcon.empty())
-        server.SetIcon(id, pendingIcon.data(), pendingIconWidth, pendingIconHeight);
+        SendIcon(canvas->Map().scale, id, pendingIcon.data(), pendingIconWidth, pendingIconHeight);
     pendingIcon.clear();
     pendingIcon.shrink_to_fit();
     return id != 0;
@@ -148,11 +172,13 @@ BWindow::BWindow(kit::BitmapWindowTag, BBitmap* bitmap)
     , offscreen(true)
 {
     kit::Painter* p = bitmap->GetPainter();
-    frame = BRect(0, 0, p->Width() - 1, p->Height() - 1);
     // The canvas draws into the bitmap's pixels through a painter of its own.
     canvas = std::make_unique<Canvas>(Canvas::Kind::Bitmap, this,
-        std::make_unique<kit::Painter>(p->Bits(), p->Width(), p->Height(), p->BytesPerRow(),
-            bitmap->ColorSpace() == B_RGBA32));
+        std::make_unique<kit::Painter>(
+            p->Bits(), p->Width(), p->Height(), p->BytesPerRow(), bitmap->ColorSpace() == B_RGBA32),
+        bitmap->Map().scale);
+    canvas->SetBitmap(bitmap);
+    frame = BRect(0, 0, canvas->Width() - 1, canvas->Height() - 1);
 }
 
 BWindow::~BWindow()
@@ -231,7 +257,8 @@ void BWindow::MoveTo(BPoint where)
     frame.OffsetTo(where);
     canvas->SetScreenOrigin(where);
     if (canvas->ServerId())
-        kit::Server::Get().MoveTo(canvas->ServerId(), kit::Px(where.x), kit::Px(where.y));
+        kit::Server::Get().MoveTo(canvas->ServerId(), canvas->Map().Lo(kit::Px(where.x)),
+            canvas->Map().Lo(kit::Px(where.y)));
 }
 
 void BWindow::MoveBy(float dx, float dy)
@@ -253,14 +280,15 @@ void BWindow::ResizeBy(float dw, float dh)
 
 void BWindow::HandleResize(int w, int h, bool fromUser)
 {
-    int oldW = canvas->GetPainter().Width(), oldH = canvas->GetPainter().Height();
+    int oldW = canvas->Width(), oldH = canvas->Height();
     if (w == oldW && h == oldH)
         return;
     frame.right = frame.left + (w - 1);
     frame.bottom = frame.top + (h - 1);
     canvas->Resize(w, h);
     if (!fromUser && canvas->ServerId())
-        kit::Server::Get().ResizeTo(canvas->ServerId(), w, h);
+        kit::Server::Get().ResizeTo(
+            canvas->ServerId(), canvas->Map().Side(w), canvas->Map().Side(h));
     // The top view follows all sides; its children follow their modes.
     canvas->Root()->ResizeBy(float(w - oldW), float(h - oldH));
     canvas->InvalidateAll();
@@ -345,7 +373,7 @@ void BWindow::SetIcon(const uint32* argb, int32 width, int32 height)
         return;
     std::lock_guard lock(surfaceLock);
     if (canvas->ServerId()) {
-        kit::Server::Get().SetIcon(canvas->ServerId(), argb, width, height);
+        SendIcon(canvas->Map().scale, canvas->ServerId(), argb, width, height);
         return;
     }
     // Kept for the surface, made at the first show.

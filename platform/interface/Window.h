@@ -26,6 +26,9 @@ enum window_type {
     B_DOCUMENT_WINDOW = 11,
     B_BORDERED_WINDOW = 20,
     B_FLOATING_WINDOW = 21,
+    // The kit's own: a window that is part of the desktop (no frame, below
+    // the others, on every workspace, not in the taskbar).
+    B_DESKTOP_WIDGET_WINDOW = 40,
 };
 
 enum : uint32 {

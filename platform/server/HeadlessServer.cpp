@@ -5,6 +5,7 @@
 #include "app/KeyInfo.h"
 #include "app/Message.h"
 #include "interface/InterfaceDefs.h"
+#include "server/DeviceScale.h"
 #include "server/ServerEvents.h"
 
 #include <chrono>
@@ -43,6 +44,7 @@ HeadlessServer::HeadlessServer()
             height = h;
         }
     }
+    scale = DesktopScale(std::getenv("KIT_SCALE"), nullptr, nullptr);
     if (const char* p = std::getenv("KIT_SNAPSHOT"); p && *p) {
         snapshotPath = p;
         snapshotThread = std::thread([this] { SnapshotLoop(); });

@@ -30,6 +30,7 @@ public:
     ~HeadlessServer() override;
 
     bool IsHeadless() const override { return true; }
+    float Scale() const override { return scale; }
     int32 CreateSurface(const SurfaceSpec& spec, ServerClient* client) override;
     void DestroySurface(int32 id) override;
     void Show(int32 id) override;
@@ -76,6 +77,7 @@ private:
     std::mutex mutex;
     int width = 1024;
     int height = 768;
+    float scale = 1; // KIT_SCALE: tests look at other densities without X
     int32 nextId = 1;
     std::map<int32, std::unique_ptr<Surface>> surfaces;
     std::vector<Surface*> stack; // back to front, popups last

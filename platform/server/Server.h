@@ -25,7 +25,9 @@ public:
     virtual void ServerEvent(BMessage* msg) = 0;
 };
 
-enum class SurfaceKind { Titled, Bordered, Modal, Floating, Popup };
+// Widget: lives on the desktop, undecorated, below other windows, on every
+// workspace and out of the taskbar and pager.
+enum class SurfaceKind { Titled, Bordered, Modal, Floating, Popup, Widget };
 
 struct SurfaceSpec
 {
@@ -92,6 +94,9 @@ public:
     virtual ~Server() = default;
 
     virtual bool IsHeadless() const = 0;
+    // Device pixels per point on this display (server/DeviceScale.h). All
+    // geometry that crosses this interface is in device pixels.
+    virtual float Scale() const { return 1; }
     virtual int32 CreateSurface(const SurfaceSpec& spec, ServerClient* client) = 0;
     // After this returns the client is never called again.
     virtual void DestroySurface(int32 id) = 0;

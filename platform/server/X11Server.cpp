@@ -1,5 +1,6 @@
 #include "server/X11Server.h"
 
+#include "server/DeviceScale.h"
 #include "server/X11ServerImpl.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcb_cursor.h>
 #include <xcb/xcb_icccm.h>
+#include <xcb/xcb_xrm.h>
 
 namespace kit {
 
@@ -23,6 +25,26 @@ namespace x11 {
 namespace {
 
 constexpr int kMaxSide = 16384;
+
+// The desktop's scale from the X resources (RESOURCE_MANAGER's Xft.dpi) and
+// the environment.
+float ScaleFrom(xcb_get_property_reply_t* resources)
+{
+    std::string dpi;
+    if (resources && resources->format == 8 && xcb_get_property_value_length(resources) > 0) {
+        std::string text(static_cast<const char*>(xcb_get_property_value(resources)),
+            size_t(xcb_get_property_value_length(resources)));
+        if (xcb_xrm_database_t* db = xcb_xrm_database_from_string(text.c_str())) {
+            char* value = nullptr;
+            if (xcb_xrm_resource_get_string(db, "Xft.dpi", nullptr, &value) == 0 && value)
+                dpi = value;
+            std::free(value);
+            xcb_xrm_database_free(db);
+        }
+    }
+    return DesktopScale(
+        std::getenv("KIT_SCALE"), dpi.empty() ? nullptr : dpi.c_str(), std::getenv("GDK_SCALE"));
+}
 
 // _MOTIF_WM_HINTS: which parts of its frame a window manager draws, and
 // which of its functions it offers.
@@ -131,7 +153,12 @@ bool X11Server::Open(const char* display, std::string* error)
     xcb_prefetch_extension_data(c, &xcb_shm_id);
     xcb_prefetch_extension_data(c, &xcb_randr_id);
     xcb_prefetch_maximum_request_length(c);
+    const xcb_get_property_cookie_t resources = xcb_get_property(
+        c, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20);
     InternAtoms();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, resources, nullptr);
+    scale = ScaleFrom(reply);
+    std::free(reply);
     maxRequestBytes = size_t(xcb_get_maximum_request_length(c)) * 4;
     gc = xcb_generate_id(c);
     const uint32 noExposures = 0;
@@ -286,8 +313,20 @@ void X11Server::SetProperties(Surf& s)
         xcb_atom_t state = ewmh._NET_WM_STATE_MODAL;
         xcb_ewmh_set_wm_state(&ewmh, w, 1, &state);
     }
+    if (spec.kind == SurfaceKind::Widget) {
+        // A normal window in the states a desktop widget needs: window
+        // managers keep those, where a desktop-type window is often taken
+        // for the root's own and neither moves nor takes drops.
+        xcb_atom_t states[] = {ewmh._NET_WM_STATE_BELOW, ewmh._NET_WM_STATE_STICKY,
+            ewmh._NET_WM_STATE_SKIP_TASKBAR, ewmh._NET_WM_STATE_SKIP_PAGER};
+        xcb_ewmh_set_wm_state(&ewmh, w, 4, states);
+        xcb_ewmh_set_wm_desktop(&ewmh, w, 0xFFFFFFFF);
+    }
     uint32 motif[5] = {kMotifFunctions | kMotifDecorations, 0, 0, 0, 0};
     switch (spec.kind) {
+    case SurfaceKind::Widget:
+        motif[1] = kFuncMove | kFuncResize | kFuncClose; // no decorations at all
+        break;
     case SurfaceKind::Bordered:
     case SurfaceKind::Modal:
         // A plain border and no title tab. An alert takes the window
@@ -349,7 +388,9 @@ void X11Server::Show(int32 id)
         return;
     }
     const bool wm = WindowManaged();
-    s->placementPending = wm;
+    // A window without a frame lands where it asked: nothing to correct,
+    // and the first move may well be the user's own.
+    s->placementPending = wm && s->spec.kind != SurfaceKind::Widget;
     if (s->spec.kind == SurfaceKind::Modal) {
         const xcb_window_t parent = ActiveWindowLocked();
         if (parent != XCB_NONE && parent != s->window)

@@ -67,6 +67,7 @@ public:
     bool Open(const char* display, std::string* error);
 
     bool IsHeadless() const override { return false; }
+    float Scale() const override { return scale; }
     int32 CreateSurface(const SurfaceSpec& spec, ServerClient* client) override;
     void DestroySurface(int32 id) override;
     void Show(int32 id) override;
@@ -142,6 +143,7 @@ private:
     bool ewmhReady = false;
     Atoms atoms;
     std::string displayName;
+    float scale = 1; // set once at Open
     std::string appName;
     xcb_gcontext_t gc = 0;
     size_t maxRequestBytes = 256 * 1024;

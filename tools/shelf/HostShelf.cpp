@@ -3,8 +3,22 @@
 #include "app/Message.h"
 #include "interface/View.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
+
+namespace {
+
+// A frame a window can take: finite, on no far-off place, of a usable size.
+bool SaneFrame(BRect f)
+{
+    constexpr float kFar = 30000, kMinSide = 40;
+    return std::isfinite(f.left) && std::isfinite(f.top) && std::isfinite(f.right)
+        && std::isfinite(f.bottom) && std::fabs(f.left) < kFar && std::fabs(f.top) < kFar
+        && f.Width() >= kMinSide && f.Height() >= kMinSide && f.Width() < kFar && f.Height() < kFar;
+}
+
+} // namespace
 
 HostShelf::HostShelf(BView* container, ShelfStore store)
     : BShelf(container, "HostShelf")
@@ -16,6 +30,11 @@ int32 HostShelf::Restore()
     BMessage contents;
     if (store.Open(&contents) != B_OK)
         return 0;
+    BRect f;
+    if (contents.FindRect("frame", &f) == B_OK && SaneFrame(f)) {
+        frame = f;
+        hasFrame = true;
+    }
     restoring = true;
     const size_t unrestoredBefore = unrestored.size();
     const int32 restored = RestoreReplicants(contents, &unrestored);
@@ -33,7 +52,25 @@ BMessage HostShelf::Contents() const
     ArchiveReplicants(&contents);
     for (const BMessage& archive : unrestored)
         contents.AddMessage("replicant", &archive);
+    if (hasFrame)
+        contents.AddRect("frame", frame);
     return contents;
+}
+
+bool HostShelf::SavedFrame(BRect* f) const
+{
+    if (hasFrame)
+        *f = frame;
+    return hasFrame;
+}
+
+void HostShelf::KeepFrame(BRect f)
+{
+    if (!SaneFrame(f) || (hasFrame && f == frame))
+        return;
+    frame = f;
+    hasFrame = true;
+    ReplicantsChanged();
 }
 
 status_t HostShelf::AcceptReplicant(BView* replicant)

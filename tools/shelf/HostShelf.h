@@ -19,6 +19,11 @@ public:
     // replicants came back.
     int32 Restore();
 
+    // The window's place and size the store held ("frame"), if it held a
+    // sane one; KeepFrame saves a new one with the replicants.
+    bool SavedFrame(BRect* frame) const;
+    void KeepFrame(BRect frame);
+
     status_t AcceptReplicant(BView* replicant) override;
     void ReplicantsChanged() override;
 
@@ -32,4 +37,6 @@ private:
     // program's library missing, say): kept in the store for a later run.
     std::vector<BMessage> unrestored;
     bool restoring = false;
+    bool hasFrame = false;
+    BRect frame;
 };

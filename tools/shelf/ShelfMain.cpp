@@ -11,7 +11,8 @@ int main(int argc, char** argv)
 {
     const kit::CommandLineInfo info = {"Shelf", "",
         "Holds the calendars (replicants) dragged onto its window by their handle,\nand keeps "
-        "them across restarts."};
+        "them across restarts.",
+        "--widget", "a part of the desktop: no frame, below other windows, its place kept"};
     const kit::CommandLine line = kit::ReadCommandLine(argc, argv, info);
     if (line.exitStatus >= 0)
         return line.exitStatus;
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
         return 1;
     }
     BApplication app("application/x-vnd.kit-Shelf");
-    ShelfWindow* window = new ShelfWindow(BRect(360, 80, 839, 379), std::move(store));
+    ShelfWindow* window = new ShelfWindow(BRect(360, 80, 839, 379), std::move(store), line.option);
     window->Show();
     app.Run();
     return 0;
