@@ -272,17 +272,27 @@ void BTextView::FrameResized(float width, float height)
 void BTextView::MakeFocus(bool focus)
 {
     BView::MakeFocus(focus);
-    // The display opens its input method for the first field that takes
-    // the keyboard, not before.
-    if (focus && editable && Window() != nullptr && !Window()->IsOffscreen())
-        if (kit::Server* server = kit::Server::Current())
-            server->SetTextInput(Window()->MainCanvas()->ServerId(), true);
+    if (focus)
+        WantTextInput();
     RestartBlink();
     Invalidate();
 }
 
+void BTextView::WantTextInput()
+{
+    // The display opens its input method for the first field that takes
+    // the keyboard, not before; a field focused before its window is on
+    // screen asks again when the window gets the keyboard.
+    if (!editable || !IsFocus() || Window() == nullptr || Window()->IsOffscreen())
+        return;
+    if (kit::Server* server = kit::Server::Current())
+        server->SetTextInput(Window()->MainCanvas()->ServerId(), true);
+}
+
 void BTextView::WindowActivated(bool active)
 {
+    if (active)
+        WantTextInput();
     RestartBlink();
     Invalidate();
     BView::WindowActivated(active);

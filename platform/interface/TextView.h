@@ -70,6 +70,8 @@ public:
     void FrameResized(float width, float height) override;
 
 private:
+    // Tells the display that text is typed here (its input method).
+    void WantTextInput();
     void Changed(bool textChanged);
     void ScrollToCaret();
     void RestartBlink();

@@ -1,6 +1,9 @@
 # Text through the X11 server: plain keys, a Compose sequence (a dead key),
 # and a start that opens no Compose table until a text field takes the
-# keyboard.
+# keyboard. The keyboard is US international, which has a dead acute of
+# its own (xdotool's remapping of a spare key for one races the key).
+setxkbmap -layout us -variant intl || { fail "setxkbmap could not set us(intl)"; return; }
+trap 'setxkbmap -layout us' RETURN
 start_program TextProbe "e2e typing" || return
 out=$e2e_out
 xdotool search --name "e2e typing" windowfocus --sync 2>/dev/null
@@ -8,7 +11,7 @@ xdotool mousemove 150 120 click 1
 xdotool type ab
 wait_until 3 grep -q '^text ab$' "$out" || fail "typing ab gave: $(tail -3 "$out")"
 xdotool key dead_acute e
-wait_until 3 grep -q '^text abé$' "$out" || fail "dead acute, e gave: $(tail -3 "$out")"
+wait_until 3 grep -q '^text abé$' "$out" || fail "dead acute, e gave: $(cat "$out")"
 stop_program
 
 # The calendar types into nothing: no Compose file is read at its start.
