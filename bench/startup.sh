@@ -1,132 +1,163 @@
 #!/usr/bin/env bash
-# bench/startup.sh [PROGRAM] [RUNS]: whole-process figures of a calendar
-# program (build/bin/Calendar by default) beside `xclock -update 1`, on one
-# Xvfb with no window manager, the two programs taken in turns, medians of
-# RUNS (7) runs after one untimed warm-up start of each:
-#   start   exec to the first painted window (ms). Both programs: the shell's
-#           $EPOCHREALTIME just before exec to the first poll that finds the
-#           window at +120+40 mapped with a painted pixel at (4, 24) (xwd of
-#           that window, a few ms a poll). The calendar also: exec to the
-#           kit's own first present (KIT_TRACE_FIRST_PRESENT=1), exact.
-#   rss     resident memory 3 s after start (kB), and its anonymous part
-#   idle    CPU per second of wall time over 20 s (ms/s), summed over all
-#           threads from /proc/PID/task/*/schedstat (ns, not clock ticks):
-#           the calendar on today's month (one-second pulse) and on another
-#           month (no pulse); IDLE_RUNS (3) runs each
+# bench/startup.sh [RUNS]: whole-process figures of both editions
+# (build/bin/Calendar, build/bin/Veldari; BIN=dir picks another build)
+# beside `xclock -update 1`, on one Xvfb with no window manager, the three
+# programs started in turns (ABCABC...), one untimed warm-up start each,
+# then medians of RUNS (7) warm starts:
+#   paint_ms  exec to the first painted top-level window, timed by X events
+#             (MapNotify, then XDamage) by startwin.c, built here; x_xclock
+#             is its ratio to xclock's median of the same run.
+#   rss       VmRSS 2 s after exec (kB and MiB).
+#   libs      distinct shared objects in /proc/PID/maps at that moment.
+# Then idle CPU, one program at a time (IDLE_RUNS (3) runs each of
+# IDLE_SECONDS (15) after 2 s of settling), ms per second of wall time from
+# schedstat (ns, every thread): own is the program's, +X adds Xvfb's delta
+# over the same interval. The editions follow today (one-second pulse) and
+# show December 1999 (no pulse: 0 expected). "(nothing)" is Xvfb alone.
+# Nothing may poll the display with new X clients while a start is timed:
+# that adds 20-60 ms to whichever program is starting.
 # Run by hand: the figures go in the closing note, not in a test.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-program=${1:-build/bin/Calendar}
-runs=${2:-7}
+runs=${1:-7}
 idle_runs=${IDLE_RUNS:-3}
+idle_seconds=${IDLE_SECONDS:-15}
+bin=${BIN:-build/bin}
+for p in Calendar Veldari; do
+  [ -x "$bin/$p" ] || { echo "startup: build $bin/$p first" >&2; exit 1; }
+done
 tmp=$(mktemp -d)
-xvfb_pid=
-trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null; rm -rf "$tmp"' EXIT
+xvfb_pid= pid=
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; [ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null; rm -rf "$tmp"' EXIT
+cc -O2 -o "$tmp/startwin" bench/startwin.c -lX11 -lXdamage ||
+  { echo "startup: cannot build startwin (libx11-dev, libxdamage-dev)" >&2; exit 1; }
 source tests/e2e/lib.sh # start_xvfb
 start_xvfb ":$((200 + RANDOM % 50))" || { echo "startup: Xvfb did not start" >&2; exit 1; }
-export XDG_RUNTIME_DIR=$tmp/run XDG_DATA_HOME=$tmp/data
-mkdir -p "$tmp/run" "$tmp/data"
-chmod 700 "$tmp/run"
-# Font caches made stale by another process (a faketime run, a font
-# install) would be rebuilt inside the first timed start.
+# Private homes: single launch would forward a start to a copy already
+# running under the user's own runtime dir, and nothing here may touch the
+# user's settings.
+export HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/run XDG_DATA_HOME=$tmp/data XDG_STATE_HOME=$tmp/state
+unset XDG_CONFIG_HOME XDG_CACHE_HOME
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+# Font caches made stale (a font install) or missing in the new HOME would
+# otherwise be built inside the first timed start.
 fc-list >/dev/null 2>&1
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-# ms_since T0: milliseconds from the $EPOCHREALTIME value T0 to now.
-ms_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f\n", (b - a) * 1000 }'; }
-# window_at: the id of the top-level window whose content is at +120+40.
-window_at() { xwininfo -root -children 2>/dev/null | awk '/ \+120\+40$/ { print $1; exit }'; }
-# painted ID: whether the window's pixel (4, 24) is not black (xwd fails
-# while the window is not mapped).
-painted() {
-  xwd -id "$1" -silent >"$tmp/win.xwd" 2>/dev/null || return 1
-  local size bpl height
-  size=$(stat -c %s "$tmp/win.xwd")
-  # XWD header fields are big-endian 32-bit: height at byte 20, bytes per
-  # line at byte 48; the pixels are the file's last height * bpl bytes.
-  read -r height bpl < <(od -An -tu1 -j 20 -N 32 "$tmp/win.xwd" | tr -s ' \n' ' ' |
-    awk '{ print ($1 * 16777216 + $2 * 65536 + $3 * 256 + $4), ($29 * 16777216 + $30 * 65536 + $31 * 256 + $32) }')
-  [ "$height" -gt 24 ] || return 1
-  local offset=$((size - height * bpl + 24 * bpl + 4 * 4))
-  [ "$(od -An -tx1 -j "$offset" -N 3 "$tmp/win.xwd" | tr -d ' \n')" != 000000 ]
-}
 # cpu_ns PID: CPU time of all the process's threads so far, in ns.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
+# libs PID: the distinct shared objects it has mapped.
+libs() { awk '$6 ~ /\.so(\.[0-9.]+)?$/ { print $6 }' /proc/"$1"/maps 2>/dev/null | sort -u | wc -l; }
+# sleep_until T: sleeps until $EPOCHREALTIME reaches T.
+sleep_until() { sleep "$(awk -v t="$1" -v n="$EPOCHREALTIME" 'BEGIN { d = t - n; printf "%.3f", (d > 0) ? d : 0 }')"; }
+# ratio A B: A / B to two places, "-" without figures.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b + 0 == 0) print "-"; else printf "%.2f\n", a / b }'; }
+kinds=(xclock Calendar Veldari)
+
+# launch KIND [ARGS...]: starts it, its pid in $pid.
+launch() {
+  case $1 in
+    xclock) xclock -update 1 -geometry 200x180+120+40 "${@:2}" >/dev/null 2>&1 & pid=$! ;;
+    *) "$bin/$1" "${@:2}" >/dev/null 2>&1 & pid=$! ;;
+  esac
+}
 stop() {
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
-  for _ in $(seq 100); do [ -z "$(window_at)" ] && break; sleep 0.02; done
-  sleep 0.2
+  pid=
+  # The server tears the window down after the client has gone.
+  sleep 0.3
 }
 
-# start_one KIND: starts it and waits until its window shows its first
-# pixels; prints the polled milliseconds, then the traced ones (or -), and
-# leaves the pid in $pid.
-start_one() {
-  local t0 win="" polled=- traced=-
-  : >"$tmp/trace"
+# timed_start KIND: starts it under startwin and waits for the result line
+# (a file, not the display, is polled); prints paint_ms (-1: none).
+# Leaves the program running, t0 its exec time.
+timed_start() {
+  rm -f "$tmp/result" "$tmp/result.part"
   t0=$EPOCHREALTIME
   case $1 in
-    xclock) xclock -update 1 -geometry 200x180+120+40 >/dev/null 2>&1 & pid=$! ;;
-    today) KIT_TRACE_FIRST_PRESENT=1 "$program" >/dev/null 2>"$tmp/trace" & pid=$! ;;
-    other) "$program" 1999 12 >/dev/null 2>&1 & pid=$! ;;
+    xclock) "$tmp/startwin" -T 20 -o "$tmp/result" -- xclock -update 1 -geometry 200x180+120+40 \
+              >/dev/null 2>&1 & pid=$! ;;
+    *) "$tmp/startwin" -T 20 -o "$tmp/result" -- "$bin/$1" >/dev/null 2>&1 & pid=$! ;;
   esac
-  for _ in $(seq 2000); do
-    [ -n "$win" ] || win=$(window_at)
-    if [ -n "$win" ] && painted "$win"; then
-      polled=$(ms_since "$t0")
-      break
-    fi
-  done
-  local at
-  at=$(awk '$1 == "kit-trace" && $3 == "first-present" { print $2; exit }' "$tmp/trace")
-  [ -n "$at" ] && traced=$(awk -v a="$t0" -v b="$at" 'BEGIN { printf "%.1f\n", (b - a) * 1000 }')
-  echo "$polled $traced"
+  for _ in $(seq 2500); do [ -e "$tmp/result" ] && break; sleep 0.01; done
+  local paint
+  paint=$(sed -n 's/.*paint_ms=\([-0-9.]*\).*/\1/p' "$tmp/result" 2>/dev/null)
+  echo "${paint:--1}"
 }
 
-for kind in xclock today; do
-  start_one $kind >/dev/null
+for kind in "${kinds[@]}"; do
+  timed_start "$kind" >/dev/null
   stop
 done
-for kind in xclock today; do : >"$tmp/$kind.start" >"$tmp/$kind.traced" >"$tmp/$kind.rss" >"$tmp/$kind.anon"; done
+for kind in "${kinds[@]}"; do : >"$tmp/$kind.paint" >"$tmp/$kind.rss" >"$tmp/$kind.libs"; done
 for _ in $(seq "$runs"); do
-  for kind in xclock today; do
-    start_one $kind >"$tmp/out"
-    read -r polled traced <"$tmp/out"
-    echo "$polled" >>"$tmp/$kind.start"
-    [ "$traced" != - ] && echo "$traced" >>"$tmp/$kind.traced"
-    sleep 3
+  for kind in "${kinds[@]}"; do
+    timed_start "$kind" >"$tmp/out"
+    read -r paint <"$tmp/out"
+    if [ "${paint#-}" != "$paint" ]; then
+      echo "startup: $kind painted no window ($(cat "$tmp/result" 2>/dev/null))" >&2
+    else
+      echo "$paint" >>"$tmp/$kind.paint"
+    fi
+    sleep_until "$(awk -v a="$t0" 'BEGIN { printf "%.6f", a + 2 }')"
     if [ -r "/proc/$pid/status" ]; then
       awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" >>"$tmp/$kind.rss"
-      awk '/^RssAnon/ { print $2 }' "/proc/$pid/status" >>"$tmp/$kind.anon"
+      libs "$pid" >>"$tmp/$kind.libs"
     else
       # A program that has ended gives no figure; say so rather than skew
       # the medians.
       wait "$pid"
-      echo "startup: the $kind run ended within 3 s (status $?)" >&2
+      echo "startup: the $kind run ended within 2 s (status $?)" >&2
     fi
     stop
   done
 done
 
-for kind in xclock today other; do : >"$tmp/$kind.idle"; done
+# Idle: each program alone on the display, in turns.
+idle_kinds=(nothing xclock Calendar Veldari Calendar:1999:12 Veldari:1999:12)
+for kind in "${idle_kinds[@]}"; do : >"$tmp/$kind.own" >"$tmp/$kind.withx"; done
 for _ in $(seq "$idle_runs"); do
-  for kind in xclock today other; do
-    start_one $kind >/dev/null
-    sleep 2
-    c0=$(cpu_ns $pid)
-    sleep 20
-    c1=$(cpu_ns $pid)
-    awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.3f\n", (b - a) / 1e6 / 20 }' >>"$tmp/$kind.idle"
-    stop
+  for kind in "${idle_kinds[@]}"; do
+    IFS=: read -r prog year month <<<"$kind"
+    if [ "$prog" = nothing ]; then
+      sleep 2
+    else
+      launch "$prog" ${year:+"$year" "$month"}
+      sleep 2
+    fi
+    c0=0 c1=0
+    [ -n "$pid" ] && c0=$(cpu_ns "$pid")
+    x0=$(cpu_ns "$xvfb_pid")
+    sleep "$idle_seconds"
+    [ -n "$pid" ] && c1=$(cpu_ns "$pid")
+    x1=$(cpu_ns "$xvfb_pid")
+    awk -v a="$c0" -v b="$c1" -v s="$idle_seconds" 'BEGIN { printf "%.3f\n", (b - a) / 1e6 / s }' >>"$tmp/$kind.own"
+    awk -v a="$c0" -v b="$c1" -v x="$x0" -v y="$x1" -v s="$idle_seconds" \
+      'BEGIN { printf "%.3f\n", (b - a + y - x) / 1e6 / s }' >>"$tmp/$kind.withx"
+    [ -n "$pid" ] && stop
   done
 done
 
-name=$(basename "$program")
-printf '%-22s %10s %10s %9s %9s %14s\n' what start_ms traced_ms rss_kB anon_kB idle_ms_per_s
-printf '%-22s %10s %10s %9s %9s %14s\n' "xclock -update 1" "$(median <"$tmp/xclock.start")" - \
-  "$(median <"$tmp/xclock.rss")" "$(median <"$tmp/xclock.anon")" "$(median <"$tmp/xclock.idle")"
-printf '%-22s %10s %10s %9s %9s %14s\n' "$name (today)" "$(median <"$tmp/today.start")" \
-  "$(median <"$tmp/today.traced")" "$(median <"$tmp/today.rss")" "$(median <"$tmp/today.anon")" \
-  "$(median <"$tmp/today.idle")"
-printf '%-22s %10s %10s %9s %9s %14s\n' "$name (1999 12)" - - - - "$(median <"$tmp/other.idle")"
+xclock_paint=$(median <"$tmp/xclock.paint")
+printf '%-18s %9s %8s %9s %8s %5s\n' program paint_ms x_xclock rss_kB rss_MiB libs
+for kind in "${kinds[@]}"; do
+  p=$(median <"$tmp/$kind.paint") r=$(median <"$tmp/$kind.rss")
+  printf '%-18s %9s %8s %9s %8s %5s\n' "$kind" "$p" \
+    "$(ratio "$p" "$xclock_paint")" \
+    "$r" \
+    "$(awk -v r="$r" 'BEGIN { if (r == "-") print "-"; else printf "%.1f", r / 1024 }')" \
+    "$(median <"$tmp/$kind.libs")"
+done
+printf '  paint_ms of each run: '
+for kind in "${kinds[@]}"; do printf '%s [%s] ' "$kind" "$(tr '\n' ' ' <"$tmp/$kind.paint" | sed 's/ $//')"; done
+echo
+echo
+xclock_own=$(median <"$tmp/xclock.own") xclock_withx=$(median <"$tmp/xclock.withx")
+printf '%-18s %9s %8s %9s %8s   (idle ms/s, medians of %s x %s s)\n' program own x_xclock with_X x_xclock "$idle_runs" "$idle_seconds"
+for kind in "${idle_kinds[@]}"; do
+  o=$(median <"$tmp/$kind.own") w=$(median <"$tmp/$kind.withx")
+  printf '%-18s %9s %8s %9s %8s\n' "${kind//:/ }" "$o" \
+    "$(ratio "$o" "$xclock_own")" "$w" "$(ratio "$w" "$xclock_withx")"
+done
