@@ -45,6 +45,19 @@ for program in Calendar Veldari; do
   xdotool key Next Prior shift+Next
   wait_cells 0 1 none 0 3 dark || fail "$program: the keys did not come back to March 2000"
 
+  # The wheel over the grid: a notch down is April 2000, one up March again.
+  xdotool mousemove 220 150 click 5
+  wait_cells 0 3 none 0 6 blue || fail "$program: the wheel down did not show April 2000"
+  xdotool click 4
+  wait_cells 0 1 none 0 3 dark || fail "$program: the wheel up did not show March 2000"
+
+  # F10 opens the File menu for the keyboard; Escape closes it again.
+  # (The File menu's grey shows at 150, 75, over the header.)
+  xdotool key F10
+  wait_until 3 screen_shows 150 75 DBDBDB || fail "$program: F10 opened no menu"
+  xdotool key Escape
+  wait_until 3 eval '! screen_shows 150 75 DBDBDB' || fail "$program: Escape left the F10 menu open"
+
   # A colour: Font > Color > Red.
   xdotool mousemove $font_x 50 click 1
   sleep 0.3
