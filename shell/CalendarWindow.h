@@ -4,10 +4,10 @@
 #pragma once
 
 #include "app/Messenger.h"
-#include "app/SupportDefs.h"
-#include "interface/GraphicsDefs.h"
-#include "interface/Rect.h"
 #include "interface/Window.h"
+#include "support/GraphicsDefs.h"
+#include "support/Rect.h"
+#include "support/SupportDefs.h"
 
 class BMenu;
 class BMessage;

@@ -4,7 +4,7 @@
 // installed the calls go nowhere, so an application runs without windows.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 namespace kit {
 

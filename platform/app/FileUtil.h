@@ -8,7 +8,7 @@
 // symbolic link and never waits (a FIFO put in a file's place).
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <cstddef>
 #include <string>

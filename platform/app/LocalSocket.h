@@ -9,7 +9,7 @@
 #pragma once
 
 #include "app/Clock.h" // deadlines are read on its clock
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <atomic>
 #include <cstddef>

@@ -37,9 +37,9 @@
 // followed.
 #pragma once
 
-#include "app/SupportDefs.h"
-#include "interface/Point.h"
-#include "interface/Rect.h"
+#include "support/Point.h"
+#include "support/Rect.h"
+#include "support/SupportDefs.h"
 
 #include <string>
 #include <vector>

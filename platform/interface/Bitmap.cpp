@@ -4,7 +4,7 @@
 #include "interface/View.h"
 #include "interface/Window.h"
 #include "server/Painter.h"
-#include "server/Server.h"
+#include "support/Pixels.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,8 +3,8 @@
 // that window's lock.
 #pragma once
 
-#include "interface/GraphicsDefs.h"
-#include "interface/Rect.h"
+#include "support/GraphicsDefs.h"
+#include "support/Rect.h"
 
 #include <memory>
 #include <mutex>

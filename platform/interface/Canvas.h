@@ -3,9 +3,9 @@
 // waiting for a deferred update and hands what changed to the server.
 #pragma once
 
-#include "interface/Rect.h"
 #include "server/Painter.h"
 #include "server/Region.h"
+#include "support/Rect.h"
 
 #include <atomic>
 #include <memory>

@@ -3,7 +3,7 @@
 // window's thread.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <chrono>
 

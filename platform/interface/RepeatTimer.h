@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/Messenger.h"
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "interface/TextEditor.h"
 
 #include "app/KeyInfo.h"
-#include "interface/InterfaceDefs.h"
+#include "support/InterfaceDefs.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // a caret and a selection whose offsets never fall inside a character.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <string>
 #include <utility>

@@ -6,7 +6,7 @@
 #include "interface/Canvas.h"
 #include "interface/SiblingIndex.h"
 #include "interface/Window.h"
-#include "server/Server.h"
+#include "server/Region.h"
 
 #include <cmath>
 #include <cstring>

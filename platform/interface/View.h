@@ -5,9 +5,9 @@
 
 #include "app/Handler.h"
 #include "interface/Font.h"
-#include "interface/GraphicsDefs.h"
-#include "interface/InterfaceDefs.h"
-#include "interface/Rect.h"
+#include "support/GraphicsDefs.h"
+#include "support/InterfaceDefs.h"
+#include "support/Rect.h"
 
 #include <vector>
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "app/Looper.h"
-#include "interface/InterfaceDefs.h"
-#include "interface/Rect.h"
+#include "support/InterfaceDefs.h"
+#include "support/Rect.h"
 
 #include <atomic>
 #include <memory>

@@ -1,5 +1,5 @@
 # The controls: invokers, menus, buttons, labels, boxes, text views, alerts.
-target_sources(kit PRIVATE
+target_sources(kit_interface PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Alert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AlertView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Box.cpp

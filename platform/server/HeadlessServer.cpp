@@ -4,8 +4,8 @@
 #include "app/Clock.h"
 #include "app/KeyInfo.h"
 #include "app/Message.h"
-#include "interface/InterfaceDefs.h"
 #include "server/ServerEvents.h"
+#include "support/InterfaceDefs.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // one pixel wide with both ends, no antialiasing but for text.
 #pragma once
 
-#include "interface/GraphicsDefs.h"
 #include "server/Region.h"
+#include "support/GraphicsDefs.h"
 
 #include <memory>
 #include <string_view>

@@ -4,11 +4,10 @@
 // windows through xcb) and HeadlessServer (a virtual screen for tests).
 #pragma once
 
-#include "interface/Rect.h"
 #include "server/Painter.h"
 #include "server/Region.h"
+#include "support/Rect.h"
 
-#include <cmath>
 #include <string>
 
 class BMessage;
@@ -120,19 +119,5 @@ public:
     // The pointer in screen coordinates and the buttons held.
     virtual void GetMouse(BPoint* where, uint32* buttons) = 0;
 };
-
-// Rounds a coordinate to its pixel: floor(v + 0.5). Values that are not
-// numbers or lie far off any screen are pinned, so that they draw nothing
-// instead of overflowing.
-inline int Px(float v)
-{
-    constexpr double kFar = 32767;
-    double r = std::floor(static_cast<double>(v) + 0.5);
-    if (!(r > -kFar))
-        return static_cast<int>(-kFar);
-    if (r > kFar)
-        return static_cast<int>(kFar);
-    return static_cast<int>(r);
-}
 
 } // namespace kit

@@ -3,8 +3,8 @@
 #include "app/AppDefs.h"
 #include "app/Clock.h"
 #include "app/Message.h"
-#include "interface/InterfaceDefs.h"
 #include "server/Server.h"
+#include "support/InterfaceDefs.h"
 
 namespace kit::events {
 

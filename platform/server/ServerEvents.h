@@ -2,8 +2,8 @@
 // place so that every backend sends the same fields. Server.h lists them.
 #pragma once
 
-#include "app/SupportDefs.h"
-#include "interface/Point.h"
+#include "support/Point.h"
+#include "support/SupportDefs.h"
 
 #include <string>
 

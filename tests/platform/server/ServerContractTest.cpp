@@ -5,10 +5,10 @@
 #include "app/AppDefs.h"
 #include "app/KeyInfo.h"
 #include "app/Message.h"
-#include "interface/InterfaceDefs.h"
 #include "server/HeadlessServer.h"
 #include "server/Server.h"
 #include "server/X11Server.h"
+#include "support/InterfaceDefs.h"
 
 #include <chrono>
 #include <condition_variable>
