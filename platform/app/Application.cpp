@@ -175,8 +175,6 @@ thread_id BApplication::Run()
         state->standing = 0;
     }
     QuitOtherLoopers();
-    if (kit::DisplayHooks* hooks = kit::GetDisplayHooks())
-        hooks->ApplicationQuit();
     return me;
 }
 

@@ -9,22 +9,17 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-constexpr int32 kMaxSide = 16384;
-}
-
 BBitmap::BBitmap(BRect b, color_space cs, bool acceptsViews, bool)
     : bounds(b)
     , space(cs)
 {
-    if (!std::isfinite(b.left) || !std::isfinite(b.top) || !std::isfinite(b.right)
-        || !std::isfinite(b.bottom) || !b.IsValid())
+    if (!kit::IsFinite(b) || !b.IsValid())
         return;
     if (cs != B_RGB32 && cs != B_RGBA32)
         return; // only the 32-bit layouts are drawn here
     width = kit::Px(b.right) - kit::Px(b.left) + 1;
     height = kit::Px(b.bottom) - kit::Px(b.top) + 1;
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+    if (width < 1 || height < 1 || width > kit::kMaxSurfaceSide || height > kit::kMaxSurfaceSide)
         return;
     bytesPerRow = width * 4;
     bits.reset(new (std::nothrow) uint8[size_t(bytesPerRow) * height]);

@@ -6,21 +6,19 @@
 #include "interface/View.h"
 #include "interface/Window.h"
 #include "server/Server.h"
+#include "support/Pixels.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-bool Finite(BPoint p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
+using kit::IsFinite;
+using kit::PixelRect;
 
 bool Usable(const BRect& r)
 {
-    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right)
-        && std::isfinite(r.bottom) && r.IsValid();
+    return IsFinite(r) && r.IsValid();
 }
 
 } // namespace
@@ -43,9 +41,7 @@ void BView::FillRect(BRect r, pattern p)
     if (!Usable(r) || !Prepare())
         return;
     BPoint o = CanvasOrigin();
-    canvas->GetPainter().FillRect({kit::Px(o.x + r.left), kit::Px(o.y + r.top),
-                                      kit::Px(o.x + r.right), kit::Px(o.y + r.bottom)},
-        KIT_COLORS, p);
+    canvas->GetPainter().FillRect(PixelRect(o, r), KIT_COLORS, p);
 }
 
 void BView::StrokeRect(BRect r, pattern p)
@@ -53,8 +49,8 @@ void BView::StrokeRect(BRect r, pattern p)
     if (!Usable(r) || !Prepare())
         return;
     BPoint o = CanvasOrigin();
-    int l = kit::Px(o.x + r.left), t = kit::Px(o.y + r.top);
-    int rr = kit::Px(o.x + r.right), b = kit::Px(o.y + r.bottom);
+    const kit::IRect px = PixelRect(o, r);
+    const int l = px.l, t = px.t, rr = px.r, b = px.b;
     kit::Painter& pt = canvas->GetPainter();
     if (rr - l < 2 || b - t < 2) {
         pt.FillRect({l, t, rr, b}, KIT_COLORS, p);
@@ -73,7 +69,7 @@ void BView::StrokeLine(BPoint to, pattern p)
 
 void BView::StrokeLine(BPoint from, BPoint to, pattern p)
 {
-    if (!Finite(from) || !Finite(to))
+    if (!IsFinite(from) || !IsFinite(to))
         return;
     pen = to;
     if (!Prepare())
@@ -88,9 +84,7 @@ void BView::FillEllipse(BRect r, pattern p)
     if (!Usable(r) || !Prepare())
         return;
     BPoint o = CanvasOrigin();
-    canvas->GetPainter().FillEllipse({kit::Px(o.x + r.left), kit::Px(o.y + r.top),
-                                         kit::Px(o.x + r.right), kit::Px(o.y + r.bottom)},
-        KIT_COLORS, p);
+    canvas->GetPainter().FillEllipse(PixelRect(o, r), KIT_COLORS, p);
 }
 
 void BView::StrokeEllipse(BRect r, pattern p)
@@ -98,9 +92,7 @@ void BView::StrokeEllipse(BRect r, pattern p)
     if (!Usable(r) || !Prepare())
         return;
     BPoint o = CanvasOrigin();
-    canvas->GetPainter().StrokeEllipse({kit::Px(o.x + r.left), kit::Px(o.y + r.top),
-                                           kit::Px(o.x + r.right), kit::Px(o.y + r.bottom)},
-        KIT_COLORS, p);
+    canvas->GetPainter().StrokeEllipse(PixelRect(o, r), KIT_COLORS, p);
 }
 
 void BView::FillRoundRect(BRect r, float rx, float ry, pattern p)
@@ -108,9 +100,7 @@ void BView::FillRoundRect(BRect r, float rx, float ry, pattern p)
     if (!Usable(r) || !std::isfinite(rx) || !std::isfinite(ry) || !Prepare())
         return;
     BPoint o = CanvasOrigin();
-    canvas->GetPainter().FillRoundRect({kit::Px(o.x + r.left), kit::Px(o.y + r.top),
-                                           kit::Px(o.x + r.right), kit::Px(o.y + r.bottom)},
-        rx, ry, KIT_COLORS, p);
+    canvas->GetPainter().FillRoundRect(PixelRect(o, r), rx, ry, KIT_COLORS, p);
 }
 
 void BView::StrokeRoundRect(BRect r, float rx, float ry, pattern p)
@@ -118,9 +108,7 @@ void BView::StrokeRoundRect(BRect r, float rx, float ry, pattern p)
     if (!Usable(r) || !std::isfinite(rx) || !std::isfinite(ry) || !Prepare())
         return;
     BPoint o = CanvasOrigin();
-    canvas->GetPainter().StrokeRoundRect({kit::Px(o.x + r.left), kit::Px(o.y + r.top),
-                                             kit::Px(o.x + r.right), kit::Px(o.y + r.bottom)},
-        rx, ry, KIT_COLORS, p);
+    canvas->GetPainter().StrokeRoundRect(PixelRect(o, r), rx, ry, KIT_COLORS, p);
 }
 
 void BView::FillPolygon(const BPoint* points, int32 count, pattern p)
@@ -130,7 +118,7 @@ void BView::FillPolygon(const BPoint* points, int32 count, pattern p)
     BPoint o = CanvasOrigin();
     std::vector<float> xy(size_t(count) * 2);
     for (int32 i = 0; i < count; ++i) {
-        if (!Finite(points[i]))
+        if (!IsFinite(points[i]))
             return;
         xy[2 * i] = float(kit::Px(o.x + points[i].x));
         xy[2 * i + 1] = float(kit::Px(o.y + points[i].y));
@@ -148,7 +136,7 @@ void BView::FillTriangle(BPoint a, BPoint b, BPoint c, pattern p)
 
 void BView::DrawText(const char* text, int32 length, escapement_delta*)
 {
-    if (!text || length <= 0 || !Finite(pen))
+    if (!text || length <= 0 || !IsFinite(pen))
         return;
     if (!Prepare()) {
         pen.x += font.StringWidth(text, length);
@@ -205,12 +193,10 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
     if (!sp || sp == &canvas->GetPainter())
         return;
     BRect b = bitmap->Bounds();
-    kit::IRect s{kit::Px(src.left - b.left), kit::Px(src.top - b.top), kit::Px(src.right - b.left),
-        kit::Px(src.bottom - b.top)};
+    kit::IRect s = PixelRect(BPoint(-b.left, -b.top), src);
     s = s.Intersect({0, 0, sp->Width() - 1, sp->Height() - 1});
     BPoint o = CanvasOrigin();
-    kit::IRect d{kit::Px(o.x + dst.left), kit::Px(o.y + dst.top), kit::Px(o.x + dst.right),
-        kit::Px(o.y + dst.bottom)};
+    kit::IRect d = PixelRect(o, dst);
     bool blend = mode == B_OP_ALPHA && bitmap->ColorSpace() == B_RGBA32;
     canvas->GetPainter().DrawPainter(*sp, s, d, blend);
 }
@@ -238,11 +224,10 @@ void BView::Invalidate(BRect r)
     if (!canvas || !Usable(r))
         return;
     BPoint o = CanvasOrigin();
-    kit::IRect ir{kit::Px(o.x + r.left), kit::Px(o.y + r.top), kit::Px(o.x + r.right),
-        kit::Px(o.y + r.bottom)};
+    kit::IRect ir = PixelRect(o, r);
     // Only the part on the view: a child cannot ask its parent to redraw.
-    ir = ir.Intersect(VisibleRegion().Frame().Union(
-        {kit::Px(o.x), kit::Px(o.y), kit::Px(o.x + frame.Width()), kit::Px(o.y + frame.Height())}));
+    ir = ir.Intersect(
+        VisibleRegion().Frame().Union(PixelRect(o, BRect(0, 0, frame.Width(), frame.Height()))));
     canvas->Invalidate(ir);
 }
 

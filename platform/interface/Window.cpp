@@ -14,30 +14,20 @@
 #include "interface/View.h"
 #include "interface/WindowList.h"
 #include "server/Server.h"
+#include "support/Pixels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-BView* (*kit::ButtonViewHook)(BButton*) = nullptr;
-
 namespace {
+using kit::PixelSpan;
 using kit::Px;
 using kit::SurfaceKind;
-constexpr uint32 kMsgShow = '_kSH';
-constexpr uint32 kMsgUpdate = '_kUP';
-constexpr uint32 kMsgFlush = '_kFL';
-constexpr int kMaxSide = 16384;
-
-int Side(float from, float to)
-{
-    return std::clamp(Px(to) - Px(from) + 1, 1, kMaxSide);
-}
 
 BRect Sane(BRect f)
 {
-    if (!std::isfinite(f.left) || !std::isfinite(f.top) || !std::isfinite(f.right)
-        || !std::isfinite(f.bottom))
+    if (!kit::IsFinite(f))
         return BRect(0, 0, 99, 99);
     if (f.right < f.left)
         f.right = f.left;
@@ -58,17 +48,6 @@ SurfaceKind KindOf(window_type t)
     default:
         return SurfaceKind::Titled;
     }
-}
-
-// The deepest shown view at p (canvas coordinates) below v, or v itself.
-BView* ViewAt(BView* v, BPoint p)
-{
-    for (int32 i = v->CountChildren() - 1; i >= 0; --i) {
-        BView* c = v->ChildAt(i);
-        if (!c->IsHidden() && c->ConvertToWindow(c->Bounds()).Contains(p))
-            return ViewAt(c, p);
-    }
-    return v;
 }
 } // namespace
 
@@ -107,7 +86,7 @@ BWindow::BWindow(BRect f, const char* t, window_type type, uint32 flags, uint32 
     // now, in the background, while the program builds its views (and
     // fontconfig starts for their fonts).
     kit::Server::Warm();
-    int w = Side(frame.left, frame.right), h = Side(frame.top, frame.bottom);
+    int w = PixelSpan(frame.left, frame.right), h = PixelSpan(frame.top, frame.bottom);
     canvas = std::make_unique<Canvas>(
         Canvas::Kind::Window, this, std::make_unique<kit::Painter>(w, h));
     canvas->SetScreenOrigin(frame.LeftTop());
@@ -225,7 +204,7 @@ BRect BWindow::Bounds() const
 
 void BWindow::MoveTo(BPoint where)
 {
-    if (!std::isfinite(where.x) || !std::isfinite(where.y) || offscreen)
+    if (!kit::IsFinite(where) || offscreen)
         return;
     std::lock_guard lock(surfaceLock);
     frame.OffsetTo(where);
@@ -243,7 +222,7 @@ void BWindow::ResizeTo(float width, float height)
 {
     if (!std::isfinite(width) || !std::isfinite(height) || offscreen)
         return;
-    HandleResize(Side(0, width), Side(0, height), false);
+    HandleResize(PixelSpan(0, width), PixelSpan(0, height), false);
 }
 
 void BWindow::ResizeBy(float dw, float dh)

@@ -54,9 +54,6 @@ class WindowClient;
 struct BitmapWindowTag
 {
 };
-// Set by the controls: the view of a BButton (so that Enter can reach the
-// default button without this header knowing the class).
-extern BView* (*ButtonViewHook)(BButton*);
 } // namespace kit
 
 class BWindow : public BLooper
@@ -162,7 +159,14 @@ private:
     void RouteWheel(BMessage* msg);
     bool RunFilters(BMessage* msg, kit::Popup* popup);
     void PulseViews(BView* view);
+    // The deepest shown view at p (canvas coordinates) below v, or v itself.
+    static BView* ViewAt(BView* v, BPoint p);
     void DeleteClosedPopups();
+
+    // The window's own messages to its thread.
+    static constexpr uint32 kMsgShow = '_kSH';
+    static constexpr uint32 kMsgUpdate = '_kUP';
+    static constexpr uint32 kMsgFlush = '_kFL';
 
     std::string title;
     window_type type;

@@ -3,6 +3,7 @@
 #include "app/AppDefs.h"
 #include "app/Message.h"
 #include "app/StartTrace.h"
+#include "interface/Button.h"
 #include "interface/Canvas.h"
 #include "interface/Popup.h"
 #include "interface/View.h"
@@ -13,20 +14,6 @@
 #include <cstring>
 
 namespace {
-constexpr uint32 kMsgShow = '_kSH';
-constexpr uint32 kMsgUpdate = '_kUP';
-constexpr uint32 kMsgFlush = '_kFL';
-
-BView* ViewAt(BView* v, BPoint p)
-{
-    for (int32 i = v->CountChildren() - 1; i >= 0; --i) {
-        BView* c = v->ChildAt(i);
-        if (!c->IsHidden() && c->ConvertToWindow(c->Bounds()).Contains(p))
-            return ViewAt(c, p);
-    }
-    return v;
-}
-
 void Activated(BView* v, bool active)
 {
     v->WindowActivated(active);
@@ -176,6 +163,16 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
     }
 }
 
+BView* BWindow::ViewAt(BView* v, BPoint p)
+{
+    for (int32 i = v->CountChildren() - 1; i >= 0; --i) {
+        BView* c = v->ChildAt(i);
+        if (!c->IsHidden() && c->ConvertToWindow(c->Bounds()).Contains(p))
+            return ViewAt(c, p);
+    }
+    return v;
+}
+
 void BWindow::PulseViews(BView* view)
 {
     if (view->Flags() & B_PULSE_NEEDED)
@@ -269,10 +266,9 @@ void BWindow::RouteKey(BMessage* msg)
         bytes = "";
     int32 n = int32(std::strlen(bytes));
     BView* target = focus;
-    if (msg->what == B_KEY_DOWN && n == 1 && bytes[0] == B_ENTER && defaultButton
-        && kit::ButtonViewHook) {
-        BView* b = kit::ButtonViewHook(defaultButton);
-        if (b && b->Window() == this && !b->IsHidden())
+    if (msg->what == B_KEY_DOWN && n == 1 && bytes[0] == B_ENTER && defaultButton) {
+        BView* b = defaultButton;
+        if (b->Window() == this && !b->IsHidden())
             target = b;
     }
     if (!target) {

@@ -398,13 +398,6 @@ std::vector<std::string> FontStyles(const std::string& family)
     return it == Fonts().styles.end() ? std::vector<std::string>() : it->second;
 }
 
-bool HasFontStyle(const std::string& family, const std::string& style)
-{
-    auto it = Fonts().styles.find(family);
-    return it != Fonts().styles.end()
-        && std::find(it->second.begin(), it->second.end(), style) != it->second.end();
-}
-
 bool HasFontForLanguage(const char* language)
 {
     std::lock_guard lock(TextEngine::Get().Lock());

@@ -556,14 +556,6 @@ void Painter::SetClip(const Region& clip)
     cairo_clip(cr);
 }
 
-void Painter::NoClip()
-{
-    cairo_reset_clip(impl->cr);
-    impl->clipNothing = false;
-    impl->clipFrame = impl->Whole();
-    impl->clipped = false;
-}
-
 Region Painter::TakeChanged()
 {
     Region r;

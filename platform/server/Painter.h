@@ -41,9 +41,8 @@ public:
     void Resize(int width, int height);
 
     // Later drawing only touches pixels of the clip; an empty region draws
-    // nothing. NoClip lifts it (the whole buffer).
+    // nothing.
     void SetClip(const Region& clip);
-    void NoClip();
 
     // What was drawn since the last TakeChanged, in buffer pixels.
     Region TakeChanged();

@@ -90,7 +90,6 @@ public:
     static Server* Current();
     virtual ~Server() = default;
 
-    virtual bool IsHeadless() const = 0;
     virtual int32 CreateSurface(const SurfaceSpec& spec, ServerClient* client) = 0;
     // After this returns the client is never called again.
     virtual void DestroySurface(int32 id) = 0;

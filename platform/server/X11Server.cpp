@@ -21,8 +21,6 @@ namespace x11 {
 
 namespace {
 
-constexpr int kMaxSide = 16384;
-
 // _MOTIF_WM_HINTS: which parts of its frame a window manager draws, and
 // which of its functions it offers.
 enum : uint32 {
@@ -213,8 +211,8 @@ int32 X11Server::CreateSurface(const SurfaceSpec& spec, ServerClient* client)
     s.client = client;
     s.x = Px(spec.frame.left);
     s.y = Px(spec.frame.top);
-    s.w = std::clamp(Px(spec.frame.right) - s.x + 1, 1, kMaxSide);
-    s.h = std::clamp(Px(spec.frame.bottom) - s.y + 1, 1, kMaxSide);
+    s.w = std::clamp(Px(spec.frame.right) - s.x + 1, 1, kMaxSurfaceSide);
+    s.h = std::clamp(Px(spec.frame.bottom) - s.y + 1, 1, kMaxSurfaceSide);
     const bool popup = spec.kind == SurfaceKind::Popup;
     // A plain line around the windows that have no title tab, drawn by the
     // X server itself when no window manager frames them.
@@ -422,8 +420,8 @@ void X11Server::ResizeTo(int32 id, int w, int h)
     Surf* s = Find(id);
     if (!s)
         return;
-    s->w = std::clamp(w, 1, kMaxSide);
-    s->h = std::clamp(h, 1, kMaxSide);
+    s->w = std::clamp(w, 1, kMaxSurfaceSide);
+    s->h = std::clamp(h, 1, kMaxSurfaceSide);
     if (!s->spec.resizable && s->spec.kind != SurfaceKind::Popup) {
         // A window manager keeps a fixed window at its hinted size.
         xcb_size_hints_t size{};

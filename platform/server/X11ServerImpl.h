@@ -65,7 +65,6 @@ public:
     ~X11Server() override;
     bool Open(const char* display, std::string* error);
 
-    bool IsHeadless() const override { return false; }
     int32 CreateSurface(const SurfaceSpec& spec, ServerClient* client) override;
     void DestroySurface(int32 id) override;
     void Show(int32 id) override;

@@ -1,7 +1,11 @@
-// Whole pixels: rounding a coordinate to its pixel, and the inclusive
-// pixel rectangle the painter, the regions and the backends work in.
+// Whole pixels: rounding a coordinate to its pixel, the inclusive pixel
+// rectangle the painter, the regions and the backends work in, and the
+// checks coordinates pass before they become pixels.
 #pragma once
 
+#include "support/Rect.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace kit {
@@ -47,5 +51,33 @@ struct IRect
     constexpr IRect Offset(int dx, int dy) const { return {l + dx, t + dy, r + dx, b + dy}; }
     constexpr bool operator==(const IRect&) const = default;
 };
+
+// The largest side of a surface or a bitmap, in pixels: a bigger one is
+// refused or clamped, never allocated.
+inline constexpr int kMaxSurfaceSide = 16384;
+
+// Pixels from one coordinate to another, both included, clamped to a side
+// a surface can have.
+inline int PixelSpan(float from, float to)
+{
+    return std::clamp(Px(to) - Px(from) + 1, 1, kMaxSurfaceSide);
+}
+
+// r offset by origin, in pixels.
+inline IRect PixelRect(BPoint origin, const BRect& r)
+{
+    return {Px(origin.x + r.left), Px(origin.y + r.top), Px(origin.x + r.right),
+        Px(origin.y + r.bottom)};
+}
+
+// Whether every coordinate is a number (not NaN, not infinite).
+inline bool IsFinite(BPoint p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+inline bool IsFinite(const BRect& r)
+{
+    return IsFinite(r.LeftTop()) && IsFinite(r.RightBottom());
+}
 
 } // namespace kit
