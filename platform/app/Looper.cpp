@@ -255,14 +255,12 @@ status_t BLooper::PostStanding(uint32 what)
 
 status_t BLooper::PostMessage(uint32 what)
 {
-    BMessage message(what);
-    return state->Post(message, nullptr);
+    return state->Post(std::make_unique<BMessage>(what), nullptr);
 }
 
 status_t BLooper::PostMessage(uint32 what, BHandler* handler, BHandler* replyTo)
 {
-    BMessage message(what);
-    return state->Post(message, handler);
+    return state->Post(std::make_unique<BMessage>(what), handler);
 }
 
 status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo)
@@ -270,6 +268,13 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* re
     if (!message)
         return B_BAD_VALUE;
     return state->Post(*message, handler);
+}
+
+status_t BLooper::PostMessage(std::unique_ptr<BMessage> message, BHandler* handler)
+{
+    if (!message)
+        return B_BAD_VALUE;
+    return state->Post(std::move(message), handler);
 }
 
 void BLooper::DispatchMessage(BMessage* message, BHandler* target)

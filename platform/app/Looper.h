@@ -11,9 +11,9 @@
 //   as often as it locked. Take locks in one order (a dialog before the
 //   window it changes); the kit does not detect deadlocks.
 // - PostMessage may be called from any thread, holding no lock. It queues a
-//   copy; messages to one looper are served in the order posted. Messages
-//   to a handler that has left the looper by the time they are served are
-//   dropped.
+//   copy (or, given a std::unique_ptr, the message itself); messages to one looper are served in
+//   the order posted. Messages to a handler that has left the looper by the time they are served
+//   are dropped.
 // - Quit from the looper's own thread (during a dispatch) ends the loop
 //   after that dispatch; the looper then deletes itself, in its thread.
 //   Quit from another thread asks the loop to end, gives up the caller's
@@ -69,6 +69,8 @@ public:
     status_t PostMessage(uint32 what, BHandler* handler, BHandler* replyTo = nullptr);
     status_t PostMessage(
         BMessage* message, BHandler* handler = nullptr, BHandler* replyTo = nullptr);
+    // Queues the message itself rather than a copy (the kit's events).
+    status_t PostMessage(std::unique_ptr<BMessage> message, BHandler* handler = nullptr);
 
     // B_QUIT_REQUESTED asks QuitRequested() and quits on true; every other
     // message goes to target->MessageReceived().

@@ -70,8 +70,9 @@ public:
     void ReleaseAll();
     bool IsDead();
 
-    // Queues a copy of message.
+    // Queues a copy of message, or the message itself.
     status_t Post(const BMessage& message, BHandler* handler);
+    status_t Post(std::unique_ptr<BMessage> message, BHandler* handler);
     // Asks the loop to dispatch a message of code what, without fields, to
     // the looper, allocating nothing: for wake-ups that come with every
     // drawing call. One such code waits at a time: B_BUSY while another does.

@@ -18,11 +18,10 @@ public:
     explicit PopupClient(Popup* p)
         : popup(p)
     { }
-    void ServerEvent(BMessage* msg) override
+    void ServerEvent(std::unique_ptr<BMessage> msg) override
     {
         msg->AddPointer("_popup", popup);
-        popup->Owner()->PostMessage(msg);
-        delete msg;
+        popup->Owner()->PostMessage(std::move(msg));
     }
 
 private:

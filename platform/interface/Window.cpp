@@ -60,10 +60,9 @@ public:
     explicit WindowClient(BWindow* w)
         : window(w)
     { }
-    void ServerEvent(BMessage* msg) override
+    void ServerEvent(std::unique_ptr<BMessage> msg) override
     {
-        window->PostMessage(msg);
-        delete msg;
+        window->PostMessage(std::move(msg));
     }
 
 private:

@@ -31,7 +31,7 @@ struct HeadlessServer::Surface
     std::unique_ptr<Painter> front; // what the screen shows of it
 
     IRect Frame() const { return {x, y, x + front->Width() - 1, y + front->Height() - 1}; }
-    void Post(BMessage* m) { client->ServerEvent(m); }
+    void Post(std::unique_ptr<BMessage> m) { client->ServerEvent(std::move(m)); }
 };
 
 HeadlessServer::HeadlessServer()

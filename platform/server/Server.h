@@ -8,6 +8,7 @@
 #include "server/Region.h"
 #include "support/Rect.h"
 
+#include <memory>
 #include <string>
 
 class BMessage;
@@ -20,8 +21,7 @@ class ServerClient
 {
 public:
     virtual ~ServerClient() = default;
-    // msg is the client's to keep.
-    virtual void ServerEvent(BMessage* msg) = 0;
+    virtual void ServerEvent(std::unique_ptr<BMessage> msg) = 0;
 };
 
 enum class SurfaceKind { Titled, Bordered, Modal, Floating, Popup };

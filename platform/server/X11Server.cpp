@@ -1,6 +1,7 @@
 #include "server/X11Server.h"
 
 #include "server/X11ServerImpl.h"
+#include "support/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -555,21 +556,15 @@ bool X11Server::EnsureShared(size_t bytes)
     ReleaseShared();
     sharedSeg = xcb_generate_id(c);
     if (sharedFd) {
-        int fd = memfd_create("kit-present", MFD_CLOEXEC);
-        if (fd < 0)
+        UniqueFd fd(memfd_create("kit-present", MFD_CLOEXEC));
+        if (!fd || ftruncate(fd.get(), off_t(bytes)) != 0)
             return false;
-        if (ftruncate(fd, off_t(bytes)) != 0) {
-            close(fd);
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+        if (p == MAP_FAILED)
             return false;
-        }
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (p == MAP_FAILED) {
-            close(fd);
-            return false;
-        }
         // xcb sends the descriptor and closes it.
         xcb_generic_error_t* e
-            = xcb_request_check(c, xcb_shm_attach_fd_checked(c, sharedSeg, fd, 0));
+            = xcb_request_check(c, xcb_shm_attach_fd_checked(c, sharedSeg, fd.release(), 0));
         if (e) {
             free(e);
             munmap(p, bytes);

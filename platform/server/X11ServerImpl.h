@@ -9,6 +9,7 @@
 // server's thread.
 #pragma once
 
+#include "app/Message.h"
 #include "server/Server.h"
 #include "server/X11Keyboard.h"
 
@@ -41,7 +42,7 @@ struct Surf
     int x = 0, y = 0; // where the content should be (screen)
     int w = 1, h = 1;
     int border = 0; // the X border around the content
-    void Post(BMessage* m) { client->ServerEvent(m); }
+    void Post(std::unique_ptr<BMessage> m) { client->ServerEvent(std::move(m)); }
 };
 
 // The atoms the server uses beyond the EWMH set.
