@@ -12,17 +12,15 @@ Canvas::Canvas(Kind kind, BWindow* window, std::unique_ptr<Painter> p)
     , window(window)
     , painter(std::move(p))
 {
-    root = new BView(BRect(0, 0, painter->Width() - 1, painter->Height() - 1), "top view",
-        B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    root = std::make_unique<BView>(BRect(0, 0, painter->Width() - 1, painter->Height() - 1),
+        "top view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
     root->Attach(this, window);
 }
 
 Canvas::~Canvas()
 {
-    if (root) {
+    if (root)
         root->Detach();
-        delete root;
-    }
 }
 
 void Canvas::Invalidate(const IRect& r)
@@ -50,7 +48,7 @@ void Canvas::Update()
     Region area;
     std::swap(area, pending);
     updateArea = &area;
-    UpdateView(root, area);
+    UpdateView(root.get(), area);
     updateArea = nullptr;
     clipView = nullptr;
 }

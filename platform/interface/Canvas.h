@@ -30,7 +30,7 @@ public:
 
     Kind GetKind() const { return kind; }
     Painter& GetPainter() { return *painter; }
-    BView* Root() const { return root; }
+    BView* Root() const { return root.get(); }
     BWindow* Window() const { return window; }
     Popup* OwnerPopup() const { return popup; }
     void SetPopup(Popup* p) { popup = p; }
@@ -72,7 +72,7 @@ private:
     Kind kind;
     BWindow* window;
     std::unique_ptr<Painter> painter;
-    BView* root = nullptr; // owned
+    std::unique_ptr<BView> root;
     Popup* popup = nullptr;
     BPoint screenOrigin;
     std::atomic<int32> serverId{0};

@@ -86,8 +86,6 @@ BView::~BView()
         delete child;
     }
     children.clear();
-    delete visible;
-    delete childIndex;
 }
 
 BArchivable* BView::Instantiate(BMessage* archive)
@@ -421,7 +419,7 @@ bool BView::IsHidden() const
 const kit::SiblingIndex& BView::Children() const
 {
     if (!childIndex)
-        childIndex = new kit::SiblingIndex;
+        childIndex = std::make_unique<kit::SiblingIndex>();
     const uint32 generation = canvas ? canvas->Generation() : 0;
     if (childIndexGeneration == generation && generation != 0)
         return *childIndex;
@@ -441,7 +439,7 @@ const kit::SiblingIndex& BView::Children() const
 const kit::Region& BView::VisibleRegion() const
 {
     if (!visible)
-        visible = new kit::Region;
+        visible = std::make_unique<kit::Region>();
     if (!canvas) {
         visible->MakeEmpty();
         return *visible;

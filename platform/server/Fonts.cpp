@@ -1,5 +1,6 @@
 #include "server/Fonts.h"
 
+#include "server/CairoHandles.h"
 #include "server/TextEngine.h"
 
 #include <algorithm>
@@ -144,13 +145,12 @@ TextEngine::TextEngine()
     // would each load the same fonts again.
     fontMap = pango_cairo_font_map_new();
     context = pango_font_map_create_context(fontMap);
-    cairo_font_options_t* opts = cairo_font_options_create();
-    cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_SLIGHT);
+    const CairoFontOptions opts(cairo_font_options_create());
+    cairo_font_options_set_antialias(opts.get(), CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(opts.get(), CAIRO_HINT_STYLE_SLIGHT);
     // Unhinted metrics: widths follow the size and measuring equals drawing.
-    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(context, opts);
-    cairo_font_options_destroy(opts);
+    cairo_font_options_set_hint_metrics(opts.get(), CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, opts.get());
 }
 
 void TextEngine::FontKey(std::string& out, const FontSpec& f)
@@ -233,12 +233,12 @@ void ShapedText::Release()
 ShapedText TextEngine::Shape(const FontSpec& font, const char* text, int length)
 {
     ShapedText s;
-    gchar* valid = nullptr;
+    GText valid;
     if (!g_utf8_validate(text, length, nullptr)) {
         // Bytes that are not UTF-8 are shown as replacement characters.
-        valid = g_utf8_make_valid(text, length);
-        text = valid;
-        length = static_cast<int>(std::strlen(valid));
+        valid.reset(g_utf8_make_valid(text, length));
+        text = valid.get();
+        length = static_cast<int>(std::strlen(text));
     }
     // plain: nothing a layout treats apart from shaping (tabs, line breaks).
     bool plain = true, ascii = true, letters = false;
@@ -249,7 +249,8 @@ ShapedText TextEngine::Shape(const FontSpec& font, const char* text, int length)
         letters = letters || g_ascii_isalpha(c);
     }
     ascii = ascii && plain;
-    PangoFontDescription* desc = pango_font_description_copy_static(Description(font));
+    const PangoDescription description(pango_font_description_copy_static(Description(font)));
+    PangoFontDescription* desc = description.get();
     // Sizes are pixels: one point is one pixel.
     pango_font_description_set_absolute_size(desc, std::max(font.size, 0.f) * PANGO_SCALE);
     const PangoAnalysis* known = ascii && length > 0 ? AsciiAnalysis(font, desc, letters) : nullptr;
@@ -297,18 +298,14 @@ ShapedText TextEngine::Shape(const FontSpec& font, const char* text, int length)
             s.advance = static_cast<float>(exact.width) / PANGO_SCALE;
         }
     }
-    pango_font_description_free(desc);
-    g_free(valid);
     return s;
 }
 
 GList* TextEngine::Itemize(const PangoFontDescription* desc, const char* text, int length)
 {
-    PangoAttrList* attrs = pango_attr_list_new();
-    pango_attr_list_insert(attrs, pango_attr_font_desc_new(desc));
-    GList* items = pango_itemize(context, text, 0, length, attrs, nullptr);
-    pango_attr_list_unref(attrs);
-    return items;
+    const PangoAttributes attrs(pango_attr_list_new());
+    pango_attr_list_insert(attrs.get(), pango_attr_font_desc_new(desc));
+    return pango_itemize(context, text, 0, length, attrs.get(), nullptr);
 }
 
 const PangoAnalysis* TextEngine::AsciiAnalysis(
@@ -440,22 +437,19 @@ FontMetrics MeasureFont(const FontSpec& font)
         return it->second;
     if (known.size() >= 256)
         known.clear();
-    PangoFontDescription* desc = pango_font_description_copy_static(te.Description(font));
-    pango_font_description_set_absolute_size(desc, std::max(font.size, 0.f) * PANGO_SCALE);
+    const PangoDescription desc(pango_font_description_copy_static(te.Description(font)));
+    pango_font_description_set_absolute_size(desc.get(), std::max(font.size, 0.f) * PANGO_SCALE);
     FontMetrics m;
     // The primary font's own metrics: a context's metrics would mix in the
     // fallback fonts of the language.
-    PangoFont* pf
-        = pango_font_map_load_font(pango_context_get_font_map(te.Context()), te.Context(), desc);
-    pango_font_description_free(desc);
+    const GObjectRef<PangoFont> pf(pango_font_map_load_font(
+        pango_context_get_font_map(te.Context()), te.Context(), desc.get()));
     if (pf) {
-        PangoFontMetrics* pm = pango_font_get_metrics(pf, nullptr);
-        m.ascent = static_cast<float>(pango_font_metrics_get_ascent(pm)) / PANGO_SCALE;
-        m.descent = static_cast<float>(pango_font_metrics_get_descent(pm)) / PANGO_SCALE;
-        float height = static_cast<float>(pango_font_metrics_get_height(pm)) / PANGO_SCALE;
+        const PangoMetrics pm(pango_font_get_metrics(pf.get(), nullptr));
+        m.ascent = static_cast<float>(pango_font_metrics_get_ascent(pm.get())) / PANGO_SCALE;
+        m.descent = static_cast<float>(pango_font_metrics_get_descent(pm.get())) / PANGO_SCALE;
+        float height = static_cast<float>(pango_font_metrics_get_height(pm.get())) / PANGO_SCALE;
         m.leading = std::max(0.f, height - m.ascent - m.descent);
-        pango_font_metrics_unref(pm);
-        g_object_unref(pf);
     }
     known.emplace(key, m);
     return m;

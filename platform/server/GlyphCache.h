@@ -3,6 +3,8 @@
 // buffer, without cairo's per-call set-up. Caller holds TextEngine::Lock().
 #pragma once
 
+#include "server/CairoHandles.h"
+
 #include <pango/pangocairo.h>
 
 #include <cstddef>
@@ -46,7 +48,7 @@ private:
     struct Font
     {
         cairo_scaled_font_t* scaled = nullptr; // the font's own, not referenced
-        cairo_scaled_font_t* hinted = nullptr; // null: not drawable here
+        CairoScaledFont hinted;                // null: not drawable here
         std::unordered_map<PangoGlyph, GlyphImage> glyphs;
     };
     Font& FontOf(PangoFont* font);

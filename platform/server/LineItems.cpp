@@ -1,6 +1,7 @@
 // The items of lines that need Pango's itemizing (text beyond ASCII, text
 // in several fonts), kept so that a line that differs only in its digits
 // is itemized once.
+#include "server/CairoHandles.h"
 #include "server/TextEngine.h"
 
 #include <string_view>
@@ -62,8 +63,8 @@ const std::vector<LineItem>* TextEngine::LineItemsOf(
         }
         LineItems l;
         l.usable = true;
-        PangoLayout* layout = NewLayout(desc, text, length);
-        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+        const GObjectRef<PangoLayout> layout(NewLayout(desc, text, length));
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
         int next = 0;
         for (GSList* r = line ? line->runs : nullptr; r; r = r->next) {
             const auto* run = static_cast<PangoGlyphItem*>(r->data);
@@ -91,7 +92,6 @@ const std::vector<LineItem>* TextEngine::LineItemsOf(
                             l.usable = pango_font_has_char(item->analysis.font, d);
         }
         l.usable = l.usable && next == length;
-        g_object_unref(layout);
         if (!l.usable)
             l.Release();
         it = lineItems.emplace(lineItemsKey, std::move(l)).first;

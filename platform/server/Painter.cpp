@@ -1,5 +1,6 @@
 #include "server/Painter.h"
 
+#include "server/CairoHandles.h"
 #include "server/TextEngine.h"
 
 #include <algorithm>
@@ -24,8 +25,8 @@ constexpr uint32 OpaquePixel(rgb_color c)
 
 struct Painter::Impl
 {
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
+    CairoSurface surface;
+    CairoContext cr; // drawing into surface
     bool external = false;
     bool withAlpha = false;
     bool clipNothing = false;
@@ -183,9 +184,9 @@ struct Painter::Impl
     {
         if (copy)
             PrepareBlend(high, low);
-        cairo_surface_flush(surface);
-        uint8* dst = cairo_image_surface_get_data(surface);
-        const int ds = cairo_image_surface_get_stride(surface);
+        cairo_surface_flush(surface.get());
+        uint8* dst = cairo_image_surface_get_data(surface.get());
+        const int ds = cairo_image_surface_get_stride(surface.get());
         const int w = box.Width();
         const uint32 solid = OpaquePixel(high);
         WriteClipped(box, [&](const IRect& r) {
@@ -222,11 +223,10 @@ struct Painter::Impl
         for (int j = 0; j < h; ++j)
             std::copy_n(lineMask.data() + size_t(j) * w, w, coverage.data() + size_t(j) * stride);
         auto mask = [&](std::vector<uint8>& bits, rgb_color c) {
-            cairo_surface_t* m
-                = cairo_image_surface_create_for_data(bits.data(), CAIRO_FORMAT_A8, w, h, stride);
-            SetColor(cr, c);
-            cairo_mask_surface(cr, m, box.l, box.t);
-            cairo_surface_destroy(m);
+            const CairoSurface m(
+                cairo_image_surface_create_for_data(bits.data(), CAIRO_FORMAT_A8, w, h, stride));
+            SetColor(cr.get(), c);
+            cairo_mask_surface(cr.get(), m.get(), box.l, box.t);
         };
         if (copy) {
             solid = coverage;
@@ -243,28 +243,17 @@ struct Painter::Impl
     // composites glyphs onto A8 only through its slow general path.
     struct Masks
     {
-        cairo_surface_t* glyphs = nullptr;
-        cairo_t* glyphsCr = nullptr;
-        cairo_surface_t* coverage = nullptr;
-        cairo_surface_t* solid = nullptr;
+        CairoSurface glyphs;
+        CairoContext glyphsCr;
+        CairoSurface coverage;
+        CairoSurface solid;
         int width = 0;
         int height = 0;
         int usedWidth = 0; // the part the last text wrote
         int usedHeight = 0;
     } masks;
 
-    void FreeMasks()
-    {
-        if (masks.glyphsCr)
-            cairo_destroy(masks.glyphsCr);
-        if (masks.glyphs)
-            cairo_surface_destroy(masks.glyphs);
-        if (masks.coverage)
-            cairo_surface_destroy(masks.coverage);
-        if (masks.solid)
-            cairo_surface_destroy(masks.solid);
-        masks = {};
-    }
+    void FreeMasks() { masks = {}; }
     // Masks of at least w x h, 0 wherever the last text left coverage.
     // Parts beyond w x h stay 0 and so mask nothing.
     Masks& MasksOf(int w, int h)
@@ -273,19 +262,19 @@ struct Painter::Impl
             FreeMasks();
             masks.width = std::max(w, 64);
             masks.height = std::max(h, 32);
-            masks.glyphs
-                = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, masks.width, masks.height);
-            masks.glyphsCr = cairo_create(masks.glyphs);
+            masks.glyphs.reset(
+                cairo_image_surface_create(CAIRO_FORMAT_ARGB32, masks.width, masks.height));
+            masks.glyphsCr.reset(cairo_create(masks.glyphs.get()));
             // Only a buffer with alpha lays text through cairo's masks.
             if (withAlpha) {
-                masks.coverage
-                    = cairo_image_surface_create(CAIRO_FORMAT_A8, masks.width, masks.height);
-                masks.solid
-                    = cairo_image_surface_create(CAIRO_FORMAT_A8, masks.width, masks.height);
+                masks.coverage.reset(
+                    cairo_image_surface_create(CAIRO_FORMAT_A8, masks.width, masks.height));
+                masks.solid.reset(
+                    cairo_image_surface_create(CAIRO_FORMAT_A8, masks.width, masks.height));
             }
         }
         int cw = std::max(w, masks.usedWidth), ch = std::max(h, masks.usedHeight);
-        for (cairo_surface_t* s : {masks.glyphs, masks.coverage, masks.solid}) {
+        for (cairo_surface_t* s : {masks.glyphs.get(), masks.coverage.get(), masks.solid.get()}) {
             if (!s)
                 continue;
             cairo_surface_flush(s);
@@ -315,9 +304,9 @@ struct Painter::Impl
     void LayCoverage(cairo_surface_t* glyphs, const IRect& box, rgb_color high, rgb_color low)
     {
         PrepareBlend(high, low);
-        cairo_surface_flush(surface);
-        uint8* dst = cairo_image_surface_get_data(surface);
-        const int ds = cairo_image_surface_get_stride(surface);
+        cairo_surface_flush(surface.get());
+        uint8* dst = cairo_image_surface_get_data(surface.get());
+        const int ds = cairo_image_surface_get_stride(surface.get());
         const uint8* src = cairo_image_surface_get_data(glyphs);
         const int ss = cairo_image_surface_get_stride(glyphs);
         auto lay = [&](const IRect& r) {
@@ -337,9 +326,9 @@ struct Painter::Impl
     // are, what cairo's fill would leave, without its path and compositor.
     void FillSolid(const IRect& box, rgb_color c)
     {
-        cairo_surface_flush(surface);
-        uint8* dst = cairo_image_surface_get_data(surface);
-        const int ds = cairo_image_surface_get_stride(surface);
+        cairo_surface_flush(surface.get());
+        uint8* dst = cairo_image_surface_get_data(surface.get());
+        const int ds = cairo_image_surface_get_stride(surface.get());
         const uint32 pixel = OpaquePixel(c);
         WriteClipped(box, [&](const IRect& r) {
             for (int y = r.t; y <= r.b; ++y) {
@@ -364,27 +353,25 @@ struct Painter::Impl
             write(within);
         }
         cairo_surface_mark_dirty_rectangle(
-            surface, within.l, within.t, within.Width(), within.Height());
+            surface.get(), within.l, within.t, within.Width(), within.Height());
     }
 
-    void Attach(cairo_surface_t* s)
+    void Attach(CairoSurface s)
     {
-        if (cr)
-            cairo_destroy(cr);
-        surface = s;
-        cr = cairo_create(surface);
+        cr.reset();
+        surface = std::move(s);
+        cr.reset(cairo_create(surface.get()));
         // Shapes are exact pixels; only text is antialiased.
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        clipFrame
-            = {0, 0, cairo_image_surface_get_width(s) - 1, cairo_image_surface_get_height(s) - 1};
+        cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+        cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_WINDING);
+        clipFrame = Whole();
         clipNothing = false;
         clipped = false;
     }
     IRect Whole() const
     {
-        return {0, 0, cairo_image_surface_get_width(surface) - 1,
-            cairo_image_surface_get_height(surface) - 1};
+        return {0, 0, cairo_image_surface_get_width(surface.get()) - 1,
+            cairo_image_surface_get_height(surface.get()) - 1};
     }
     void Mark(const IRect& r)
     {
@@ -403,76 +390,72 @@ struct Painter::Impl
     void SetSource(rgb_color high, rgb_color low, const pattern& p)
     {
         if (p == B_SOLID_HIGH) {
-            SetColor(cr, high);
+            SetColor(cr.get(), high);
             return;
         }
         if (p == B_SOLID_LOW) {
-            SetColor(cr, low);
+            SetColor(cr.get(), low);
             return;
         }
-        cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
-        cairo_surface_flush(tile);
-        uint8* data = cairo_image_surface_get_data(tile);
-        int stride = cairo_image_surface_get_stride(tile);
+        const CairoSurface tile(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8));
+        cairo_surface_flush(tile.get());
+        uint8* data = cairo_image_surface_get_data(tile.get());
+        int stride = cairo_image_surface_get_stride(tile.get());
         for (int y = 0; y < 8; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
             for (int x = 0; x < 8; ++x)
                 row[x] = OpaquePixel((p.data[y] & (0x80 >> x)) ? high : low);
         }
-        cairo_surface_mark_dirty(tile);
-        cairo_pattern_t* pat = cairo_pattern_create_for_surface(tile);
-        cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
-        cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
-        cairo_set_source(cr, pat);
-        cairo_pattern_destroy(pat);
-        cairo_surface_destroy(tile);
+        cairo_surface_mark_dirty(tile.get());
+        const CairoPattern pat(cairo_pattern_create_for_surface(tile.get()));
+        cairo_pattern_set_extend(pat.get(), CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(pat.get(), CAIRO_FILTER_NEAREST);
+        cairo_set_source(cr.get(), pat.get());
     }
-    void Rect(const IRect& r) { cairo_rectangle(cr, r.l, r.t, r.r - r.l + 1, r.b - r.t + 1); }
+    void Rect(const IRect& r) { cairo_rectangle(cr.get(), r.l, r.t, r.r - r.l + 1, r.b - r.t + 1); }
     void Ellipse(double cx, double cy, double rx, double ry)
     {
         if (rx <= 0 || ry <= 0)
             return;
-        cairo_save(cr);
-        cairo_translate(cr, cx, cy);
-        cairo_scale(cr, rx, ry);
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_close_path(cr);
-        cairo_restore(cr);
+        cairo_save(cr.get());
+        cairo_translate(cr.get(), cx, cy);
+        cairo_scale(cr.get(), rx, ry);
+        cairo_new_sub_path(cr.get());
+        cairo_arc(cr.get(), 0, 0, 1, 0, 2 * M_PI);
+        cairo_close_path(cr.get());
+        cairo_restore(cr.get());
     }
     void RoundRect(double l, double t, double w, double h, double rx, double ry)
     {
         rx = std::clamp(rx, 0.0, w / 2);
         ry = std::clamp(ry, 0.0, h / 2);
         if (rx <= 0 || ry <= 0) {
-            cairo_rectangle(cr, l, t, w, h);
+            cairo_rectangle(cr.get(), l, t, w, h);
             return;
         }
         auto corner = [&](double cx, double cy, double a0) {
-            cairo_save(cr);
-            cairo_translate(cr, cx, cy);
-            cairo_scale(cr, rx, ry);
-            cairo_arc(cr, 0, 0, 1, a0, a0 + M_PI / 2);
-            cairo_restore(cr);
+            cairo_save(cr.get());
+            cairo_translate(cr.get(), cx, cy);
+            cairo_scale(cr.get(), rx, ry);
+            cairo_arc(cr.get(), 0, 0, 1, a0, a0 + M_PI / 2);
+            cairo_restore(cr.get());
         };
-        cairo_new_sub_path(cr);
+        cairo_new_sub_path(cr.get());
         corner(l + w - rx, t + ry, -M_PI / 2);
         corner(l + w - rx, t + h - ry, 0);
         corner(l + rx, t + h - ry, M_PI / 2);
         corner(l + rx, t + ry, M_PI);
-        cairo_close_path(cr);
+        cairo_close_path(cr.get());
     }
 };
 
 namespace {
-cairo_surface_t* NewWhite(int w, int h)
+CairoSurface NewWhite(int w, int h)
 {
-    cairo_surface_t* s
-        = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w, 1), std::max(h, 1));
-    cairo_t* c = cairo_create(s);
-    cairo_set_source_rgb(c, 1, 1, 1);
-    cairo_paint(c);
-    cairo_destroy(c);
+    CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w, 1), std::max(h, 1)));
+    const CairoContext c(cairo_create(s.get()));
+    cairo_set_source_rgb(c.get(), 1, 1, 1);
+    cairo_paint(c.get());
     return s;
 }
 } // namespace
@@ -488,59 +471,51 @@ Painter::Painter(uint8* bits, int width, int height, int bytesPerRow, bool withA
 {
     impl->external = true;
     impl->withAlpha = withAlpha;
-    impl->Attach(cairo_image_surface_create_for_data(bits,
+    impl->Attach(CairoSurface(cairo_image_surface_create_for_data(bits,
         withAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, std::max(width, 1),
-        std::max(height, 1), bytesPerRow));
+        std::max(height, 1), bytesPerRow)));
 }
 
-Painter::~Painter()
-{
-    impl->FreeMasks();
-    cairo_destroy(impl->cr);
-    cairo_surface_destroy(impl->surface);
-}
+Painter::~Painter() = default;
 
 int Painter::Width() const
 {
-    return cairo_image_surface_get_width(impl->surface);
+    return cairo_image_surface_get_width(impl->surface.get());
 }
 int Painter::Height() const
 {
-    return cairo_image_surface_get_height(impl->surface);
+    return cairo_image_surface_get_height(impl->surface.get());
 }
 int Painter::BytesPerRow() const
 {
-    return cairo_image_surface_get_stride(impl->surface);
+    return cairo_image_surface_get_stride(impl->surface.get());
 }
 uint8* Painter::Bits()
 {
-    return cairo_image_surface_get_data(impl->surface);
+    return cairo_image_surface_get_data(impl->surface.get());
 }
 const uint8* Painter::Bits() const
 {
-    return cairo_image_surface_get_data(impl->surface);
+    return cairo_image_surface_get_data(impl->surface.get());
 }
 
 void Painter::Resize(int width, int height)
 {
     if (impl->external || (width == Width() && height == Height()))
         return;
-    cairo_surface_t* old = impl->surface;
-    cairo_surface_reference(old);
-    cairo_surface_t* s = NewWhite(width, height);
-    cairo_t* c = cairo_create(s);
-    cairo_set_source_surface(c, old, 0, 0);
-    cairo_paint(c);
-    cairo_destroy(c);
-    impl->Attach(s);
-    cairo_surface_destroy(old); // the reference taken above
-    cairo_surface_destroy(old); // the painter's own
+    CairoSurface s = NewWhite(width, height);
+    {
+        const CairoContext c(cairo_create(s.get()));
+        cairo_set_source_surface(c.get(), impl->surface.get(), 0, 0);
+        cairo_paint(c.get());
+    }
+    impl->Attach(std::move(s));
     impl->changed.IntersectWith(impl->Whole());
 }
 
 void Painter::SetClip(const Region& clip)
 {
-    cairo_t* cr = impl->cr;
+    cairo_t* cr = impl->cr.get();
     cairo_reset_clip(cr);
     cairo_new_path(cr);
     Region& c = impl->clip;
@@ -581,7 +556,7 @@ void Painter::FillRect(const IRect& r, rgb_color high, rgb_color low, const patt
     } else {
         impl->SetSource(high, low, p);
         impl->Rect(r);
-        cairo_fill(impl->cr);
+        cairo_fill(impl->cr.get());
     }
     impl->Mark(r);
 }
@@ -591,7 +566,7 @@ void Painter::StrokeLine(
 {
     if (impl->clipNothing)
         return;
-    cairo_t* cr = impl->cr;
+    cairo_t* cr = impl->cr.get();
     IRect box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
     if (x0 == x1 || y0 == y1) {
         FillRect(box, high, low, p);
@@ -645,10 +620,10 @@ void Painter::FillEllipse(const IRect& r, rgb_color high, rgb_color low, const p
 {
     if (r.IsEmpty() || impl->clipNothing)
         return;
-    cairo_new_path(impl->cr);
+    cairo_new_path(impl->cr.get());
     impl->Ellipse((r.l + r.r + 1) / 2.0, (r.t + r.b + 1) / 2.0, r.Width() / 2.0, r.Height() / 2.0);
     impl->SetSource(high, low, p);
-    cairo_fill(impl->cr);
+    cairo_fill(impl->cr.get());
     impl->Mark(r);
 }
 
@@ -660,7 +635,7 @@ void Painter::StrokeEllipse(const IRect& r, rgb_color high, rgb_color low, const
         FillEllipse(r, high, low, p);
         return;
     }
-    cairo_t* cr = impl->cr;
+    cairo_t* cr = impl->cr.get();
     double cx = (r.l + r.r + 1) / 2.0, cy = (r.t + r.b + 1) / 2.0;
     cairo_new_path(cr);
     impl->Ellipse(cx, cy, r.Width() / 2.0, r.Height() / 2.0);
@@ -677,10 +652,10 @@ void Painter::FillRoundRect(
 {
     if (r.IsEmpty() || impl->clipNothing)
         return;
-    cairo_new_path(impl->cr);
+    cairo_new_path(impl->cr.get());
     impl->RoundRect(r.l, r.t, r.Width(), r.Height(), rx, ry);
     impl->SetSource(high, low, p);
-    cairo_fill(impl->cr);
+    cairo_fill(impl->cr.get());
     impl->Mark(r);
 }
 
@@ -693,7 +668,7 @@ void Painter::StrokeRoundRect(
         FillRect(r, high, low, p);
         return;
     }
-    cairo_t* cr = impl->cr;
+    cairo_t* cr = impl->cr.get();
     cairo_new_path(cr);
     impl->RoundRect(r.l, r.t, r.Width(), r.Height(), rx, ry);
     impl->RoundRect(r.l + 1, r.t + 1, r.Width() - 2, r.Height() - 2, rx - 1, ry - 1);
@@ -709,7 +684,7 @@ void Painter::FillPolygon(
 {
     if (count < 3 || impl->clipNothing)
         return;
-    cairo_t* cr = impl->cr;
+    cairo_t* cr = impl->cr.get();
     cairo_new_path(cr);
     IRect box{int(std::floor(xy[0])), int(std::floor(xy[1])), int(std::floor(xy[0])),
         int(std::floor(xy[1]))};
@@ -759,7 +734,7 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
     const PangoRectangle& ink = shaped.ink;
     if (ink.width <= 0 || ink.height <= 0)
         return shaped.advance;
-    cairo_t* cr = impl->cr;
+    cairo_t* cr = impl->cr.get();
     if (!copy) {
         // Over: the glyphs blend straight into what is there.
         Impl::SetColor(cr, high);
@@ -775,19 +750,19 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
     int mw = ink.width + 2, mh = ink.height + 2;
     int ox = x + ink.x - 1, oy = y + ink.y - 1;
     Impl::Masks& m = impl->MasksOf(mw, mh);
-    cairo_set_source_rgba(m.glyphsCr, 0, 0, 0, 1);
-    cairo_move_to(m.glyphsCr, x - ox, y - oy);
-    shaped.Show(m.glyphsCr);
-    cairo_new_path(m.glyphsCr);
-    cairo_surface_flush(m.glyphs);
+    cairo_set_source_rgba(m.glyphsCr.get(), 0, 0, 0, 1);
+    cairo_move_to(m.glyphsCr.get(), x - ox, y - oy);
+    shaped.Show(m.glyphsCr.get());
+    cairo_new_path(m.glyphsCr.get());
+    cairo_surface_flush(m.glyphs.get());
     if (!impl->withAlpha) {
-        impl->LayCoverage(m.glyphs, {ox, oy, ox + mw - 1, oy + mh - 1}, high, low);
+        impl->LayCoverage(m.glyphs.get(), {ox, oy, ox + mw - 1, oy + mh - 1}, high, low);
     } else {
-        const uint8* src = cairo_image_surface_get_data(m.glyphs);
-        uint8* coverage = cairo_image_surface_get_data(m.coverage);
-        uint8* solid = cairo_image_surface_get_data(m.solid);
-        int ss = cairo_image_surface_get_stride(m.glyphs);
-        int ds = cairo_image_surface_get_stride(m.solid);
+        const uint8* src = cairo_image_surface_get_data(m.glyphs.get());
+        uint8* coverage = cairo_image_surface_get_data(m.coverage.get());
+        uint8* solid = cairo_image_surface_get_data(m.solid.get());
+        int ss = cairo_image_surface_get_stride(m.glyphs.get());
+        int ds = cairo_image_surface_get_stride(m.solid.get());
         for (int j = 0; j < mh; ++j) {
             const uint32_t* row = reinterpret_cast<const uint32_t*>(src + size_t(j) * ss);
             for (int i = 0; i < mw; ++i) {
@@ -796,12 +771,12 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
                 solid[j * ds + i] = a ? 0xff : 0;
             }
         }
-        cairo_surface_mark_dirty(m.coverage);
-        cairo_surface_mark_dirty(m.solid);
+        cairo_surface_mark_dirty(m.coverage.get());
+        cairo_surface_mark_dirty(m.solid.get());
         Impl::SetColor(cr, low);
-        cairo_mask_surface(cr, m.solid, ox, oy);
+        cairo_mask_surface(cr, m.solid.get(), ox, oy);
         Impl::SetColor(cr, high);
-        cairo_mask_surface(cr, m.coverage, ox, oy);
+        cairo_mask_surface(cr, m.coverage.get(), ox, oy);
     }
     impl->TrimMasks();
     impl->Mark({ox, oy, ox + mw - 1, oy + mh - 1});
@@ -812,15 +787,15 @@ void Painter::DrawPainter(const Painter& src, const IRect& s, const IRect& d, bo
 {
     if (s.IsEmpty() || d.IsEmpty() || impl->clipNothing)
         return;
-    cairo_surface_mark_dirty(src.impl->surface); // its bits may have been written directly
-    cairo_t* cr = impl->cr;
+    cairo_surface_mark_dirty(src.impl->surface.get()); // its bits may have been written directly
+    cairo_t* cr = impl->cr.get();
     cairo_save(cr);
     cairo_new_path(cr);
     impl->Rect(d);
     cairo_clip(cr);
     cairo_translate(cr, d.l, d.t);
     cairo_scale(cr, double(d.Width()) / s.Width(), double(d.Height()) / s.Height());
-    cairo_set_source_surface(cr, src.impl->surface, -s.l, -s.t);
+    cairo_set_source_surface(cr, src.impl->surface.get(), -s.l, -s.t);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_set_operator(cr, blend ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
@@ -832,7 +807,7 @@ rgb_color Painter::Pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= Width() || y >= Height())
         return {0, 0, 0, 0};
-    cairo_surface_flush(impl->surface);
+    cairo_surface_flush(impl->surface.get());
     uint32_t v;
     std::memcpy(&v, Bits() + y * BytesPerRow() + x * 4, 4);
     return {uint8((v >> 16) & 0xff), uint8((v >> 8) & 0xff), uint8(v & 0xff),
@@ -841,12 +816,12 @@ rgb_color Painter::Pixel(int x, int y) const
 
 void Painter::Flush() const
 {
-    cairo_surface_flush(impl->surface);
+    cairo_surface_flush(impl->surface.get());
 }
 
 bool Painter::WritePng(const char* path) const
 {
-    return cairo_surface_write_to_png(impl->surface, path) == CAIRO_STATUS_SUCCESS;
+    return cairo_surface_write_to_png(impl->surface.get(), path) == CAIRO_STATUS_SUCCESS;
 }
 
 } // namespace kit

@@ -1,5 +1,7 @@
 #include "server/ShapedPieces.h"
 
+#include "server/CairoHandles.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -110,17 +112,16 @@ bool ShapedPieces::Separable(const char* text, int length, int at)
     if (it != separable.end())
         return it->second;
     // The neighbourhood shaped together against each character alone.
-    PangoGlyphString* together = pango_glyph_string_new();
-    pango_shape_with_flags(from, int(to - from), from, int(to - from), analysis, together, flags);
-    PangoGlyphString* alone = pango_glyph_string_new();
+    const PangoGlyphs together(pango_glyph_string_new());
+    pango_shape_with_flags(
+        from, int(to - from), from, int(to - from), analysis, together.get(), flags);
+    const PangoGlyphs alone(pango_glyph_string_new());
     if (before)
-        AppendGlyphs(alone, Piece(before, int(text + at - before)).glyphs, 0);
-    AppendGlyphs(alone, Piece(text + at, 1).glyphs, 0);
+        AppendGlyphs(alone.get(), Piece(before, int(text + at - before)).glyphs, 0);
+    AppendGlyphs(alone.get(), Piece(text + at, 1).glyphs, 0);
     if (after)
-        AppendGlyphs(alone, Piece(after, int(afterEnd - after)).glyphs, 0);
-    const bool same = SameGlyphs(together, alone);
-    pango_glyph_string_free(together);
-    pango_glyph_string_free(alone);
+        AppendGlyphs(alone.get(), Piece(after, int(afterEnd - after)).glyphs, 0);
+    const bool same = SameGlyphs(together.get(), alone.get());
     separable.emplace(std::move(verdictKey), same);
     return same;
 }
