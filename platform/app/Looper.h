@@ -24,7 +24,20 @@
 //   across dispatches holds a BMessenger instead: IsValid and LockTarget
 //   are safe against a looper that is being deleted at the same moment, and
 //   a looper locked through LockTarget stays alive until it is unlocked.
-// - The display server runs on its own thread and only posts to loopers.
+// - The other threads of the kit, none of which runs a handler's hook:
+//   - the display server's (the X11 backend reads the connection there),
+//     which only posts to loopers;
+//   - the warm-up thread (Server::Warm), which makes the server while the
+//     program builds its views, and ends then;
+//   - the headless server's snapshot thread (KIT_SNAPSHOT), which writes
+//     the screen under the server's own lock;
+//   - each socket listener's accepting thread (localsocket::Listener: the
+//     drop channel, single launch), and a thread per client it serves;
+//     they reach loopers only by posting, or through BMessenger;
+//   - a repeat-timer thread per text view's caret (kit::RepeatTimer),
+//     which posts to its window.
+//   A looper's own timer (SetLoopTimer) runs in the looper's thread,
+//   without its lock.
 #pragma once
 
 #include "app/Handler.h"

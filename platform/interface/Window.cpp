@@ -75,10 +75,10 @@ using kit::Canvas;
 
 BWindow::BWindow(BRect f, const char* t, window_type type, uint32 flags, uint32 workspace)
     : BLooper(t)
-    , title(t ? t : "")
     , type(type)
     , flags(flags)
     , workspace(workspace)
+    , title(t ? t : "")
     , frame(Sane(f))
 {
     // The surface waits for the first show; the display connection starts
@@ -194,39 +194,53 @@ bool BWindow::IsHidden() const
 
 BRect BWindow::Frame() const
 {
+    std::lock_guard lock(surfaceLock);
     return frame;
 }
 BRect BWindow::Bounds() const
 {
-    return BRect(0, 0, frame.Width(), frame.Height());
+    const BRect f = Frame();
+    return BRect(0, 0, f.Width(), f.Height());
+}
+
+void BWindow::SetFrame(BRect f)
+{
+    std::lock_guard lock(surfaceLock);
+    frame = f;
+    canvas->SetScreenOrigin(f.LeftTop());
 }
 
 void BWindow::MoveTo(BPoint where)
 {
-    if (!kit::IsFinite(where) || offscreen)
+    if (!kit::IsFinite(where) || offscreen || !Lock())
         return;
-    std::lock_guard lock(surfaceLock);
-    frame.OffsetTo(where);
-    canvas->SetScreenOrigin(where);
-    if (canvas->ServerId())
-        kit::Server::Get().MoveTo(canvas->ServerId(), kit::Px(where.x), kit::Px(where.y));
+    {
+        std::lock_guard lock(surfaceLock);
+        frame.OffsetTo(where);
+        canvas->SetScreenOrigin(where);
+        if (canvas->ServerId())
+            kit::Server::Get().MoveTo(canvas->ServerId(), kit::Px(where.x), kit::Px(where.y));
+    }
+    Unlock();
 }
 
 void BWindow::MoveBy(float dx, float dy)
 {
-    MoveTo(frame.LeftTop() + BPoint(dx, dy));
+    MoveTo(Frame().LeftTop() + BPoint(dx, dy));
 }
 
 void BWindow::ResizeTo(float width, float height)
 {
-    if (!std::isfinite(width) || !std::isfinite(height) || offscreen)
+    if (!std::isfinite(width) || !std::isfinite(height) || offscreen || !Lock())
         return;
     HandleResize(PixelSpan(0, width), PixelSpan(0, height), false);
+    Unlock();
 }
 
 void BWindow::ResizeBy(float dw, float dh)
 {
-    ResizeTo(frame.Width() + dw, frame.Height() + dh);
+    const BRect f = Frame();
+    ResizeTo(f.Width() + dw, f.Height() + dh);
 }
 
 void BWindow::HandleResize(int w, int h, bool fromUser)
@@ -234,8 +248,7 @@ void BWindow::HandleResize(int w, int h, bool fromUser)
     int oldW = canvas->GetPainter().Width(), oldH = canvas->GetPainter().Height();
     if (w == oldW && h == oldH)
         return;
-    frame.right = frame.left + (w - 1);
-    frame.bottom = frame.top + (h - 1);
+    SetFrame(BRect(frame.left, frame.top, frame.left + (w - 1), frame.top + (h - 1)));
     canvas->Resize(w, h);
     if (!fromUser && canvas->ServerId())
         kit::Server::Get().ResizeTo(canvas->ServerId(), w, h);
@@ -247,10 +260,15 @@ void BWindow::HandleResize(int w, int h, bool fromUser)
 
 void BWindow::SetTitle(const char* t)
 {
-    std::lock_guard lock(surfaceLock);
-    title = t ? t : "";
-    if (canvas->ServerId())
-        kit::Server::Get().SetTitle(canvas->ServerId(), title.c_str());
+    if (!Lock())
+        return;
+    {
+        std::lock_guard lock(surfaceLock);
+        title = t ? t : "";
+        if (canvas->ServerId())
+            kit::Server::Get().SetTitle(canvas->ServerId(), title.c_str());
+    }
+    Unlock();
 }
 
 void BWindow::NoteFront()
@@ -283,7 +301,7 @@ void BWindow::SchedulePulse(
     std::chrono::steady_clock::time_point now, std::chrono::system_clock::time_point wall)
 {
     using namespace std::chrono;
-    const bigtime_t rate = pulseRate;
+    const bigtime_t rate = pulseRate.load();
     if (rate <= 0) {
         SetLoopTimer(steady_clock::time_point::max());
         return;
@@ -296,8 +314,8 @@ void BWindow::SchedulePulse(
 void BWindow::LoopTimer()
 {
     using namespace std::chrono;
-    const bigtime_t rate = pulseRate;
-    if (rate <= 0 || offscreen || quitting)
+    const bigtime_t rate = pulseRate.load();
+    if (rate <= 0 || offscreen || quitting.load())
         return;
     const auto now = steady_clock::now();
     const auto wall = system_clock::now();
@@ -339,8 +357,7 @@ bool BWindow::QuitRequested()
 
 void BWindow::Quit()
 {
-    if (!offscreen && !quitting) {
-        quitting = true;
+    if (!offscreen && !quitting.exchange(true)) {
         if ((flags & B_QUIT_ON_WINDOW_CLOSE) && be_app)
             be_app_messenger.SendMessage(B_QUIT_REQUESTED);
         SetLoopTimer(std::chrono::steady_clock::time_point::max());

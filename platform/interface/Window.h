@@ -2,6 +2,14 @@
 // first Show) and its tree of views. Its frame is the content area in
 // screen coordinates. Views draw into the window's back buffer; after each
 // message the window serves, the changed area goes to the screen.
+//
+// Locking: "the lock" is the window's own (BLooper::Lock), held by its
+// thread during every dispatch and by any thread that touches its views.
+// surfaceLock orders the calls that reach the display's surface. Each
+// field below says which it follows. Show, Hide, MoveTo, ResizeTo and
+// SetTitle take the lock themselves, so they may be called from any
+// thread; Frame, Bounds, IsActive, PulseRate and FrontStamp read from
+// any thread. Locks are taken in that order: the lock, then surfaceLock.
 #pragma once
 
 #include "app/Looper.h"
@@ -82,11 +90,11 @@ public:
     uint32 Flags() const { return flags; }
     uint32 Workspaces() const { return workspace; }
     void Activate(bool active = true);
-    bool IsActive() const { return active; }
+    bool IsActive() const { return active.load(); }
     // Microseconds between B_PULSE messages; 0 = none. Whole seconds come
     // about 15 ms after each second of the wall clock.
     void SetPulseRate(bigtime_t rate);
-    bigtime_t PulseRate() const { return pulseRate; }
+    bigtime_t PulseRate() const { return pulseRate.load(); }
     // An icon from 32-bit pixels 0xAARRGGBB, row by row.
     void SetIcon(const uint32* argb, int32 width, int32 height);
 
@@ -168,38 +176,57 @@ private:
     static constexpr uint32 kMsgUpdate = '_kUP';
     static constexpr uint32 kMsgFlush = '_kFL';
 
-    std::string title;
+    // Arms the loop's timer for the next pulse (or clears it).
+    void SchedulePulse(
+        std::chrono::steady_clock::time_point now, std::chrono::system_clock::time_point wall);
+    void NoteFront();
+    // Sets the frame (with the lock held): under surfaceLock, for readers
+    // in other threads.
+    void SetFrame(BRect f);
+
+    // Fixed once constructed: any thread.
     window_type type;
     uint32 flags;
     uint32 workspace;
-    BRect frame;
-    std::unique_ptr<kit::Canvas> canvas;
-    std::unique_ptr<kit::WindowClient> client;
     bool offscreen = false;
-    int32 showLevel = 0;
-    bool started = false;
-    bool shownOnce = false;
-    // Orders making the surface against moves, titles, icons and quitting
-    // from other threads.
-    std::mutex surfaceLock;
+    std::unique_ptr<kit::WindowClient> client;
+    // Orders the calls that reach the surface (making it, moving, titles,
+    // icons, activation, destroying it) and guards the fields marked so.
+    mutable std::mutex surfaceLock;
+    // Written with the lock held and under surfaceLock; read under either.
+    std::string title;
+    BRect frame;
+    // The canvas object is fixed; what it holds (views, back buffer, the
+    // surface id) follows the lock, and its surface id is set and cleared
+    // under surfaceLock as well.
+    std::unique_ptr<kit::Canvas> canvas;
+    // surfaceLock.
     std::vector<uint32> pendingIcon; // set before the surface existed
     int32 pendingIconWidth = 0;
     int32 pendingIconHeight = 0;
     bool activatePending = false;
-    std::atomic<bigtime_t> frontStamp{0};
-    void NoteFront();
+    // The lock (Show and Hide take it); read by IsHidden from any thread.
+    std::atomic<int32> showLevel{0};
+    bool started = false;
+    bool shownOnce = false;
+    // Written by the window's thread, read from any thread.
+    std::atomic<bool> active{false};
+    std::atomic<bool> quitting{false};
     // Set once the surface first went on screen: presents before that are
     // lost (the X server keeps no pixels for an unmapped window), so the
     // changes wait for the present right after mapping.
     std::atomic<bool> mappedOnce{false};
-    bool active = false;
-    bool quitting = false;
-    // Arms the loop's timer for the next pulse (or clears it).
-    void SchedulePulse(
-        std::chrono::steady_clock::time_point now, std::chrono::system_clock::time_point wall);
-    bigtime_t pulseRate = 0;
+    std::atomic<uint64> dispatched{0};
+    std::atomic<uint64> idleToken{0};
+    // Any thread: SetPulseRate may come from anywhere and the loop's timer
+    // reads them without the lock.
+    std::atomic<bigtime_t> pulseRate{0};
     // Whole-second pulses: the wall-clock time (us) the next one aims at.
     std::atomic<int64> pulseWallTarget{0};
+    std::atomic<bigtime_t> frontStamp{0};
+    std::atomic<bool> updatePosted{false};
+    std::atomic<bool> flushPosted{false};
+    // The lock.
     BView* focus = nullptr;
     BView* mouseView = nullptr;   // last view under the pointer
     BView* captureView = nullptr; // took the press, gets moves and the release
@@ -208,8 +235,4 @@ private:
     std::vector<kit::EventFilter*> filters;
     std::vector<std::unique_ptr<kit::Popup>> popups;
     std::vector<std::unique_ptr<kit::Popup>> closedPopups;
-    std::atomic<bool> updatePosted{false};
-    std::atomic<bool> flushPosted{false};
-    std::atomic<uint64> dispatched{0};
-    std::atomic<uint64> idleToken{0};
 };

@@ -73,8 +73,7 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
     case kit::kMsgSurfaceMoved: {
         BPoint where;
         if (msg->FindPoint("where", &where) == B_OK && where != frame.LeftTop()) {
-            frame.OffsetTo(where);
-            canvas->SetScreenOrigin(where);
+            SetFrame(frame.OffsetToCopy(where));
             FrameMoved(where);
         }
         break;
