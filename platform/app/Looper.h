@@ -34,15 +34,14 @@
 //   - each socket listener's accepting thread (localsocket::Listener: the
 //     drop channel, single launch), and a thread per client it serves;
 //     they reach loopers only by posting, or through BMessenger;
-//   - a repeat-timer thread per text view's caret (kit::RepeatTimer),
-//     which posts to its window.
-//   A looper's own timer (SetLoopTimer) runs in the looper's thread,
-//   without its lock.
+//   A looper's timers (AddLoopTimer: pulses, the caret's blink) fire in the
+//   looper's own thread, without its lock.
 #pragma once
 
 #include "app/Handler.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class BMessage;
@@ -117,18 +116,23 @@ public:
 
     static BLooper* LooperForThread(thread_id thread);
 
+    // Kit-internal: timers served by the loop itself, so that timed work (a
+    // window's pulses, a text field's caret) wakes only the looper's thread
+    // and needs no thread of its own. A timer fires once `when` has passed
+    // and the queue is empty: the loop disarms it and calls fire in its
+    // thread, without the lock (fire may arm it again). Any thread may add,
+    // arm and remove timers; time_point::max() disarms one.
+    using TimerId = uint32;
+    TimerId AddLoopTimer(std::function<void()> fire);
+    void ArmLoopTimer(TimerId timer, std::chrono::steady_clock::time_point when);
+    void RemoveLoopTimer(TimerId timer);
+
 protected:
     // Kit-internal: has the loop dispatch a message of code what, without
     // fields, to the looper itself, allocating nothing (the message is made
     // on the loop's stack). One code waits at a time; B_BUSY while another
     // does. For wake-ups as frequent as drawing calls.
     status_t PostStanding(uint32 what);
-    // A timer served by the loop itself, so that timed work (a window's
-    // pulses) wakes only the looper's thread: once `when` has passed and the
-    // queue is empty, the loop clears the timer and calls LoopTimer() in its
-    // thread, unlocked. time_point::max() clears it. Any thread may set it.
-    void SetLoopTimer(std::chrono::steady_clock::time_point when);
-    virtual void LoopTimer();
 
 private:
     friend class BApplication;

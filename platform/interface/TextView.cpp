@@ -8,6 +8,7 @@
 #include "interface/Window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -52,7 +53,37 @@ BTextView::BTextView(BRect frame, const char* name, BRect rect, uint32 resizingM
 
 BTextView::~BTextView()
 {
-    blink.Stop();
+    ForgetBlinkTimer();
+}
+
+void BTextView::ArmBlink()
+{
+    BWindow* window = Window();
+    if (blinkLooper != window) {
+        ForgetBlinkTimer();
+        blinkLooper = window;
+        BMessenger self(this);
+        blinkTimer = window->AddLoopTimer([self] { self.SendMessage(kBlink); });
+    }
+    blinking = true;
+    blinkLooper->ArmLoopTimer(
+        blinkTimer, std::chrono::steady_clock::now() + std::chrono::microseconds(kBlinkPeriod));
+}
+
+void BTextView::StopBlink()
+{
+    blinking = false;
+    if (blinkLooper)
+        blinkLooper->ArmLoopTimer(blinkTimer, std::chrono::steady_clock::time_point::max());
+}
+
+void BTextView::ForgetBlinkTimer()
+{
+    blinking = false;
+    if (blinkLooper)
+        blinkLooper->RemoveLoopTimer(blinkTimer);
+    blinkLooper = nullptr;
+    blinkTimer = 0;
 }
 
 void BTextView::SetText(const char* text, const text_run_array* runs)
@@ -242,9 +273,9 @@ void BTextView::RestartBlink()
 {
     caretOn = IsFocus() && editable;
     if (caretOn && Window() != nullptr && Window()->IsActive())
-        blink.Start(BMessenger(this), kBlink, kBlinkPeriod);
+        ArmBlink();
     else
-        blink.Stop();
+        StopBlink();
 }
 
 void BTextView::AttachedToWindow()
@@ -255,7 +286,7 @@ void BTextView::AttachedToWindow()
 
 void BTextView::DetachedFromWindow()
 {
-    blink.Stop();
+    ForgetBlinkTimer();
     caretOn = false;
     BView::DetachedFromWindow();
 }
@@ -289,7 +320,7 @@ void BTextView::MessageReceived(BMessage* message)
     }
     // An inactive or unfocused field stops its timer: an idle window sleeps.
     if (!IsFocus() || Window() == nullptr || !Window()->IsActive()) {
-        blink.Stop();
+        StopBlink();
         bool was = caretOn;
         caretOn = IsFocus() && editable;
         if (was != caretOn)
@@ -298,6 +329,8 @@ void BTextView::MessageReceived(BMessage* message)
     }
     caretOn = !caretOn;
     Invalidate();
+    if (blinking)
+        ArmBlink();
 }
 
 uint32 BTextView::CurrentModifiers() const

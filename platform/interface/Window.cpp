@@ -80,6 +80,7 @@ BWindow::BWindow(BRect f, const char* t, window_type type, uint32 flags, uint32 
     , workspace(workspace)
     , title(t ? t : "")
     , frame(Sane(f))
+    , pulseTimer(AddLoopTimer([this] { PulseDue(); }))
 {
     // The surface waits for the first show; the display connection starts
     // now, in the background, while the program builds its views (and
@@ -303,15 +304,15 @@ void BWindow::SchedulePulse(
     using namespace std::chrono;
     const bigtime_t rate = pulseRate.load();
     if (rate <= 0) {
-        SetLoopTimer(steady_clock::time_point::max());
+        ArmLoopTimer(pulseTimer, steady_clock::time_point::max());
         return;
     }
     const kit::PulseTimer::Deadline next = kit::PulseTimer::NextDeadline(rate, now, wall);
     pulseWallTarget = next.wallTarget;
-    SetLoopTimer(next.due);
+    ArmLoopTimer(pulseTimer, next.due);
 }
 
-void BWindow::LoopTimer()
+void BWindow::PulseDue()
 {
     using namespace std::chrono;
     const bigtime_t rate = pulseRate.load();
@@ -326,7 +327,7 @@ void BWindow::LoopTimer()
         // hand, a time sync, a resume) leaves the target a second or more
         // away from it instead: the pulse goes out now, and the next one is
         // phased to the clock as it now reads.
-        SetLoopTimer(now + microseconds(early));
+        ArmLoopTimer(pulseTimer, now + microseconds(early));
         return;
     }
     // Served before the loop waits again: pulses of a slow window never
@@ -360,7 +361,7 @@ void BWindow::Quit()
     if (!offscreen && !quitting.exchange(true)) {
         if ((flags & B_QUIT_ON_WINDOW_CLOSE) && be_app)
             be_app_messenger.SendMessage(B_QUIT_REQUESTED);
-        SetLoopTimer(std::chrono::steady_clock::time_point::max());
+        ArmLoopTimer(pulseTimer, std::chrono::steady_clock::time_point::max());
         for (auto& p : popups)
             p->Hide();
         {

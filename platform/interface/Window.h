@@ -151,11 +151,10 @@ public:
     uint64 DispatchCount() const { return dispatched.load(); }
     uint64 IdleToken() const { return idleToken.load(); }
 
-protected:
-    // Posts the pulse that is due and arms the next one.
-    void LoopTimer() override;
-
 private:
+    // Posts the pulse that is due and arms the next one (the pulse timer's
+    // work, in the window's thread).
+    void PulseDue();
     friend class kit::WindowClient;
     void PresentAll();
     // Makes the window's surface on the display if it has none: on the
@@ -223,6 +222,7 @@ private:
     std::atomic<bigtime_t> pulseRate{0};
     // Whole-second pulses: the wall-clock time (us) the next one aims at.
     std::atomic<int64> pulseWallTarget{0};
+    TimerId pulseTimer = 0; // fixed once constructed
     std::atomic<bigtime_t> frontStamp{0};
     std::atomic<bool> updatePosted{false};
     std::atomic<bool> flushPosted{false};

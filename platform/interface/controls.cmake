@@ -9,7 +9,6 @@ target_sources(kit_interface PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MenuBar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuItem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuTracker.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/RepeatTimer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StringView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextEditor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextView.cpp
