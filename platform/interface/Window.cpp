@@ -5,6 +5,7 @@
 #include "app/Clock.h"
 #include "app/Message.h"
 #include "app/Messenger.h"
+#include "app/ReportOnce.h"
 #include "app/StartTrace.h"
 #include "interface/Bitmap.h"
 #include "interface/Canvas.h"
@@ -112,6 +113,10 @@ bool BWindow::EnsureSurface()
     const int32 id = server.CreateSurface(spec, client.get());
     kit::TracePhase("window-surface-made");
     canvas->SetServerId(id);
+    if (!id)
+        kit::ReportOnce("window-surface",
+            "the display could not make the surface of the window \"" + title
+                + "\"; it is not shown");
     if (id && !pendingIcon.empty())
         server.SetIcon(id, pendingIcon.data(), pendingIconWidth, pendingIconHeight);
     pendingIcon.clear();
