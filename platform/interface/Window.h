@@ -161,6 +161,15 @@ private:
     // first show, so that a window never shown costs the display nothing.
     bool EnsureSurface();
     void HandleResize(int width, int height, bool fromUser);
+    // The parts of DispatchMessage: the window's own and the server's
+    // messages.
+    void MapSurface();
+    void SurfaceMoved(BMessage* msg);
+    void SurfaceActivated(BMessage* msg);
+    void SurfaceExposed(BMessage* msg);
+    void MouseEvent(BMessage* msg);
+    // Draws and presents what a dispatch changed; counts it for idle waits.
+    void AfterDispatch(BMessage* msg, bool counts);
     void RouteMouse(BMessage* msg, kit::Popup* popup);
     void RouteKey(BMessage* msg);
     void RouteWheel(BMessage* msg);

@@ -79,6 +79,11 @@ private:
     // The font's part of a cache key, written into out.
     static void FontKey(std::string& out, const FontSpec& font);
     ShapedText Shape(const FontSpec& font, const char* text, int length);
+    // A plain line's runs shaped piece by piece, each item in its own font.
+    void ShapeRuns(ShapedText& s, const std::vector<LineItem>& items, const char* text, int length);
+    // Anything else (tabs, line breaks, right to left): a Pango layout.
+    void ShapeWithLayout(
+        ShapedText& s, const PangoFontDescription* desc, const char* text, int length);
     GList* Itemize(const PangoFontDescription* desc, const char* text, int length);
     PangoLayout* NewLayout(const PangoFontDescription* desc, const char* text, int length);
     // The items of a plain line as a layout makes them, kept per font and
