@@ -18,8 +18,6 @@ GlyphCache::~GlyphCache()
 
 void GlyphCache::Clear()
 {
-    for (auto& [font, entry] : fonts)
-        g_object_unref(font);
     fonts.clear();
     lastFont = nullptr;
     last = nullptr;
@@ -65,7 +63,8 @@ GlyphCache::Font& GlyphCache::FontOf(PangoFont* font)
             if (cairo_scaled_font_status(entry.hinted.get()) != CAIRO_STATUS_SUCCESS)
                 entry.hinted.reset();
         }
-        it = fonts.emplace(PANGO_FONT(g_object_ref(font)), std::move(entry)).first;
+        entry.reference.reset(PANGO_FONT(g_object_ref(font)));
+        it = fonts.emplace(font, std::move(entry)).first;
     }
     lastFont = font;
     last = &it->second;

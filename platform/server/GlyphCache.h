@@ -49,13 +49,14 @@ private:
     {
         cairo_scaled_font_t* scaled = nullptr; // the font's own, not referenced
         CairoScaledFont hinted;                // null: not drawable here
+        GObjectRef<PangoFont> reference;       // keeps the key's font alive
         std::unordered_map<PangoGlyph, GlyphImage> glyphs;
     };
     Font& FontOf(PangoFont* font);
     static GlyphImage Render(const Font& font, PangoGlyph glyph);
     void Clear();
 
-    std::unordered_map<PangoFont*, Font> fonts; // each font referenced
+    std::unordered_map<PangoFont*, Font> fonts;
     PangoFont* lastFont = nullptr;
     Font* last = nullptr;
     std::size_t bytes = 0;

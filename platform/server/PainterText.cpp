@@ -24,7 +24,7 @@ bool Painter::Impl::PlaceGlyphs(
             if (g.glyph != PANGO_GLYPH_EMPTY) {
                 if (g.attr.is_color)
                     return false;
-                const GlyphImage* image = cache.Find(run.font, g.glyph);
+                const GlyphImage* image = cache.Find(run.font.get(), g.glyph);
                 if (!image)
                     return false;
                 // Glyph origins on whole pixels, as cairo puts them.

@@ -93,22 +93,9 @@ void ShapedText::Show(cairo_t* cr) const
     for (const Run& r : runs) {
         cairo_move_to(cr, x + static_cast<double>(r.x) / PANGO_SCALE,
             y - static_cast<double>(r.y) / PANGO_SCALE);
-        pango_cairo_show_glyph_string(cr, r.font, r.glyphs);
+        pango_cairo_show_glyph_string(cr, r.font.get(), r.glyphs.get());
     }
     cairo_move_to(cr, x, y);
-}
-
-void ShapedText::Release()
-{
-    for (Run& r : runs) {
-        pango_glyph_string_free(r.glyphs);
-        g_object_unref(r.font);
-    }
-    runs.clear();
-    if (layout)
-        g_object_unref(layout);
-    layout = nullptr;
-    line = nullptr;
 }
 
 ShapedText TextEngine::Shape(const FontSpec& font, const char* text, int length)
@@ -159,17 +146,17 @@ void TextEngine::ShapeRuns(
     int x = 0;
     for (const LineItem& item : items) {
         ShapedText::Run r;
-        r.font = PANGO_FONT(g_object_ref(item.analysis.font));
-        r.glyphs = pango_glyph_string_new();
+        r.font.reset(PANGO_FONT(g_object_ref(item.analysis.font)));
+        r.glyphs.reset(pango_glyph_string_new());
         r.x = x;
         r.y = item.y;
         PangoRectangle runInk;
         int runWidth = 0;
-        pieces.Shape(text, length, item.offset, item.length, item.analysis, flags, r.glyphs, runInk,
-            runWidth);
+        pieces.Shape(text, length, item.offset, item.length, item.analysis, flags, r.glyphs.get(),
+            runInk, runWidth);
         UniteInk(ink, runInk, x, -item.y);
         x += runWidth;
-        s.runs.push_back(r);
+        s.runs.push_back(std::move(r));
     }
     pango_extents_to_pixels(&ink, nullptr);
     s.ink = ink;
@@ -179,8 +166,8 @@ void TextEngine::ShapeRuns(
 void TextEngine::ShapeWithLayout(
     ShapedText& s, const PangoFontDescription* desc, const char* text, int length)
 {
-    s.layout = NewLayout(desc, text, length);
-    s.line = pango_layout_get_line_readonly(s.layout, 0);
+    s.layout.reset(NewLayout(desc, text, length));
+    s.line = pango_layout_get_line_readonly(s.layout.get(), 0);
     if (s.line) {
         PangoRectangle logical, exact;
         pango_layout_line_get_pixel_extents(s.line, &s.ink, &logical);
@@ -254,9 +241,7 @@ void TextEngine::AsciiItems::Release()
 
 float TextEngine::Measure(const FontSpec& font, const char* text, int length)
 {
-    ShapedText s = Shape(font, text, length);
-    s.Release();
-    return s.advance;
+    return Shape(font, text, length).advance;
 }
 
 const ShapedText& TextEngine::Shaped(const FontSpec& font, const char* text, int length)
@@ -264,11 +249,8 @@ const ShapedText& TextEngine::Shaped(const FontSpec& font, const char* text, int
     auto it = shaped.find(Key(font, text, length));
     if (it != shaped.end())
         return it->second;
-    if (shaped.size() >= kShapedLimit) {
-        for (auto& [k, s] : shaped)
-            s.Release();
+    if (shaped.size() >= kShapedLimit)
         shaped.clear();
-    }
     return shaped.emplace(key, Shape(font, text, length)).first->second;
 }
 

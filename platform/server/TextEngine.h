@@ -4,6 +4,7 @@
 // lock for all of them.
 #pragma once
 
+#include "server/CairoHandles.h"
 #include "server/GlyphCache.h"
 #include "server/Painter.h"
 #include "server/ShapedPieces.h"
@@ -25,13 +26,13 @@ struct ShapedText
 {
     struct Run
     {
-        PangoFont* font = nullptr;
-        PangoGlyphString* glyphs = nullptr;
+        GObjectRef<PangoFont> font;
+        PangoGlyphs glyphs;
         int x = 0; // from the line's start, in Pango units
         int y = 0; // the run's baseline above the line's, in Pango units
     };
     std::vector<Run> runs;
-    PangoLayout* layout = nullptr;
+    GObjectRef<PangoLayout> layout;
     PangoLayoutLine* line = nullptr; // the layout's line, if it has one
     PangoRectangle ink{};            // in pixels, relative to the baseline's left end
     float advance = 0;               // the logical width
@@ -39,7 +40,6 @@ struct ShapedText
     bool Empty() const { return runs.empty() && !line; }
     // Draws it with the baseline's left end at cr's current point.
     void Show(cairo_t* cr) const;
-    void Release();
 };
 
 // An item of a line: its bytes, how Pango itemized them, and how far a
