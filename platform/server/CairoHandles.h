@@ -17,6 +17,7 @@ template <typename T, auto Release> using Owned = std::unique_ptr<T, Releaser<Re
 using CairoContext = Owned<cairo_t, cairo_destroy>;
 using CairoSurface = Owned<cairo_surface_t, cairo_surface_destroy>;
 using CairoPattern = Owned<cairo_pattern_t, cairo_pattern_destroy>;
+using CairoRegion = Owned<cairo_region_t, cairo_region_destroy>;
 using CairoFontOptions = Owned<cairo_font_options_t, cairo_font_options_destroy>;
 using CairoScaledFont = Owned<cairo_scaled_font_t, cairo_scaled_font_destroy>;
 using PangoDescription = Owned<PangoFontDescription, pango_font_description_free>;
