@@ -34,14 +34,6 @@ PangoLayout* TextEngine::NewLayout(const PangoFontDescription* desc, const char*
     return layout;
 }
 
-void TextEngine::LineItems::Release()
-{
-    for (LineItem& item : items)
-        g_object_unref(item.analysis.font);
-    items.clear();
-    usable = false;
-}
-
 const std::vector<LineItem>* TextEngine::LineItemsOf(
     const FontSpec& font, const PangoFontDescription* desc, const char* text, int length)
 {
@@ -56,11 +48,8 @@ const std::vector<LineItem>* TextEngine::LineItemsOf(
         }
     auto it = lineItems.find(lineItemsKey);
     if (it == lineItems.end()) {
-        if (lineItems.size() >= kLineItemsLimit) {
-            for (auto& [k, l] : lineItems)
-                l.Release();
+        if (lineItems.size() >= kLineItemsLimit)
             lineItems.clear();
-        }
         LineItems l;
         l.usable = true;
         const GObjectRef<PangoLayout> layout(NewLayout(desc, text, length));
@@ -83,7 +72,7 @@ const std::vector<LineItem>* TextEngine::LineItemsOf(
             li.analysis = item->analysis;
             li.analysis.extra_attrs = nullptr; // the layout's, and of no effect here
             li.y = run->y_offset;
-            g_object_ref(li.analysis.font);
+            l.fonts.emplace_back(PANGO_FONT(g_object_ref(li.analysis.font)));
             l.items.push_back(li);
             if (digits)
                 for (int i = 0; i < item->length && l.usable; ++i)
@@ -93,7 +82,7 @@ const std::vector<LineItem>* TextEngine::LineItemsOf(
         }
         l.usable = l.usable && next == length;
         if (!l.usable)
-            l.Release();
+            l = LineItems();
         it = lineItems.emplace(lineItemsKey, std::move(l)).first;
     }
     return it->second.usable ? &it->second.items : nullptr;

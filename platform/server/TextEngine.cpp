@@ -189,11 +189,8 @@ const PangoAnalysis* TextEngine::AsciiAnalysis(
     FontKey(asciiKey, font);
     auto it = asciiItems.find(asciiKey);
     if (it == asciiItems.end()) {
-        if (asciiItems.size() >= 64) {
-            for (auto& [k, a] : asciiItems)
-                a.Release();
+        if (asciiItems.size() >= 64)
             asciiItems.clear();
-        }
         // Every printable ASCII character, with and without the letters:
         // when each comes out as one item in one font, any such text would
         // too, in the same font and with the same analysis (Latin when it
@@ -207,36 +204,27 @@ const PangoAnalysis* TextEngine::AsciiAnalysis(
         AsciiItems a;
         GList* withLetters = Itemize(desc, all.data(), static_cast<int>(all.size()));
         GList* without = Itemize(desc, common.data(), static_cast<int>(common.size()));
-        auto single = [](GList* items, PangoAnalysis* out) {
+        auto single = [](GList* items, PangoAnalysis* out, GObjectRef<PangoFont>& font) {
             if (!items || items->next)
                 return false;
             const PangoAnalysis& an = static_cast<PangoItem*>(items->data)->analysis;
             if (an.level != 0 || an.extra_attrs || !an.font)
                 return false;
             *out = an;
-            g_object_ref(out->font);
+            font.reset(PANGO_FONT(g_object_ref(out->font)));
             return true;
         };
-        a.usable = single(withLetters, &a.latin) && single(without, &a.common);
+        a.usable = single(withLetters, &a.latin, a.latinFont)
+            && single(without, &a.common, a.commonFont);
         if (!a.usable)
-            a.Release();
+            a = AsciiItems();
         g_list_free_full(withLetters, reinterpret_cast<GDestroyNotify>(pango_item_free));
         g_list_free_full(without, reinterpret_cast<GDestroyNotify>(pango_item_free));
-        it = asciiItems.emplace(asciiKey, a).first;
+        it = asciiItems.emplace(asciiKey, std::move(a)).first;
     }
     if (!it->second.usable)
         return nullptr;
     return letters ? &it->second.latin : &it->second.common;
-}
-
-void TextEngine::AsciiItems::Release()
-{
-    for (PangoAnalysis* a : {&latin, &common})
-        if (a->font) {
-            g_object_unref(a->font);
-            a->font = nullptr;
-        }
-    usable = false;
 }
 
 float TextEngine::Measure(const FontSpec& font, const char* text, int length)

@@ -96,8 +96,8 @@ private:
     struct LineItems
     {
         bool usable = false;
-        std::vector<LineItem> items; // each font referenced
-        void Release();
+        std::vector<LineItem> items;
+        std::vector<GObjectRef<PangoFont>> fonts; // the items' fonts, kept
     };
     // The analysis Pango gives printable ASCII text in the font (one for
     // text with a letter, one for text without), or null when such text
@@ -111,7 +111,7 @@ private:
         bool usable = false;
         PangoAnalysis latin{};
         PangoAnalysis common{};
-        void Release();
+        GObjectRef<PangoFont> latinFont, commonFont; // their fonts, kept
     };
 
     std::mutex mutex;
