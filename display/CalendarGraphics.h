@@ -4,9 +4,9 @@
 #pragma once
 
 #include "YYMMDD.h"
-#include "app/SupportDefs.h"
-#include "interface/Rect.h"
 #include "interface/View.h"
+#include "support/Rect.h"
+#include "support/SupportDefs.h"
 
 class BBitmap;
 class CalendarView;

@@ -293,6 +293,7 @@ void CalendarView::Invalidate()
 std::string AboutText()
 {
     std::string text = aboutFirstLine;
+    // A fixed line of the box, not the build's version.
     text += "\nVersion 2.03 for BeOS R4\n\n";
     text += aboutCredits;
     return text;

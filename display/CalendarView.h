@@ -3,10 +3,10 @@
 // host program can rebuild it as a replicant.
 #pragma once
 
-#include "app/SupportDefs.h"
 #include "interface/Font.h"
-#include "interface/GraphicsDefs.h"
 #include "interface/View.h"
+#include "support/GraphicsDefs.h"
+#include "support/SupportDefs.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 // drawn in is passed to each call, and it measures only when dirty.
 #pragma once
 
-#include "interface/GraphicsDefs.h"
-#include "interface/InterfaceDefs.h"
-#include "interface/Point.h"
+#include "support/GraphicsDefs.h"
+#include "support/InterfaceDefs.h"
+#include "support/Point.h"
 
 class BView;
 

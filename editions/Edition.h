@@ -3,7 +3,7 @@
 // declared here, so the shared code never asks which edition it is built as.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <cstddef>
 

@@ -4,7 +4,7 @@
 // here; the menu tables themselves are declared in shell/CalendarWindow.h.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 // The calendar window's title.
 extern const char* const windowTitle;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/Application.h"
-#include "interface/Rect.h"
+#include "support/Rect.h"
 
 #include <atomic>
 

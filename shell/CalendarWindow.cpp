@@ -245,32 +245,90 @@ void CalendarWindow::SetupMenus()
     AddChild(menuBar);
 }
 
+void CalendarWindow::Redraw()
+{
+    calendarView->Invalidate();
+    Show();
+    calendarView->CheckThisYearMonth();
+}
+
+BMenuItem* CalendarWindow::SourceItem(BMessage* message)
+{
+    void* pointer = nullptr;
+    if (message->FindPointer("source", &pointer) != B_OK || pointer == nullptr)
+        return nullptr;
+    BMenuItem* item = static_cast<BMenuItem*>(pointer);
+    BMenuBar* menuBar = static_cast<BMenuBar*>(FindView("menubar"));
+    if (menuBar == nullptr || !HoldsItem(menuBar, item))
+        return nullptr;
+    return item;
+}
+
+void CalendarWindow::ToggleHolidays(BMessage* message)
+{
+    BMenuItem* item = SourceItem(message);
+    if (item == nullptr)
+        return;
+    calendarView->showHolidays = !calendarView->showHolidays;
+    item->SetMarked(calendarView->showHolidays);
+    Hide();
+    Redraw();
+}
+
+void CalendarWindow::ChooseFont(BMessage* message)
+{
+    CalendarView* view = calendarView;
+    BMenuItem* item = SourceItem(message);
+    BMenu* familyMenu = item != nullptr ? item->Menu() : nullptr;
+    BMenu* fontMenu = familyMenu != nullptr ? familyMenu->Supermenu() : nullptr;
+    BMenuItem* familyItem = familyMenu != nullptr ? familyMenu->Superitem() : nullptr;
+    if (fontMenu == nullptr || familyItem == nullptr)
+        return;
+    UnmarkAll(fontMenu);
+    copy_font_name(view->family, familyItem->Label());
+    copy_font_name(view->style, item->Label());
+    BFont font;
+    view->GetFont(&font);
+    font.SetFamilyAndStyle(view->family, view->style);
+    view->SetFont(&font, B_FONT_ALL);
+    view->timerView->SetFont(&font, B_FONT_ALL);
+    if (view->timerView->drawView != nullptr)
+        view->timerView->drawView->SetFont(&font, B_FONT_ALL);
+    item->SetMarked(true);
+    familyItem->SetMarked(true);
+    Hide();
+    Redraw();
+}
+
+void CalendarWindow::ChooseColor(BMessage* message)
+{
+    BMenuItem* item = SourceItem(message);
+    BMenu* menu = item != nullptr ? item->Menu() : nullptr;
+    const int32 index = menu != nullptr ? menu->IndexOf(item) : -1;
+    if (index < 0 || index >= kColorCount)
+        return;
+    calendarView->viewColor = vwColor[index];
+    calendarView->Invalidate();
+    calendarView->CheckThisYearMonth();
+}
+
+void CalendarWindow::ShowHelpFailure(BMessage* message)
+{
+    const char* text = nullptr;
+    if (message->FindString("text", &text) != B_OK || text == nullptr)
+        return;
+    BAlert* alert
+        = new BAlert("Help", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    alert->Go(nullptr);
+}
+
 void CalendarWindow::MessageReceived(BMessage* message)
 {
     CalendarView* view = calendarView;
-    // Invalidate, Show, CheckThisYearMonth: the order every command that
-    // hid the window redraws in.
-    auto redraw = [this, view] {
-        view->Invalidate();
-        Show();
-        view->CheckThisYearMonth();
-    };
-    // The menu item that sent the message, if it is one of this window's.
-    auto sourceItem = [this, message]() -> BMenuItem* {
-        void* pointer = nullptr;
-        if (message->FindPointer("source", &pointer) != B_OK || pointer == nullptr)
-            return nullptr;
-        BMenuItem* item = static_cast<BMenuItem*>(pointer);
-        BMenuBar* menuBar = static_cast<BMenuBar*>(FindView("menubar"));
-        if (menuBar == nullptr || !HoldsItem(menuBar, item))
-            return nullptr;
-        return item;
-    };
-
     if (const int32 newMonth = MonthOfCommand(message->what); newMonth != 0) {
         Hide();
         view->month = newMonth;
-        redraw();
+        Redraw();
         return;
     }
 
@@ -280,74 +338,33 @@ void CalendarWindow::MessageReceived(BMessage* message)
         // Years stay in int32; the last one has no next.
         if (view->year < std::numeric_limits<int32>::max())
             view->year = view->year + 1;
-        redraw();
+        Redraw();
         break;
     case kPrevYearCommand:
         Hide();
         // The date rules start at year 1.
         if (view->year > 1)
             view->year = view->year - 1;
-        redraw();
+        Redraw();
         break;
-    case kHolidaysCommand: {
-        BMenuItem* item = sourceItem();
-        if (item == nullptr)
-            break;
-        view->showHolidays = !view->showHolidays;
-        item->SetMarked(view->showHolidays);
-        Hide();
-        redraw();
+    case kHolidaysCommand:
+        ToggleHolidays(message);
         break;
-    }
-    case kStyleCommand: {
-        BMenuItem* item = sourceItem();
-        BMenu* familyMenu = item != nullptr ? item->Menu() : nullptr;
-        BMenu* fontMenu = familyMenu != nullptr ? familyMenu->Supermenu() : nullptr;
-        BMenuItem* familyItem = familyMenu != nullptr ? familyMenu->Superitem() : nullptr;
-        if (fontMenu == nullptr || familyItem == nullptr)
-            break;
-        UnmarkAll(fontMenu);
-        copy_font_name(view->family, familyItem->Label());
-        copy_font_name(view->style, item->Label());
-        BFont font;
-        view->GetFont(&font);
-        font.SetFamilyAndStyle(view->family, view->style);
-        view->SetFont(&font, B_FONT_ALL);
-        view->timerView->SetFont(&font, B_FONT_ALL);
-        if (view->timerView->drawView != nullptr)
-            view->timerView->drawView->SetFont(&font, B_FONT_ALL);
-        item->SetMarked(true);
-        familyItem->SetMarked(true);
-        Hide();
-        redraw();
+    case kStyleCommand:
+        ChooseFont(message);
         break;
-    }
-    case kColorCommand: {
-        BMenuItem* item = sourceItem();
-        BMenu* menu = item != nullptr ? item->Menu() : nullptr;
-        const int32 index = menu != nullptr ? menu->IndexOf(item) : -1;
-        if (index < 0 || index >= kColorCount)
-            break;
-        view->viewColor = vwColor[index];
-        view->Invalidate();
-        view->CheckThisYearMonth();
+    case kColorCommand:
+        ChooseColor(message);
         break;
-    }
     case kHelpCommand:
         // The launcher runs in the background; when it fails, this window
         // hears why (kHelpFailedCommand).
         OpenHelp(helpCommand, BMessenger(this));
         view->CheckThisYearMonth();
         break;
-    case kHelpFailedCommand: {
-        const char* text = nullptr;
-        if (message->FindString("text", &text) != B_OK || text == nullptr)
-            break;
-        BAlert* alert
-            = new BAlert("Help", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
-        alert->Go(nullptr);
+    case kHelpFailedCommand:
+        ShowHelpFailure(message);
         break;
-    }
     case kCloseCommand:
         Quit();
         break;

@@ -4,12 +4,13 @@
 #pragma once
 
 #include "app/Messenger.h"
-#include "app/SupportDefs.h"
-#include "interface/GraphicsDefs.h"
-#include "interface/Rect.h"
 #include "interface/Window.h"
+#include "support/GraphicsDefs.h"
+#include "support/Rect.h"
+#include "support/SupportDefs.h"
 
 class BMenu;
+class BMenuItem;
 class BMessage;
 class CalendarView;
 
@@ -92,4 +93,16 @@ public:
     CalendarView* calendarView;
     int32 initialMonth;
     int32 initialYear;
+
+private:
+    // The parts of MessageReceived.
+    // Invalidate, Show, CheckThisYearMonth: the order every command that
+    // hid the window redraws in.
+    void Redraw();
+    // The menu item that sent the message, if it is one of this window's.
+    BMenuItem* SourceItem(BMessage* message);
+    void ToggleHolidays(BMessage* message);
+    void ChooseFont(BMessage* message);
+    void ChooseColor(BMessage* message);
+    void ShowHelpFailure(BMessage* message);
 };

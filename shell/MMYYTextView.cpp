@@ -1,7 +1,7 @@
 #include "MMYYTextView.h"
 
 #include "app/KeyInfo.h"
-#include "interface/InterfaceDefs.h"
+#include "support/InterfaceDefs.h"
 
 MMYYTextView::MMYYTextView(
     BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags)

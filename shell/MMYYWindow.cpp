@@ -8,7 +8,7 @@
 
 #include "app/Application.h"
 #include "app/Message.h"
-#include "interface/InterfaceDefs.h"
+#include "support/InterfaceDefs.h"
 
 #include <cstdio>
 #include <cstring>

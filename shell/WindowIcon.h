@@ -2,7 +2,7 @@
 // the 32-bit pixels a window's icon takes.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // year 1 up to the int32 limit.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <string>
 #include <vector>

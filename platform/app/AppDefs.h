@@ -2,7 +2,7 @@
 // the launch flags of an application.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 enum : uint32 {
     B_QUIT_REQUESTED = '_QRQ',

@@ -5,6 +5,7 @@
 #include "app/Message.h"
 #include "app/Roster.h"
 #include "app/SingleLaunch.h"
+#include "support/UniqueFd.h"
 
 #include <atomic>
 #include <climits>
@@ -43,15 +44,14 @@ namespace {
 std::vector<std::string> ProcessArguments()
 {
     std::vector<std::string> args;
-    int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const kit::UniqueFd fd(open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return args;
     std::string text;
     char buffer[4096];
     ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+    while ((n = read(fd.get(), buffer, sizeof buffer)) > 0)
         text.append(buffer, size_t(n));
-    close(fd);
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\0', start);
@@ -175,8 +175,6 @@ thread_id BApplication::Run()
         state->standing = 0;
     }
     QuitOtherLoopers();
-    if (kit::DisplayHooks* hooks = kit::GetDisplayHooks())
-        hooks->ApplicationQuit();
     return me;
 }
 

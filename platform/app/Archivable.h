@@ -7,7 +7,7 @@
 // archive with validate_instantiation() and returns a new object or null.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <string>
 

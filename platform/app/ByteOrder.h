@@ -2,7 +2,7 @@
 // stored messages and of its socket frames, whatever the host's order.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <cstddef>
 #include <string>

@@ -3,7 +3,7 @@
 // processes (a shelf's front stamp) and serve as socket deadlines.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 namespace kit {
 

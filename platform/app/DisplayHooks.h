@@ -1,10 +1,11 @@
-// How the application side reaches the display server without depending on
-// the interface side: the interface side implements DisplayHooks and
-// installs it (SetDisplayHooks) when it starts its server. With no hooks
+// How the application side reaches the display without depending on the
+// layers above it: the server side implements DisplayHooks and installs it
+// (SetDisplayHooks) when it starts its server, and installs the opener when
+// it loads; the interface side installs the front-window hook. With nothing
 // installed the calls go nowhere, so an application runs without windows.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 namespace kit {
 
@@ -15,8 +16,6 @@ public:
     // cursor: B_HAND_CURSOR, B_CURSOR_SYSTEM_DEFAULT (see StandardCursorOf)
     // or the bytes of an application cursor.
     virtual void SetCursor(const void* cursor) = 0;
-    // The application's loop has ended and its windows are gone.
-    virtual void ApplicationQuit() { }
 };
 
 void SetDisplayHooks(DisplayHooks* hooks);

@@ -89,9 +89,9 @@ status_t KitDirectory(
     return B_OK;
 }
 
-int OpenForReading(const std::string& path)
+UniqueFd OpenForReading(const std::string& path)
 {
-    return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    return UniqueFd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
 }
 
 FileIdentity FileIdentity::Of(const struct stat& info)
@@ -103,7 +103,8 @@ FileIdentity FileIdentity::Of(const struct stat& info)
 status_t ReadWholeFile(const std::string& path, size_t max, std::string* bytes)
 {
     bytes->clear();
-    const int fd = OpenForReading(path);
+    const UniqueFd file = OpenForReading(path);
+    const int fd = file.get();
     if (fd < 0) {
         if (errno == ENOENT)
             return B_ENTRY_NOT_FOUND;
@@ -121,10 +122,8 @@ status_t ReadWholeFile(const std::string& path, size_t max, std::string* bytes)
         status = B_PERMISSION_DENIED;
     else if (static_cast<uint64>(info.st_size) > max)
         status = B_BAD_DATA;
-    if (status != B_OK) {
-        close(fd);
+    if (status != B_OK)
         return status;
-    }
     // One byte more than allowed, in case the file grew since fstat.
     std::string text(static_cast<size_t>(info.st_size) + 1, '\0');
     size_t got = 0;
@@ -138,7 +137,6 @@ status_t ReadWholeFile(const std::string& path, size_t max, std::string* bytes)
             break;
         got += static_cast<size_t>(n);
     }
-    close(fd);
     if (status != B_OK)
         return status;
     if (got > max)
@@ -151,8 +149,9 @@ status_t ReadWholeFile(const std::string& path, size_t max, std::string* bytes)
 status_t WriteFileAtomically(const std::string& path, const std::string& bytes, bool sync)
 {
     const std::string temporary = path + ".new-" + std::to_string(getpid());
-    const int fd
-        = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    UniqueFd file(
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    const int fd = file.get();
     if (fd < 0)
         return B_ERROR;
     size_t done = 0;
@@ -165,7 +164,7 @@ status_t WriteFileAtomically(const std::string& path, const std::string& bytes, 
         done += static_cast<size_t>(n);
     }
     const bool written = done == bytes.size() && (!sync || fsync(fd) == 0);
-    if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!file.Close() || !written || rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());
         return B_ERROR;
     }

@@ -8,7 +8,8 @@
 // symbolic link and never waits (a FIFO put in a file's place).
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
+#include "support/UniqueFd.h"
 
 #include <cstddef>
 #include <string>
@@ -41,8 +42,8 @@ status_t KitDirectory(
 status_t ReadWholeFile(const std::string& path, size_t max, std::string* bytes);
 
 // Opens path for reading without following a final symbolic link and
-// without waiting on a FIFO; -1 with errno set on failure.
-int OpenForReading(const std::string& path);
+// without waiting on a FIFO; none with errno set on failure.
+UniqueFd OpenForReading(const std::string& path);
 
 // What tells one file from the one later put in its place.
 struct FileIdentity

@@ -4,7 +4,7 @@
 // (those whose entry points it calls).
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // thread may read it.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 struct key_info
 {

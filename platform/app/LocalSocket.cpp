@@ -69,44 +69,41 @@ bool FillAddress(const std::string& path, sockaddr_un* address)
     return true;
 }
 
-int Listen(const std::string& path)
+UniqueFd Listen(const std::string& path)
 {
     sockaddr_un address;
     if (!FillAddress(path, &address))
-        return -1;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
+        return {};
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd)
+        return {};
     unlink(path.c_str());
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
-        || listen(fd, 16) != 0) {
-        close(fd);
-        return -1;
-    }
+    if (bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+        || listen(fd.get(), 16) != 0)
+        return {};
     chmod(path.c_str(), 0600);
     return fd;
 }
 
-int Connect(const std::string& path, bigtime_t timeout)
+UniqueFd Connect(const std::string& path, bigtime_t timeout)
 {
     sockaddr_un address;
     if (!FillAddress(path, &address))
-        return -1;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+        return {};
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd)
+        return {};
+    if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
         return fd;
     if (errno == EAGAIN || errno == EINPROGRESS) {
         // The listener's backlog is full: wait for room, up to the timeout.
         int error = 0;
         socklen_t length = sizeof(error);
-        if (WaitFor(fd, POLLOUT, MonotonicNow() + timeout) == B_OK
-            && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
+        if (WaitFor(fd.get(), POLLOUT, MonotonicNow() + timeout) == B_OK
+            && getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
             return fd;
     }
-    close(fd);
-    return -1;
+    return {};
 }
 
 int Accept(int listener)
@@ -168,18 +165,19 @@ status_t WriteFully(int fd, const void* buffer, size_t size, bigtime_t deadline)
 
 status_t Listener::Start(const std::string& where, const char* name, ServeFunction serveWith)
 {
-    if (fd >= 0)
+    if (fd)
         return B_ERROR;
-    const int listening = Listen(where);
-    if (listening < 0)
+    UniqueFd listening = Listen(where);
+    if (!listening)
         return B_ERROR;
+    int wake[2];
     if (pipe2(wake, O_CLOEXEC) != 0) {
-        close(listening);
         unlink(where.c_str());
-        wake[0] = wake[1] = -1;
         return B_ERROR;
     }
-    fd = listening;
+    wakeRead.reset(wake[0]);
+    wakeWrite.reset(wake[1]);
+    fd = std::move(listening);
     path = where;
     threadName = name;
     serve = std::move(serveWith);
@@ -189,26 +187,24 @@ status_t Listener::Start(const std::string& where, const char* name, ServeFuncti
 
 void Listener::Stop()
 {
-    if (fd < 0)
+    if (!fd)
         return;
     const char byte = 0;
-    [[maybe_unused]] const ssize_t written = write(wake[1], &byte, 1);
+    [[maybe_unused]] const ssize_t written = write(wakeWrite.get(), &byte, 1);
     if (thread.joinable())
         thread.join();
     {
         // A client waiting for bytes gives up at once.
         std::lock_guard guard(clientsLock);
         for (Client& c : clients)
-            if (c.fd >= 0)
-                shutdown(c.fd, SHUT_RDWR);
+            if (c.fd)
+                shutdown(c.fd.get(), SHUT_RDWR);
     }
     Reap(true);
-    close(fd);
-    close(wake[0]);
-    close(wake[1]);
+    fd.reset();
+    wakeRead.reset();
+    wakeWrite.reset();
     unlink(path.c_str());
-    fd = -1;
-    wake[0] = wake[1] = -1;
     path.clear();
     serve = nullptr;
 }
@@ -230,7 +226,7 @@ void Listener::Loop()
 {
     NameThisThread(threadName.c_str());
     for (;;) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+        pollfd fds[2] = {{fd.get(), POLLIN, 0}, {wakeRead.get(), POLLIN, 0}};
         // While clients are served, look in now and then to free the
         // threads of those that are done.
         if (poll(fds, 2, clients.empty() ? -1 : 500) < 0) {
@@ -243,30 +239,27 @@ void Listener::Loop()
             return;
         if ((fds[0].revents & POLLIN) == 0)
             continue;
-        const int connection = Accept(fd);
-        if (connection < 0)
+        UniqueFd connection(Accept(fd.get()));
+        if (!connection || clients.size() >= kMaxClients)
             continue;
-        if (clients.size() >= kMaxClients) {
-            close(connection);
-            continue;
-        }
+        const int served = connection.get();
         std::unique_lock guard(clientsLock);
         Client& c = clients.emplace_back();
-        c.fd = connection;
+        c.fd = std::move(connection);
         guard.unlock();
         try {
-            c.thread = std::thread([this, &c] {
+            c.thread = std::thread([this, &c, served] {
                 NameThisThread(threadName.c_str());
-                serve(c.fd);
+                serve(served);
                 // Closed at once, so the peer sees the end; under the lock,
                 // so that Stop never cuts a number already reused.
                 std::lock_guard guard(clientsLock);
-                close(c.fd);
-                c.fd = -1;
+                c.fd.reset();
                 c.done.store(true, std::memory_order_release);
             });
         } catch (const std::system_error&) {
-            close(connection); // no thread to be had: refused like one too many
+            // No thread to be had: refused like one too many (closed with
+            // its entry).
             std::lock_guard guard(clientsLock);
             clients.pop_back();
         }

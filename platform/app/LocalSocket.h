@@ -9,7 +9,8 @@
 #pragma once
 
 #include "app/Clock.h" // deadlines are read on its clock
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
+#include "support/UniqueFd.h"
 
 #include <atomic>
 #include <cstddef>
@@ -30,11 +31,11 @@ status_t SocketDirectory(std::string* path);
 // False when path does not fit a socket address.
 bool FillAddress(const std::string& path, sockaddr_un* address);
 // A listening stream socket bound to path (an old file there is replaced),
-// non-blocking, close-on-exec. -1 on failure.
-int Listen(const std::string& path);
-// A connected, non-blocking stream socket, or -1 when nobody listens at
+// non-blocking, close-on-exec. None on failure.
+UniqueFd Listen(const std::string& path);
+// A connected, non-blocking stream socket, or none when nobody listens at
 // path or the connection does not complete within timeout.
-int Connect(const std::string& path, bigtime_t timeout);
+UniqueFd Connect(const std::string& path, bigtime_t timeout);
 // Accepts one waiting connection (non-blocking), or -1.
 int Accept(int listener);
 // True when the process at the other end runs as this process's user.
@@ -67,13 +68,13 @@ public:
     // B_ERROR when that cannot be done; nothing is left behind then.
     status_t Start(const std::string& path, const char* threadName, ServeFunction serve);
     void Stop();
-    bool IsListening() const { return fd >= 0; }
+    bool IsListening() const { return bool(fd); }
     const std::string& Path() const { return path; }
 
 private:
     struct Client
     {
-        int fd; // -1 once closed; under clientsLock
+        UniqueFd fd; // closed once served; under clientsLock
         std::thread thread;
         std::atomic<bool> done{false};
     };
@@ -82,8 +83,8 @@ private:
     // Joins and closes the clients that are done, or all of them.
     void Reap(bool all);
 
-    int fd = -1;
-    int wake[2] = {-1, -1};
+    UniqueFd fd;
+    UniqueFd wakeRead, wakeWrite;
     std::string path;
     std::string threadName;
     ServeFunction serve;

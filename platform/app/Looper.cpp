@@ -141,16 +141,34 @@ void BLooper::ThreadMain(std::shared_ptr<LooperState> s)
     ThreadEnded();
 }
 
-void BLooper::SetLoopTimer(std::chrono::steady_clock::time_point when)
+BLooper::TimerId BLooper::AddLoopTimer(std::function<void()> fire)
+{
+    LooperState& s = *state;
+    auto shared = std::make_shared<std::function<void()>>(std::move(fire));
+    std::lock_guard lock(s.mutex);
+    const TimerId id = s.nextTimerId++;
+    s.timers.push_back({id, std::chrono::steady_clock::time_point::max(), std::move(shared)});
+    return id;
+}
+
+void BLooper::ArmLoopTimer(TimerId timer, std::chrono::steady_clock::time_point when)
 {
     LooperState& s = *state;
     std::lock_guard lock(s.mutex);
-    s.timer = when;
-    s.queueChanged.notify_all();
+    for (LooperState::Timer& t : s.timers)
+        if (t.id == timer) {
+            t.due = when;
+            s.queueChanged.notify_all();
+            return;
+        }
 }
 
-void BLooper::LoopTimer()
-{ }
+void BLooper::RemoveLoopTimer(TimerId timer)
+{
+    LooperState& s = *state;
+    std::lock_guard lock(s.mutex);
+    std::erase_if(s.timers, [timer](const LooperState::Timer& t) { return t.id == timer; });
+}
 
 void BLooper::ServeMessages()
 {
@@ -160,23 +178,27 @@ void BLooper::ServeMessages()
         uint32 standing = 0;
         {
             std::unique_lock lock(s.mutex);
-            bool timerDue = false;
+            std::shared_ptr<std::function<void()>> due;
             auto ready = [&] { return s.quitRequested || !s.queue.empty() || s.standing != 0; };
             while (!ready()) {
                 constexpr auto kNever = std::chrono::steady_clock::time_point::max();
-                if (s.timer == kNever) {
+                LooperState::Timer* next = nullptr;
+                for (LooperState::Timer& t : s.timers)
+                    if (t.due != kNever && (!next || t.due < next->due))
+                        next = &t;
+                if (!next) {
                     s.queueChanged.wait(lock);
-                } else if (std::chrono::steady_clock::now() >= s.timer) {
-                    s.timer = kNever;
-                    timerDue = true;
+                } else if (std::chrono::steady_clock::now() >= next->due) {
+                    next->due = kNever;
+                    due = next->fire;
                     break;
                 } else {
-                    s.queueChanged.wait_until(lock, s.timer);
+                    s.queueChanged.wait_until(lock, next->due);
                 }
             }
-            if (timerDue) {
+            if (due) {
                 lock.unlock();
-                LoopTimer();
+                (*due)();
                 continue;
             }
             if (s.quitRequested)
@@ -255,14 +277,12 @@ status_t BLooper::PostStanding(uint32 what)
 
 status_t BLooper::PostMessage(uint32 what)
 {
-    BMessage message(what);
-    return state->Post(message, nullptr);
+    return state->Post(std::make_unique<BMessage>(what), nullptr);
 }
 
 status_t BLooper::PostMessage(uint32 what, BHandler* handler, BHandler* replyTo)
 {
-    BMessage message(what);
-    return state->Post(message, handler);
+    return state->Post(std::make_unique<BMessage>(what), handler);
 }
 
 status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo)
@@ -270,6 +290,13 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* re
     if (!message)
         return B_BAD_VALUE;
     return state->Post(*message, handler);
+}
+
+status_t BLooper::PostMessage(std::unique_ptr<BMessage> message, BHandler* handler)
+{
+    if (!message)
+        return B_BAD_VALUE;
+    return state->Post(std::move(message), handler);
 }
 
 void BLooper::DispatchMessage(BMessage* message, BHandler* target)

@@ -11,9 +11,9 @@
 //   as often as it locked. Take locks in one order (a dialog before the
 //   window it changes); the kit does not detect deadlocks.
 // - PostMessage may be called from any thread, holding no lock. It queues a
-//   copy; messages to one looper are served in the order posted. Messages
-//   to a handler that has left the looper by the time they are served are
-//   dropped.
+//   copy (or, given a std::unique_ptr, the message itself); messages to one looper are served in
+//   the order posted. Messages to a handler that has left the looper by the time they are served
+//   are dropped.
 // - Quit from the looper's own thread (during a dispatch) ends the loop
 //   after that dispatch; the looper then deletes itself, in its thread.
 //   Quit from another thread asks the loop to end, gives up the caller's
@@ -24,12 +24,24 @@
 //   across dispatches holds a BMessenger instead: IsValid and LockTarget
 //   are safe against a looper that is being deleted at the same moment, and
 //   a looper locked through LockTarget stays alive until it is unlocked.
-// - The display server runs on its own thread and only posts to loopers.
+// - The other threads of the kit, none of which runs a handler's hook:
+//   - the display server's (the X11 backend reads the connection there),
+//     which only posts to loopers;
+//   - the warm-up thread (Server::Warm), which makes the server while the
+//     program builds its views, and ends then;
+//   - the headless server's snapshot thread (KIT_SNAPSHOT), which writes
+//     the screen under the server's own lock;
+//   - each socket listener's accepting thread (localsocket::Listener: the
+//     drop channel, single launch), and a thread per client it serves;
+//     they reach loopers only by posting, or through BMessenger;
+//   A looper's timers (AddLoopTimer: pulses, the caret's blink) fire in the
+//   looper's own thread, without its lock.
 #pragma once
 
 #include "app/Handler.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class BMessage;
@@ -69,6 +81,8 @@ public:
     status_t PostMessage(uint32 what, BHandler* handler, BHandler* replyTo = nullptr);
     status_t PostMessage(
         BMessage* message, BHandler* handler = nullptr, BHandler* replyTo = nullptr);
+    // Queues the message itself rather than a copy (the kit's events).
+    status_t PostMessage(std::unique_ptr<BMessage> message, BHandler* handler = nullptr);
 
     // B_QUIT_REQUESTED asks QuitRequested() and quits on true; every other
     // message goes to target->MessageReceived().
@@ -102,18 +116,23 @@ public:
 
     static BLooper* LooperForThread(thread_id thread);
 
+    // Kit-internal: timers served by the loop itself, so that timed work (a
+    // window's pulses, a text field's caret) wakes only the looper's thread
+    // and needs no thread of its own. A timer fires once `when` has passed
+    // and the queue is empty: the loop disarms it and calls fire in its
+    // thread, without the lock (fire may arm it again). Any thread may add,
+    // arm and remove timers; time_point::max() disarms one.
+    using TimerId = uint32;
+    TimerId AddLoopTimer(std::function<void()> fire);
+    void ArmLoopTimer(TimerId timer, std::chrono::steady_clock::time_point when);
+    void RemoveLoopTimer(TimerId timer);
+
 protected:
     // Kit-internal: has the loop dispatch a message of code what, without
     // fields, to the looper itself, allocating nothing (the message is made
     // on the loop's stack). One code waits at a time; B_BUSY while another
     // does. For wake-ups as frequent as drawing calls.
     status_t PostStanding(uint32 what);
-    // A timer served by the loop itself, so that timed work (a window's
-    // pulses) wakes only the looper's thread: once `when` has passed and the
-    // queue is empty, the loop clears the timer and calls LoopTimer() in its
-    // thread, unlocked. time_point::max() clears it. Any thread may set it.
-    void SetLoopTimer(std::chrono::steady_clock::time_point when);
-    virtual void LoopTimer();
 
 private:
     friend class BApplication;

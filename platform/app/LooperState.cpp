@@ -130,7 +130,12 @@ void HandlerList::Compact()
 
 status_t LooperState::Post(const BMessage& message, BHandler* handler)
 {
-    QueuedMessage entry{std::make_unique<BMessage>(message), handler, handler == nullptr};
+    return Post(std::make_unique<BMessage>(message), handler);
+}
+
+status_t LooperState::Post(std::unique_ptr<BMessage> message, BHandler* handler)
+{
+    QueuedMessage entry{std::move(message), handler, handler == nullptr};
     std::lock_guard lock(mutex);
     if (dead || closed)
         return B_BAD_PORT_ID;

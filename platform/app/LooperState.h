@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -70,8 +71,9 @@ public:
     void ReleaseAll();
     bool IsDead();
 
-    // Queues a copy of message.
+    // Queues a copy of message, or the message itself.
     status_t Post(const BMessage& message, BHandler* handler);
+    status_t Post(std::unique_ptr<BMessage> message, BHandler* handler);
     // Asks the loop to dispatch a message of code what, without fields, to
     // the looper, allocating nothing: for wake-ups that come with every
     // drawing call. One such code waits at a time: B_BUSY while another does.
@@ -91,8 +93,15 @@ public:
     std::condition_variable idle;
     std::deque<QueuedMessage> queue;
     uint32 standing = 0; // the code PostStanding left, 0 for none
-    // The loop's timer (BLooper::SetLoopTimer); max() when none.
-    std::chrono::steady_clock::time_point timer = std::chrono::steady_clock::time_point::max();
+    // The loop's timers (BLooper::AddLoopTimer); due is max() while disarmed.
+    struct Timer
+    {
+        uint32 id;
+        std::chrono::steady_clock::time_point due;
+        std::shared_ptr<std::function<void()>> fire;
+    };
+    std::vector<Timer> timers;
+    uint32 nextTimerId = 1;
     bool quitRequested = false;
     bool closed = false; // posting refused
     bool dispatching = false;

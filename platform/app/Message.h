@@ -37,9 +37,9 @@
 // followed.
 #pragma once
 
-#include "app/SupportDefs.h"
-#include "interface/Point.h"
-#include "interface/Rect.h"
+#include "support/Point.h"
+#include "support/Rect.h"
+#include "support/SupportDefs.h"
 
 #include <string>
 #include <vector>
@@ -202,6 +202,12 @@ private:
     status_t ReplaceValue(const char* name, type_code type, int32 index, std::string&& bytes);
     status_t GetValue(
         const char* name, type_code type, int32 index, const std::string** bytes) const;
+    // The typed calls, written once for the codecs of MessageValues.cpp.
+    template <typename Codec> status_t AddTyped(const char* name, typename Codec::In value);
+    template <typename Codec>
+    status_t ReplaceTyped(const char* name, int32 index, typename Codec::In value);
+    template <typename Codec, typename Out>
+    status_t FindTyped(const char* name, int32 index, Out* value) const;
     void Print(int indent) const;
 
     std::vector<Field> fields;

@@ -1,378 +1,195 @@
-// The typed Add, Find, Replace and Has calls of BMessage.
+// The typed Add, Find, Replace and Has calls of BMessage: one codec per
+// value type says how its values are kept as bytes, and each call is
+// written once for all of them.
 #include "app/Message.h"
 
 #include "app/MessageBytes.h"
 #include "app/MessageCodec.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
 using kit::MessageCodec;
 
-template <typename T> std::string Bytes(const T& value)
-{
-    return kit::ValueBytes(value);
-}
-
-template <typename T> T FromBytes(const std::string& bytes)
-{
-    return kit::ValueFromBytes<T>(bytes);
-}
-
-std::string PointerBytes(const void* value)
-{
-    return Bytes(uint64(reinterpret_cast<uintptr_t>(value)));
-}
-
 // Levels a message value may hold below the message that keeps it.
 constexpr int kNestedDepthLeft = kit::kMaxMessageDepth - 1;
 
-status_t MessageBytes(const BMessage* value, std::string* bytes)
+// A value kept as its own bytes.
+template <typename T, type_code Code> struct PlainValue
 {
-    if (!value || value->Flatten(bytes) != B_OK)
-        return B_BAD_VALUE;
-    int depth = 0;
-    if (MessageCodec::Read(bytes->data(), bytes->size(), nullptr, &depth) != B_OK
-        || depth > kNestedDepthLeft)
-        return B_BAD_VALUE;
-    return B_OK;
-}
+    using In = T;
+    static constexpr type_code kType = Code;
+    static status_t Encode(T value, std::string* bytes)
+    {
+        *bytes = kit::ValueBytes(value);
+        return B_OK;
+    }
+    static status_t Decode(const std::string& bytes, T* value)
+    {
+        *value = kit::ValueFromBytes<T>(bytes);
+        return B_OK;
+    }
+};
+
+using Int8Value = PlainValue<int8, B_INT8_TYPE>;
+using Int16Value = PlainValue<int16, B_INT16_TYPE>;
+using Int32Value = PlainValue<int32, B_INT32_TYPE>;
+using Int64Value = PlainValue<int64, B_INT64_TYPE>;
+using FloatValue = PlainValue<float, B_FLOAT_TYPE>;
+using DoubleValue = PlainValue<double, B_DOUBLE_TYPE>;
+using PointValue = PlainValue<BPoint, B_POINT_TYPE>;
+using RectValue = PlainValue<BRect, B_RECT_TYPE>;
+
+// One byte, and any byte but zero reads as true.
+struct BoolValue
+{
+    using In = bool;
+    static constexpr type_code kType = B_BOOL_TYPE;
+    static status_t Encode(bool value, std::string* bytes)
+    {
+        *bytes = std::string(1, value ? '\1' : '\0');
+        return B_OK;
+    }
+    static status_t Decode(const std::string& bytes, bool* value)
+    {
+        *value = bytes[0] != 0;
+        return B_OK;
+    }
+};
+
+// The text without its zero; found as the kept text itself or a copy.
+struct StringValue
+{
+    using In = const char*;
+    static constexpr type_code kType = B_STRING_TYPE;
+    static status_t Encode(const char* value, std::string* bytes)
+    {
+        if (!value)
+            return B_BAD_VALUE;
+        *bytes = value;
+        return B_OK;
+    }
+    static status_t Decode(const std::string& bytes, const char** value)
+    {
+        *value = bytes.c_str();
+        return B_OK;
+    }
+    static status_t Decode(const std::string& bytes, std::string* value)
+    {
+        *value = bytes;
+        return B_OK;
+    }
+};
+
+// The address as 64 bits: meaningful only in the process that added it.
+struct PointerValue
+{
+    using In = const void*;
+    static constexpr type_code kType = B_POINTER_TYPE;
+    static status_t Encode(const void* value, std::string* bytes)
+    {
+        *bytes = kit::ValueBytes(uint64(reinterpret_cast<uintptr_t>(value)));
+        return B_OK;
+    }
+    static status_t Decode(const std::string& bytes, void** value)
+    {
+        *value = reinterpret_cast<void*>(uintptr_t(kit::ValueFromBytes<uint64>(bytes)));
+        return B_OK;
+    }
+};
+
+// The message's stored form, refused when it would nest too deep.
+struct MessageValue
+{
+    using In = const BMessage*;
+    static constexpr type_code kType = B_MESSAGE_TYPE;
+    static status_t Encode(const BMessage* value, std::string* bytes)
+    {
+        if (!value || value->Flatten(bytes) != B_OK)
+            return B_BAD_VALUE;
+        int depth = 0;
+        if (MessageCodec::Read(bytes->data(), bytes->size(), nullptr, &depth) != B_OK
+            || depth > kNestedDepthLeft)
+            return B_BAD_VALUE;
+        return B_OK;
+    }
+    static status_t Decode(const std::string& bytes, BMessage* value)
+    {
+        return value->Unflatten(bytes.data(), ssize_t(bytes.size()));
+    }
+};
 
 } // namespace
 
-status_t BMessage::AddInt8(const char* name, int8 value)
+template <typename Codec> status_t BMessage::AddTyped(const char* name, typename Codec::In value)
 {
-    return AddValue(name, B_INT8_TYPE, Bytes(value));
+    std::string bytes;
+    status_t status = Codec::Encode(value, &bytes);
+    return status == B_OK ? AddValue(name, Codec::kType, std::move(bytes)) : status;
 }
 
-status_t BMessage::FindInt8(const char* name, int8* value) const
+template <typename Codec>
+status_t BMessage::ReplaceTyped(const char* name, int32 index, typename Codec::In value)
 {
-    return FindInt8(name, 0, value);
+    std::string bytes;
+    status_t status = Codec::Encode(value, &bytes);
+    return status == B_OK ? ReplaceValue(name, Codec::kType, index, std::move(bytes)) : status;
 }
 
-status_t BMessage::FindInt8(const char* name, int32 index, int8* value) const
+template <typename Codec, typename Out>
+status_t BMessage::FindTyped(const char* name, int32 index, Out* value) const
 {
     const std::string* bytes;
-    status_t status = value ? GetValue(name, B_INT8_TYPE, index, &bytes) : B_BAD_VALUE;
-    if (status == B_OK)
-        *value = FromBytes<int8>(*bytes);
-    return status;
+    status_t status = value ? GetValue(name, Codec::kType, index, &bytes) : B_BAD_VALUE;
+    return status == B_OK ? Codec::Decode(*bytes, value) : status;
 }
 
-status_t BMessage::ReplaceInt8(const char* name, int8 value)
-{
-    return ReplaceValue(name, B_INT8_TYPE, 0, Bytes(value));
-}
+// The six calls of one value type, each handing over to the templates.
+#define KIT_MESSAGE_ACCESSORS(Name, Codec, Out)                                                    \
+    status_t BMessage::Add##Name(const char* name, Codec::In value)                                \
+    {                                                                                              \
+        return AddTyped<Codec>(name, value);                                                       \
+    }                                                                                              \
+    status_t BMessage::Find##Name(const char* name, Out* value) const                              \
+    {                                                                                              \
+        return FindTyped<Codec>(name, 0, value);                                                   \
+    }                                                                                              \
+    status_t BMessage::Find##Name(const char* name, int32 index, Out* value) const                 \
+    {                                                                                              \
+        return FindTyped<Codec>(name, index, value);                                               \
+    }                                                                                              \
+    status_t BMessage::Replace##Name(const char* name, Codec::In value)                            \
+    {                                                                                              \
+        return ReplaceTyped<Codec>(name, 0, value);                                                \
+    }                                                                                              \
+    status_t BMessage::Replace##Name(const char* name, int32 index, Codec::In value)               \
+    {                                                                                              \
+        return ReplaceTyped<Codec>(name, index, value);                                            \
+    }                                                                                              \
+    bool BMessage::Has##Name(const char* name, int32 index) const                                  \
+    {                                                                                              \
+        return HasData(name, Codec::kType, index);                                                 \
+    }
 
-status_t BMessage::ReplaceInt8(const char* name, int32 index, int8 value)
-{
-    return ReplaceValue(name, B_INT8_TYPE, index, Bytes(value));
-}
+KIT_MESSAGE_ACCESSORS(Int8, Int8Value, int8)
+KIT_MESSAGE_ACCESSORS(Int16, Int16Value, int16)
+KIT_MESSAGE_ACCESSORS(Int32, Int32Value, int32)
+KIT_MESSAGE_ACCESSORS(Int64, Int64Value, int64)
+KIT_MESSAGE_ACCESSORS(Bool, BoolValue, bool)
+KIT_MESSAGE_ACCESSORS(Float, FloatValue, float)
+KIT_MESSAGE_ACCESSORS(Double, DoubleValue, double)
+KIT_MESSAGE_ACCESSORS(Point, PointValue, BPoint)
+KIT_MESSAGE_ACCESSORS(Rect, RectValue, BRect)
+KIT_MESSAGE_ACCESSORS(String, StringValue, const char*)
+KIT_MESSAGE_ACCESSORS(Pointer, PointerValue, void*)
+KIT_MESSAGE_ACCESSORS(Message, MessageValue, BMessage)
 
-bool BMessage::HasInt8(const char* name, int32 index) const
-{
-    return HasData(name, B_INT8_TYPE, index);
-}
-
-status_t BMessage::AddInt16(const char* name, int16 value)
-{
-    return AddValue(name, B_INT16_TYPE, Bytes(value));
-}
-
-status_t BMessage::FindInt16(const char* name, int16* value) const
-{
-    return FindInt16(name, 0, value);
-}
-
-status_t BMessage::FindInt16(const char* name, int32 index, int16* value) const
-{
-    const std::string* bytes;
-    status_t status = value ? GetValue(name, B_INT16_TYPE, index, &bytes) : B_BAD_VALUE;
-    if (status == B_OK)
-        *value = FromBytes<int16>(*bytes);
-    return status;
-}
-
-status_t BMessage::ReplaceInt16(const char* name, int16 value)
-{
-    return ReplaceValue(name, B_INT16_TYPE, 0, Bytes(value));
-}
-
-status_t BMessage::ReplaceInt16(const char* name, int32 index, int16 value)
-{
-    return ReplaceValue(name, B_INT16_TYPE, index, Bytes(value));
-}
-
-bool BMessage::HasInt16(const char* name, int32 index) const
-{
-    return HasData(name, B_INT16_TYPE, index);
-}
-
-status_t BMessage::AddInt32(const char* name, int32 value)
-{
-    return AddValue(name, B_INT32_TYPE, Bytes(value));
-}
-
-status_t BMessage::FindInt32(const char* name, int32* value) const
-{
-    return FindInt32(name, 0, value);
-}
-
-status_t BMessage::FindInt32(const char* name, int32 index, int32* value) const
-{
-    const std::string* bytes;
-    status_t status = value ? GetValue(name, B_INT32_TYPE, index, &bytes) : B_BAD_VALUE;
-    if (status == B_OK)
-        *value = FromBytes<int32>(*bytes);
-    return status;
-}
-
-status_t BMessage::ReplaceInt32(const char* name, int32 value)
-{
-    return ReplaceValue(name, B_INT32_TYPE, 0, Bytes(value));
-}
-
-status_t BMessage::ReplaceInt32(const char* name, int32 index, int32 value)
-{
-    return ReplaceValue(name, B_INT32_TYPE, index, Bytes(value));
-}
-
-bool BMessage::HasInt32(const char* name, int32 index) const
-{
-    return HasData(name, B_INT32_TYPE, index);
-}
-
-status_t BMessage::AddInt64(const char* name, int64 value)
-{
-    return AddValue(name, B_INT64_TYPE, Bytes(value));
-}
-
-status_t BMessage::FindInt64(const char* name, int64* value) const
-{
-    return FindInt64(name, 0, value);
-}
-
-status_t BMessage::FindInt64(const char* name, int32 index, int64* value) const
-{
-    const std::string* bytes;
-    status_t status = value ? GetValue(name, B_INT64_TYPE, index, &bytes) : B_BAD_VALUE;
-    if (status == B_OK)
-        *value = FromBytes<int64>(*bytes);
-    return status;
-}
-
-status_t BMessage::ReplaceInt64(const char* name, int64 value)
-{
-    return ReplaceValue(name, B_INT64_TYPE, 0, Bytes(value));
-}
-
-status_t BMessage::ReplaceInt64(const char* name, int32 index, int64 value)
-{
-    return ReplaceValue(name, B_INT64_TYPE, index, Bytes(value));
-}
-
-bool BMessage::HasInt64(const char* name, int32 index) const
-{
-    return HasData(name, B_INT64_TYPE, index);
-}
-
-status_t BMessage::AddFloat(const char* name, float value)
-{
-    return AddValue(name, B_FLOAT_TYPE, Bytes(value));
-}
-
-status_t BMessage::FindFloat(const char* name, float* value) const
-{
-    return FindFloat(name, 0, value);
-}
-
-status_t BMessage::FindFloat(const char* name, int32 index, float* value) const
-{
-    const std::string* bytes;
-    status_t status = value ? GetValue(name, B_FLOAT_TYPE, index, &bytes) : B_BAD_VALUE;
-    if (status == B_OK)
-        *value = FromBytes<float>(*bytes);
-    return status;
-}
-
-status_t BMessage::ReplaceFloat(const char* name, float value)
-{
-    return ReplaceValue(name, B_FLOAT_TYPE, 0, Bytes(value));
-}
-
-status_t BMessage::ReplaceFloat(const char* name, int32 index, float value)
-{
-    return ReplaceValue(name, B_FLOAT_TYPE, index, Bytes(value));
-}
-
-bool BMessage::HasFloat(const char* name, int32 index) const
-{
-    return HasData(name, B_FLOAT_TYPE, index);
-}
-
-status_t BMessage::AddDouble(const char* name, double value)
-{
-    return AddValue(name, B_DOUBLE_TYPE, Bytes(value));
-}
-
-status_t BMessage::FindDouble(const char* name, double* value) const
-{
-    return FindDouble(name, 0, value);
-}
-
-status_t BMessage::FindDouble(const char* name, int32 index, double* value) const
-{
-    const std::string* bytes;
-    status_t status = value ? GetValue(name, B_DOUBLE_TYPE, index, &bytes) : B_BAD_VALUE;
-    if (status == B_OK)
-        *value = FromBytes<double>(*bytes);
-    return status;
-}
-
-status_t BMessage::ReplaceDouble(const char* name, double value)
-{
-    return ReplaceValue(name, B_DOUBLE_TYPE, 0, Bytes(value));
-}
-
-status_t BMessage::ReplaceDouble(const char* name, int32 index, double value)
-{
-    return ReplaceValue(name, B_DOUBLE_TYPE, index, Bytes(value));
-}
-
-bool BMessage::HasDouble(const char* name, int32 index) const
-{
-    return HasData(name, B_DOUBLE_TYPE, index);
-}
-
-status_t BMessage::AddPoint(const char* name, BPoint value)
-{
-    return AddValue(name, B_POINT_TYPE, Bytes(value));
-}
-
-status_t BMessage::FindPoint(const char* name, BPoint* value) const
-{
-    return FindPoint(name, 0, value);
-}
-
-status_t BMessage::FindPoint(const char* name, int32 index, BPoint* value) const
-{
-    const std::string* bytes;
-    status_t status = value ? GetValue(name, B_POINT_TYPE, index, &bytes) : B_BAD_VALUE;
-    if (status == B_OK)
-        *value = FromBytes<BPoint>(*bytes);
-    return status;
-}
-
-status_t BMessage::ReplacePoint(const char* name, BPoint value)
-{
-    return ReplaceValue(name, B_POINT_TYPE, 0, Bytes(value));
-}
-
-status_t BMessage::ReplacePoint(const char* name, int32 index, BPoint value)
-{
-    return ReplaceValue(name, B_POINT_TYPE, index, Bytes(value));
-}
-
-bool BMessage::HasPoint(const char* name, int32 index) const
-{
-    return HasData(name, B_POINT_TYPE, index);
-}
-
-status_t BMessage::AddRect(const char* name, BRect value)
-{
-    return AddValue(name, B_RECT_TYPE, Bytes(value));
-}
-
-status_t BMessage::FindRect(const char* name, BRect* value) const
-{
-    return FindRect(name, 0, value);
-}
-
-status_t BMessage::FindRect(const char* name, int32 index, BRect* value) const
-{
-    const std::string* bytes;
-    status_t status = value ? GetValue(name, B_RECT_TYPE, index, &bytes) : B_BAD_VALUE;
-    if (status == B_OK)
-        *value = FromBytes<BRect>(*bytes);
-    return status;
-}
-
-status_t BMessage::ReplaceRect(const char* name, BRect value)
-{
-    return ReplaceValue(name, B_RECT_TYPE, 0, Bytes(value));
-}
-
-status_t BMessage::ReplaceRect(const char* name, int32 index, BRect value)
-{
-    return ReplaceValue(name, B_RECT_TYPE, index, Bytes(value));
-}
-
-bool BMessage::HasRect(const char* name, int32 index) const
-{
-    return HasData(name, B_RECT_TYPE, index);
-}
-
-status_t BMessage::AddBool(const char* name, bool value)
-{
-    return AddValue(name, B_BOOL_TYPE, std::string(1, value ? '\1' : '\0'));
-}
-
-status_t BMessage::FindBool(const char* name, bool* value) const
-{
-    return FindBool(name, 0, value);
-}
-
-status_t BMessage::FindBool(const char* name, int32 index, bool* value) const
-{
-    const std::string* bytes;
-    status_t status = value ? GetValue(name, B_BOOL_TYPE, index, &bytes) : B_BAD_VALUE;
-    if (status == B_OK)
-        *value = (*bytes)[0] != 0;
-    return status;
-}
-
-status_t BMessage::ReplaceBool(const char* name, bool value)
-{
-    return ReplaceBool(name, 0, value);
-}
-
-status_t BMessage::ReplaceBool(const char* name, int32 index, bool value)
-{
-    return ReplaceValue(name, B_BOOL_TYPE, index, std::string(1, value ? '\1' : '\0'));
-}
-
-bool BMessage::HasBool(const char* name, int32 index) const
-{
-    return HasData(name, B_BOOL_TYPE, index);
-}
-
-status_t BMessage::AddString(const char* name, const char* value)
-{
-    if (!value)
-        return B_BAD_VALUE;
-    return AddValue(name, B_STRING_TYPE, std::string(value));
-}
+#undef KIT_MESSAGE_ACCESSORS
 
 status_t BMessage::AddString(const char* name, const std::string& value)
 {
     return AddString(name, value.c_str());
-}
-
-status_t BMessage::FindString(const char* name, const char** value) const
-{
-    return FindString(name, 0, value);
-}
-
-status_t BMessage::FindString(const char* name, int32 index, const char** value) const
-{
-    const std::string* bytes;
-    status_t status = value ? GetValue(name, B_STRING_TYPE, index, &bytes) : B_BAD_VALUE;
-    if (status == B_OK)
-        *value = bytes->c_str();
-    return status;
 }
 
 status_t BMessage::FindString(const char* name, std::string* value) const
@@ -382,100 +199,7 @@ status_t BMessage::FindString(const char* name, std::string* value) const
 
 status_t BMessage::FindString(const char* name, int32 index, std::string* value) const
 {
-    const std::string* bytes;
-    status_t status = value ? GetValue(name, B_STRING_TYPE, index, &bytes) : B_BAD_VALUE;
-    if (status == B_OK)
-        *value = *bytes;
-    return status;
-}
-
-status_t BMessage::ReplaceString(const char* name, const char* value)
-{
-    return ReplaceString(name, 0, value);
-}
-
-status_t BMessage::ReplaceString(const char* name, int32 index, const char* value)
-{
-    if (!value)
-        return B_BAD_VALUE;
-    return ReplaceValue(name, B_STRING_TYPE, index, std::string(value));
-}
-
-bool BMessage::HasString(const char* name, int32 index) const
-{
-    return HasData(name, B_STRING_TYPE, index);
-}
-
-status_t BMessage::AddPointer(const char* name, const void* value)
-{
-    return AddValue(name, B_POINTER_TYPE, PointerBytes(value));
-}
-
-status_t BMessage::FindPointer(const char* name, void** value) const
-{
-    return FindPointer(name, 0, value);
-}
-
-status_t BMessage::FindPointer(const char* name, int32 index, void** value) const
-{
-    const std::string* bytes;
-    status_t status = value ? GetValue(name, B_POINTER_TYPE, index, &bytes) : B_BAD_VALUE;
-    if (status == B_OK)
-        *value = reinterpret_cast<void*>(uintptr_t(FromBytes<uint64>(*bytes)));
-    return status;
-}
-
-status_t BMessage::ReplacePointer(const char* name, const void* value)
-{
-    return ReplacePointer(name, 0, value);
-}
-
-status_t BMessage::ReplacePointer(const char* name, int32 index, const void* value)
-{
-    return ReplaceValue(name, B_POINTER_TYPE, index, PointerBytes(value));
-}
-
-bool BMessage::HasPointer(const char* name, int32 index) const
-{
-    return HasData(name, B_POINTER_TYPE, index);
-}
-
-status_t BMessage::AddMessage(const char* name, const BMessage* value)
-{
-    std::string bytes;
-    status_t status = MessageBytes(value, &bytes);
-    return status == B_OK ? AddValue(name, B_MESSAGE_TYPE, std::move(bytes)) : status;
-}
-
-status_t BMessage::FindMessage(const char* name, BMessage* value) const
-{
-    return FindMessage(name, 0, value);
-}
-
-status_t BMessage::FindMessage(const char* name, int32 index, BMessage* value) const
-{
-    const std::string* bytes;
-    status_t status = value ? GetValue(name, B_MESSAGE_TYPE, index, &bytes) : B_BAD_VALUE;
-    if (status == B_OK)
-        status = value->Unflatten(bytes->data(), ssize_t(bytes->size()));
-    return status;
-}
-
-status_t BMessage::ReplaceMessage(const char* name, const BMessage* value)
-{
-    return ReplaceMessage(name, 0, value);
-}
-
-status_t BMessage::ReplaceMessage(const char* name, int32 index, const BMessage* value)
-{
-    std::string bytes;
-    status_t status = MessageBytes(value, &bytes);
-    return status == B_OK ? ReplaceValue(name, B_MESSAGE_TYPE, index, std::move(bytes)) : status;
-}
-
-bool BMessage::HasMessage(const char* name, int32 index) const
-{
-    return HasData(name, B_MESSAGE_TYPE, index);
+    return FindTyped<StringValue>(name, index, value);
 }
 
 status_t BMessage::AddData(const char* name, type_code type, const void* data, ssize_t numBytes,

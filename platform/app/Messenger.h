@@ -3,7 +3,7 @@
 // messenger to it and checks (IsValid) or locks (LockTarget) before use.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <memory>
 

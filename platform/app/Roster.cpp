@@ -171,7 +171,8 @@ status_t RegisterSignature(const char* signature, const char* imagePath)
     if (!IsValidSignature(signature) || !imagePath || imagePath[0] != '/'
         || std::strchr(imagePath, '\n') || strnlen(imagePath, kMaxPath + 1) > kMaxPath)
         return B_BAD_VALUE;
-    const int fd = OpenForReading(imagePath);
+    const UniqueFd image = OpenForReading(imagePath);
+    const int fd = image.get();
     if (fd < 0)
         return errno == ENOENT ? B_ENTRY_NOT_FOUND : B_ERROR;
     std::string why;
@@ -185,7 +186,6 @@ status_t RegisterSignature(const char* signature, const char* imagePath)
     } else if (ReadImageInfo(fd, &info) != B_OK || fstat(fd, &st) != 0) {
         status = B_BAD_DATA;
     }
-    close(fd);
     if (status != B_OK)
         return status;
     const FileIdentity file = FileIdentity::Of(st);
@@ -273,14 +273,14 @@ status_t ResolveSignature(const char* signature, std::string* path)
 
 status_t CheckImage(const RosterEntry& entry, std::string* why)
 {
-    const int fd = OpenForReading(entry.path);
+    const UniqueFd image = OpenForReading(entry.path);
+    const int fd = image.get();
     if (fd < 0) {
         *why = OpenFailure(entry.path);
         return B_NOT_ALLOWED;
     }
     struct stat st;
     bool trusted = TrustedFile(fd, entry.path, why) && fstat(fd, &st) == 0;
-    close(fd);
     if (!trusted)
         return B_NOT_ALLOWED;
     if (!(FileIdentity::Of(st) == entry.file)) {

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "app/FileUtil.h"
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <string>
 #include <vector>

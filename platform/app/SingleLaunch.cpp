@@ -139,7 +139,8 @@ status_t SingleLaunch::Send(const std::string& path, const BMessage& message)
     std::string body;
     if (message.Flatten(&body) != B_OK || body.size() > kMaxFrame)
         return B_BAD_VALUE;
-    const int fd = localsocket::Connect(path, kIoTimeout);
+    const UniqueFd connection = localsocket::Connect(path, kIoTimeout);
+    const int fd = connection.get();
     if (fd < 0)
         return B_ERROR;
     char length[kLengthBytes];
@@ -149,7 +150,6 @@ status_t SingleLaunch::Send(const std::string& path, const BMessage& message)
     const bool acknowledged = WriteAll(fd, length, sizeof length, deadline)
         && WriteAll(fd, body.data(), body.size(), deadline) && ReadAll(fd, &ack, 1, deadline)
         && ack == kAck;
-    close(fd);
     return acknowledged ? B_OK : B_ERROR;
 }
 

@@ -4,27 +4,22 @@
 #include "interface/View.h"
 #include "interface/Window.h"
 #include "server/Painter.h"
-#include "server/Server.h"
+#include "support/Pixels.h"
 
 #include <cmath>
 #include <cstring>
-
-namespace {
-constexpr int32 kMaxSide = 16384;
-}
 
 BBitmap::BBitmap(BRect b, color_space cs, bool acceptsViews, bool)
     : bounds(b)
     , space(cs)
 {
-    if (!std::isfinite(b.left) || !std::isfinite(b.top) || !std::isfinite(b.right)
-        || !std::isfinite(b.bottom) || !b.IsValid())
+    if (!kit::IsFinite(b) || !b.IsValid())
         return;
     if (cs != B_RGB32 && cs != B_RGBA32)
         return; // only the 32-bit layouts are drawn here
     const int w = kit::Px(b.right) - kit::Px(b.left) + 1;
     const int h = kit::Px(b.bottom) - kit::Px(b.top) + 1;
-    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
+    if (w < 1 || h < 1 || w > kit::kMaxSurfaceSide || h > kit::kMaxSurfaceSide)
         return;
     if (!MakePixels(acceptsViews ? kit::KnownScale() : 1))
         return;
@@ -37,7 +32,7 @@ bool BBitmap::MakePixels(float scale)
     const kit::DeviceMap m{scale};
     const int w = m.Side(kit::Px(bounds.right) - kit::Px(bounds.left) + 1);
     const int h = m.Side(kit::Px(bounds.bottom) - kit::Px(bounds.top) + 1);
-    if (w > kMaxSide || h > kMaxSide)
+    if (w > kit::kMaxSurfaceSide || h > kit::kMaxSurfaceSide)
         return false;
     std::unique_ptr<uint8[]> fresh(new (std::nothrow) uint8[size_t(w) * 4 * h]);
     if (!fresh)

@@ -5,9 +5,9 @@
 // holds one pixel a point.
 #pragma once
 
-#include "interface/GraphicsDefs.h"
-#include "interface/Rect.h"
 #include "server/DeviceScale.h"
+#include "support/GraphicsDefs.h"
+#include "support/Rect.h"
 
 #include <memory>
 #include <mutex>

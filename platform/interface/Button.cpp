@@ -21,11 +21,6 @@ constexpr rgb_color kFocusMark = {0, 0, 229, 255};
 // The default button wears a ring this wide inside its frame.
 constexpr float kDefaultInset = 2;
 
-// The window reaches its default button's view through this when Enter
-// is pressed; it cannot know BButton itself.
-const bool kHooked = (
-    kit::ButtonViewHook = [](BButton* button) -> BView* { return button; }, true);
-
 } // namespace
 
 BButton::BButton(BRect frame, const char* name, const char* text, BMessage* message,

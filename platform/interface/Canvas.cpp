@@ -15,17 +15,15 @@ Canvas::Canvas(Kind kind, BWindow* window, std::unique_ptr<Painter> p, float sca
     , width(map.Cell(painter->Width() - 1) + 1)
     , height(map.Cell(painter->Height() - 1) + 1)
 {
-    root = new BView(
+    root = std::make_unique<BView>(
         BRect(0, 0, width - 1, height - 1), "top view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
     root->Attach(this, window);
 }
 
 Canvas::~Canvas()
 {
-    if (root) {
+    if (root)
         root->Detach();
-        delete root;
-    }
 }
 
 void Canvas::Invalidate(const IRect& r)
@@ -53,7 +51,7 @@ void Canvas::Update()
     Region area;
     std::swap(area, pending);
     updateArea = &area;
-    UpdateView(root, area);
+    UpdateView(root.get(), area);
     updateArea = nullptr;
     clipView = nullptr;
 }

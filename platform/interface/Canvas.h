@@ -3,10 +3,10 @@
 // waiting for a deferred update and hands what changed to the server.
 #pragma once
 
-#include "interface/Rect.h"
 #include "server/DeviceScale.h"
 #include "server/Painter.h"
 #include "server/Region.h"
+#include "support/Rect.h"
 
 #include <atomic>
 #include <memory>
@@ -46,7 +46,7 @@ public:
     // A bitmap canvas's bitmap, which follows the display's scale.
     BBitmap* OwnerBitmap() const { return bitmap; }
     void SetBitmap(BBitmap* b) { bitmap = b; }
-    BView* Root() const { return root; }
+    BView* Root() const { return root.get(); }
     BWindow* Window() const { return window; }
     Popup* OwnerPopup() const { return popup; }
     void SetPopup(Popup* p) { popup = p; }
@@ -91,7 +91,7 @@ private:
     std::unique_ptr<Painter> painter;
     DeviceMap map;
     int width = 1, height = 1; // points
-    BView* root = nullptr;     // owned
+    std::unique_ptr<BView> root;
     Popup* popup = nullptr;
     BBitmap* bitmap = nullptr;
     BPoint screenOrigin;

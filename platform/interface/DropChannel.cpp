@@ -228,7 +228,8 @@ status_t DropChannel::Exchange(const std::string& socketPath, const std::string&
     std::string* replyPayload, bigtime_t timeout)
 {
     const bigtime_t deadline = MonotonicNow() + timeout;
-    const int fd = ls::Connect(socketPath, timeout);
+    const UniqueFd connection = ls::Connect(socketPath, timeout);
+    const int fd = connection.get();
     if (fd < 0)
         return B_ENTRY_NOT_FOUND;
     status_t status = ls::PeerIsSameUser(fd) ? B_OK : B_NOT_ALLOWED;
@@ -247,7 +248,6 @@ status_t DropChannel::Exchange(const std::string& socketPath, const std::string&
         replyPayload->assign(length, '\0');
         status = ls::ReadFully(fd, replyPayload->data(), length, deadline);
     }
-    close(fd);
     return status;
 }
 

@@ -26,8 +26,8 @@
 // foreign uid is refused; the listener goes on serving.
 #pragma once
 
-#include "app/SupportDefs.h"
-#include "interface/Point.h"
+#include "support/Point.h"
+#include "support/SupportDefs.h"
 
 #include <string>
 #include <vector>

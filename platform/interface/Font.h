@@ -2,7 +2,7 @@
 // font families and styles.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 typedef char font_family[64];
 typedef char font_style[64];

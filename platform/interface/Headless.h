@@ -3,8 +3,8 @@
 // headless server. After input, WaitIdle() before looking at the screen.
 #pragma once
 
-#include "interface/GraphicsDefs.h"
-#include "interface/Rect.h"
+#include "support/GraphicsDefs.h"
+#include "support/Rect.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/Messenger.h"
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <memory>
 

@@ -273,11 +273,6 @@ void BMenu::ItemChanged()
         Invalidate();
 }
 
-void BMenu::InvalidateLayout()
-{
-    ItemChanged();
-}
-
 void BMenu::LayoutItems()
 {
     if (layoutValid)

@@ -74,8 +74,6 @@ protected:
     BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, menu_layout layout,
         bool resizeToFit);
 
-    // Items must be laid out again (labels, fonts or the item list changed).
-    void InvalidateLayout();
     void LayoutItems();
     bool ResizesToFit() const { return resizeToFit; }
 

@@ -4,7 +4,7 @@
 
 #include "app/Archivable.h"
 #include "interface/Invoker.h"
-#include "interface/Rect.h"
+#include "support/Rect.h"
 
 #include <memory>
 #include <string>

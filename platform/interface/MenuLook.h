@@ -2,7 +2,7 @@
 // layout, drawing and hit testing agree.
 #pragma once
 
-#include "interface/GraphicsDefs.h"
+#include "support/GraphicsDefs.h"
 
 namespace kit {
 

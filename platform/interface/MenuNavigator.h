@@ -7,8 +7,8 @@
 //   static bool IsRow(const Menu*);                   // a menu bar
 #pragma once
 
-#include "app/SupportDefs.h"
-#include "interface/InterfaceDefs.h"
+#include "support/InterfaceDefs.h"
+#include "support/SupportDefs.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 
 #include "interface/EventFilter.h"
 #include "interface/MenuNavigator.h"
-#include "interface/Rect.h"
+#include "support/Rect.h"
 
 #include <vector>
 

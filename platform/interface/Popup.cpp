@@ -5,6 +5,7 @@
 #include "interface/View.h"
 #include "interface/Window.h"
 #include "server/Server.h"
+#include "support/Pixels.h"
 
 #include <algorithm>
 
@@ -17,24 +18,16 @@ public:
     explicit PopupClient(Popup* p)
         : popup(p)
     { }
-    void ServerEvent(BMessage* msg) override
+    void ServerEvent(std::unique_ptr<BMessage> msg) override
     {
-        EventToPoints(msg, popup->GetCanvas()->Map());
+        EventToPoints(msg.get(), popup->GetCanvas()->Map());
         msg->AddPointer("_popup", popup);
-        popup->Owner()->PostMessage(msg);
-        delete msg;
+        popup->Owner()->PostMessage(std::move(msg));
     }
 
 private:
     Popup* popup;
 };
-
-namespace {
-int Side(float from, float to)
-{
-    return std::clamp(Px(to) - Px(from) + 1, 1, 16384);
-}
-} // namespace
 
 Popup* Popup::Open(BWindow* owner, BRect screenFrame)
 {
@@ -49,7 +42,7 @@ Popup::Popup(BWindow* o, BRect f)
     : owner(o)
     , frame(f)
 {
-    int w = Side(f.left, f.right), h = Side(f.top, f.bottom);
+    int w = PixelSpan(f.left, f.right), h = PixelSpan(f.top, f.bottom);
     frame.right = frame.left + w - 1;
     frame.bottom = frame.top + h - 1;
     const DeviceMap map{Server::Get().Scale()};
@@ -90,7 +83,7 @@ void Popup::MoveTo(BPoint where)
 
 void Popup::ResizeTo(float width, float height)
 {
-    int w = Side(0, width), h = Side(0, height);
+    int w = PixelSpan(0, width), h = PixelSpan(0, height);
     float dw = (w - 1) - frame.Width(), dh = (h - 1) - frame.Height();
     frame.right = frame.left + w - 1;
     frame.bottom = frame.top + h - 1;

@@ -5,7 +5,7 @@
 // event filters. Create, use and close it in the owning window's thread.
 #pragma once
 
-#include "interface/Rect.h"
+#include "support/Rect.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // kit::PulseTimer computes when a window's next pulse is due; each window's
-// own loop waits for it (BLooper::SetLoopTimer), so a pulse wakes only the
+// own loop waits for it (BLooper::ArmLoopTimer), so a pulse wakes only the
 // window's thread.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <chrono>
 

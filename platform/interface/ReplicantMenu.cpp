@@ -2,11 +2,11 @@
 
 #include "app/Message.h"
 #include "interface/Font.h"
-#include "interface/InterfaceDefs.h"
 #include "interface/Popup.h"
 #include "interface/Screen.h"
 #include "interface/View.h"
 #include "interface/Window.h"
+#include "support/InterfaceDefs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 // it; a click elsewhere or Escape closes it. Window thread only.
 #pragma once
 
-#include "app/SupportDefs.h"
 #include "interface/EventFilter.h"
-#include "interface/Rect.h"
+#include "support/Rect.h"
+#include "support/SupportDefs.h"
 
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
 // BScreen: the screen the windows are on.
 #pragma once
 
-#include "app/SupportDefs.h"
-#include "interface/Rect.h"
+#include "support/Rect.h"
+#include "support/SupportDefs.h"
 
 struct screen_id
 {

@@ -16,7 +16,7 @@
 #pragma once
 
 #include "app/Handler.h"
-#include "interface/Rect.h"
+#include "support/Rect.h"
 
 #include <memory>
 #include <vector>

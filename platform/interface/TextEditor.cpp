@@ -1,7 +1,7 @@
 #include "interface/TextEditor.h"
 
 #include "app/KeyInfo.h"
-#include "interface/InterfaceDefs.h"
+#include "support/InterfaceDefs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -346,81 +346,15 @@ bool TextEditor::HandleKey(
         return false;
     bool shift = (modifiers & kShift) != 0;
     bool command = (modifiers & (kControl | kCommand)) != 0;
-    int32 start, end;
-    GetSelection(&start, &end);
 
     if (numBytes == 1) {
         char key = bytes[0];
         if (command && key >= 'A' && key <= 'Z')
             key = static_cast<char>(key - 'A' + 'a');
-        if (command && key >= 'a' && key <= 'z') {
-            switch (key) {
-            case 'a':
-                SelectAll();
-                return true;
-            case 'c':
-                if (clipboard != nullptr && HasSelection())
-                    clipboard->Set(SelectedText());
-                return true;
-            case 'x':
-                if (clipboard != nullptr && HasSelection()) {
-                    clipboard->Set(SelectedText());
-                    ReplaceSelection("", 0);
-                }
-                return true;
-            case 'v':
-                if (clipboard != nullptr) {
-                    std::string pasted = clipboard->Get();
-                    ReplaceSelection(pasted.data(), static_cast<int32>(pasted.size()));
-                }
-                return true;
-            default:
-                return false;
-            }
-        }
-        switch (key) {
-        case kLeft:
-            if (HasSelection() && !shift)
-                MoveCaret(start, false);
-            else
-                MoveCaret(command ? PreviousWord(caret) : PreviousChar(caret), shift);
+        if (command && key >= 'a' && key <= 'z')
+            return HandleShortcut(key, clipboard);
+        if (HandleEditingKey(key, shift, command))
             return true;
-        case kRight:
-            if (HasSelection() && !shift)
-                MoveCaret(end, false);
-            else
-                MoveCaret(command ? NextWord(caret) : NextChar(caret), shift);
-            return true;
-        case kUp:
-            MoveCaret(VerticalMove(caret, -1), shift);
-            return true;
-        case kDown:
-            MoveCaret(VerticalMove(caret, +1), shift);
-            return true;
-        case kHome:
-            MoveCaret(LineStart(caret), shift);
-            return true;
-        case kEnd:
-            MoveCaret(LineEnd(caret), shift);
-            return true;
-        case kBackspace:
-            if (HasSelection())
-                Delete(start, end);
-            else
-                Delete(command ? PreviousWord(caret) : PreviousChar(caret), caret);
-            return true;
-        case kDelete:
-            if (HasSelection())
-                Delete(start, end);
-            else
-                Delete(caret, command ? NextWord(caret) : NextChar(caret));
-            return true;
-        case kEnter:
-            ReplaceSelection("\n", 1);
-            return true;
-        default:
-            break;
-        }
         // Other control characters (Tab, Escape, Page Up ...) are not ours.
         if (static_cast<unsigned char>(key) < 0x20 || command)
             return false;
@@ -429,6 +363,82 @@ bool TextEditor::HandleKey(
         return false;
     ReplaceSelection(bytes, numBytes);
     return true;
+}
+
+bool TextEditor::HandleShortcut(char key, Clipboard* clipboard)
+{
+    switch (key) {
+    case 'a':
+        SelectAll();
+        return true;
+    case 'c':
+        if (clipboard != nullptr && HasSelection())
+            clipboard->Set(SelectedText());
+        return true;
+    case 'x':
+        if (clipboard != nullptr && HasSelection()) {
+            clipboard->Set(SelectedText());
+            ReplaceSelection("", 0);
+        }
+        return true;
+    case 'v':
+        if (clipboard != nullptr) {
+            std::string pasted = clipboard->Get();
+            ReplaceSelection(pasted.data(), static_cast<int32>(pasted.size()));
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TextEditor::HandleEditingKey(char key, bool shift, bool command)
+{
+    int32 start, end;
+    GetSelection(&start, &end);
+    switch (key) {
+    case kLeft:
+        if (HasSelection() && !shift)
+            MoveCaret(start, false);
+        else
+            MoveCaret(command ? PreviousWord(caret) : PreviousChar(caret), shift);
+        return true;
+    case kRight:
+        if (HasSelection() && !shift)
+            MoveCaret(end, false);
+        else
+            MoveCaret(command ? NextWord(caret) : NextChar(caret), shift);
+        return true;
+    case kUp:
+        MoveCaret(VerticalMove(caret, -1), shift);
+        return true;
+    case kDown:
+        MoveCaret(VerticalMove(caret, +1), shift);
+        return true;
+    case kHome:
+        MoveCaret(LineStart(caret), shift);
+        return true;
+    case kEnd:
+        MoveCaret(LineEnd(caret), shift);
+        return true;
+    case kBackspace:
+        if (HasSelection())
+            Delete(start, end);
+        else
+            Delete(command ? PreviousWord(caret) : PreviousChar(caret), caret);
+        return true;
+    case kDelete:
+        if (HasSelection())
+            Delete(start, end);
+        else
+            Delete(caret, command ? NextWord(caret) : NextChar(caret));
+        return true;
+    case kEnter:
+        ReplaceSelection("\n", 1);
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace kit

@@ -2,7 +2,7 @@
 // a caret and a selection whose offsets never fall inside a character.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <string>
 #include <utility>
@@ -71,6 +71,10 @@ public:
     static std::string Sanitize(const char* bytes, int32 length);
 
 private:
+    // Command with a letter: select all, copy, cut, paste; false for others.
+    bool HandleShortcut(char key, Clipboard* clipboard);
+    // The arrows, Home, End, Backspace, Delete and Enter; false for others.
+    bool HandleEditingKey(char key, bool shift, bool command);
     int32 BoundaryUp(int32 offset) const;
     int32 VerticalMove(int32 offset, int direction) const;
 

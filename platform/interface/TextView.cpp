@@ -10,6 +10,7 @@
 #include "server/Server.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -54,7 +55,37 @@ BTextView::BTextView(BRect frame, const char* name, BRect rect, uint32 resizingM
 
 BTextView::~BTextView()
 {
-    blink.Stop();
+    ForgetBlinkTimer();
+}
+
+void BTextView::ArmBlink()
+{
+    BWindow* window = Window();
+    if (blinkLooper != window) {
+        ForgetBlinkTimer();
+        blinkLooper = window;
+        BMessenger self(this);
+        blinkTimer = window->AddLoopTimer([self] { self.SendMessage(kBlink); });
+    }
+    blinking = true;
+    blinkLooper->ArmLoopTimer(
+        blinkTimer, std::chrono::steady_clock::now() + std::chrono::microseconds(kBlinkPeriod));
+}
+
+void BTextView::StopBlink()
+{
+    blinking = false;
+    if (blinkLooper)
+        blinkLooper->ArmLoopTimer(blinkTimer, std::chrono::steady_clock::time_point::max());
+}
+
+void BTextView::ForgetBlinkTimer()
+{
+    blinking = false;
+    if (blinkLooper)
+        blinkLooper->RemoveLoopTimer(blinkTimer);
+    blinkLooper = nullptr;
+    blinkTimer = 0;
 }
 
 void BTextView::SetText(const char* text, const text_run_array* runs)
@@ -244,9 +275,9 @@ void BTextView::RestartBlink()
 {
     caretOn = IsFocus() && editable;
     if (caretOn && Window() != nullptr && Window()->IsActive())
-        blink.Start(BMessenger(this), kBlink, kBlinkPeriod);
+        ArmBlink();
     else
-        blink.Stop();
+        StopBlink();
 }
 
 void BTextView::AttachedToWindow()
@@ -257,7 +288,7 @@ void BTextView::AttachedToWindow()
 
 void BTextView::DetachedFromWindow()
 {
-    blink.Stop();
+    ForgetBlinkTimer();
     caretOn = false;
     BView::DetachedFromWindow();
 }
@@ -306,7 +337,7 @@ void BTextView::MessageReceived(BMessage* message)
     }
     // An inactive or unfocused field stops its timer: an idle window sleeps.
     if (!IsFocus() || Window() == nullptr || !Window()->IsActive()) {
-        blink.Stop();
+        StopBlink();
         bool was = caretOn;
         caretOn = IsFocus() && editable;
         if (was != caretOn)
@@ -315,6 +346,8 @@ void BTextView::MessageReceived(BMessage* message)
     }
     caretOn = !caretOn;
     Invalidate();
+    if (blinking)
+        ArmBlink();
 }
 
 uint32 BTextView::CurrentModifiers() const

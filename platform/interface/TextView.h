@@ -3,7 +3,7 @@
 // itself is kit::TextEditor; this class draws it and feeds it events.
 #pragma once
 
-#include "interface/RepeatTimer.h"
+#include "app/Looper.h"
 #include "interface/TextEditor.h"
 #include "interface/View.h"
 
@@ -53,7 +53,7 @@ public:
     // Whether the caret is drawn just now (it blinks while focused).
     bool IsCaretVisible() const { return caretOn; }
     // Whether the blink timer runs (only while focused in an active window).
-    bool IsBlinking() const { return blink.IsRunning(); }
+    bool IsBlinking() const { return blinking; }
 
     void Draw(BRect updateRect) override;
     void AttachedToWindow() override;
@@ -75,10 +75,17 @@ private:
     void Changed(bool textChanged);
     void ScrollToCaret();
     void RestartBlink();
+    // The blink is timed by the window's loop: one timer per field,
+    // registered with the window the field is in.
+    void ArmBlink();
+    void StopBlink();
+    void ForgetBlinkTimer();
     uint32 CurrentModifiers() const;
 
     kit::TextEditor editor;
-    kit::RepeatTimer blink;
+    BLooper* blinkLooper = nullptr; // whose loop has the blink timer
+    BLooper::TimerId blinkTimer = 0;
+    bool blinking = false;
     BRect textRect;
     float scrollX = 0;
     bool editable = true;

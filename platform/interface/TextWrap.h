@@ -2,7 +2,7 @@
 // characters, and inside a word only when one word is wider than the line.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <functional>
 #include <string>

@@ -6,24 +6,15 @@
 #include "interface/Canvas.h"
 #include "interface/SiblingIndex.h"
 #include "interface/Window.h"
-#include "server/Server.h"
+#include "server/Region.h"
+#include "support/Pixels.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-bool Finite(const BRect& r)
-{
-    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right)
-        && std::isfinite(r.bottom);
-}
-
-kit::IRect PixelRect(BPoint o, const BRect& r)
-{
-    return {kit::Px(o.x + r.left), kit::Px(o.y + r.top), kit::Px(o.x + r.right),
-        kit::Px(o.y + r.bottom)};
-}
+using kit::PixelRect;
 
 uint32 PackColor(rgb_color c)
 {
@@ -52,7 +43,7 @@ float EdgeDelta(uint32 rule, float delta)
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
     : BHandler(name)
-    , frame(Finite(frame) ? frame : BRect())
+    , frame(kit::IsFinite(frame) ? frame : BRect())
     , resizingMode(resizingMode)
     , flags(flags)
 { }
@@ -65,7 +56,7 @@ BView::BView(BMessage* archive)
     if (!archive)
         return;
     BRect f;
-    if (archive->FindRect("_frame", &f) == B_OK && Finite(f))
+    if (archive->FindRect("_frame", &f) == B_OK && kit::IsFinite(f))
         frame = f;
     int32 v;
     if (archive->FindInt32("_resize_mode", &v) == B_OK)
@@ -95,8 +86,6 @@ BView::~BView()
         delete child;
     }
     children.clear();
-    delete visible;
-    delete childIndex;
 }
 
 BArchivable* BView::Instantiate(BMessage* archive)
@@ -289,7 +278,7 @@ BPoint BView::CanvasOrigin() const
 
 void BView::MoveTo(BPoint where)
 {
-    if (!std::isfinite(where.x) || !std::isfinite(where.y) || where == frame.LeftTop())
+    if (!kit::IsFinite(where) || where == frame.LeftTop())
         return;
     if (canvas)
         Invalidate();
@@ -430,7 +419,7 @@ bool BView::IsHidden() const
 const kit::SiblingIndex& BView::Children() const
 {
     if (!childIndex)
-        childIndex = new kit::SiblingIndex;
+        childIndex = std::make_unique<kit::SiblingIndex>();
     const uint32 generation = canvas ? canvas->Generation() : 0;
     if (childIndexGeneration == generation && generation != 0)
         return *childIndex;
@@ -450,7 +439,7 @@ const kit::SiblingIndex& BView::Children() const
 const kit::Region& BView::VisibleRegion() const
 {
     if (!visible)
-        visible = new kit::Region;
+        visible = std::make_unique<kit::Region>();
     if (!canvas) {
         visible->MakeEmpty();
         return *visible;

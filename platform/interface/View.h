@@ -5,10 +5,11 @@
 
 #include "app/Handler.h"
 #include "interface/Font.h"
-#include "interface/GraphicsDefs.h"
-#include "interface/InterfaceDefs.h"
-#include "interface/Rect.h"
+#include "support/GraphicsDefs.h"
+#include "support/InterfaceDefs.h"
+#include "support/Rect.h"
 
+#include <memory>
 #include <vector>
 
 class BBitmap;
@@ -192,12 +193,12 @@ private:
     drawing_mode mode = B_OP_COPY;
     float penSize = 1;
     int32 hideLevel = 0;
-    mutable kit::Region* visible = nullptr; // cached, owned
+    mutable std::unique_ptr<kit::Region> visible; // cached
     mutable uint32 visibleGeneration = 0;
     // The shown children's rectangles, cached per tree generation, owned;
     // building it sets each child's place among its siblings.
     const kit::SiblingIndex& Children() const;
-    mutable kit::SiblingIndex* childIndex = nullptr;
+    mutable std::unique_ptr<kit::SiblingIndex> childIndex;
     mutable uint32 childIndexGeneration = 0;
     mutable int32 order = 0;
 };

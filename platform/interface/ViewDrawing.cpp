@@ -7,6 +7,7 @@
 #include "interface/View.h"
 #include "interface/Window.h"
 #include "server/Server.h"
+#include "support/Pixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,15 +15,12 @@
 
 namespace {
 
-bool Finite(BPoint p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
+using kit::IsFinite;
+using kit::PixelRect;
 
 bool Usable(const BRect& r)
 {
-    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right)
-        && std::isfinite(r.bottom) && r.IsValid();
+    return IsFinite(r) && r.IsValid();
 }
 
 // A rectangle of point pixels in the canvas, as device pixels.
@@ -85,8 +83,8 @@ void BView::StrokeRect(BRect r, pattern p)
     if (!Usable(r) || !Prepare())
         return;
     BPoint o = CanvasOrigin();
-    int l = kit::Px(o.x + r.left), t = kit::Px(o.y + r.top);
-    int rr = kit::Px(o.x + r.right), b = kit::Px(o.y + r.bottom);
+    const kit::IRect px = PixelRect(o, r);
+    const int l = px.l, t = px.t, rr = px.r, b = px.b;
     kit::Painter& pt = canvas->GetPainter();
     const kit::DeviceMap& m = canvas->Map();
     if (rr - l < 2 || b - t < 2) {
@@ -106,7 +104,7 @@ void BView::StrokeLine(BPoint to, pattern p)
 
 void BView::StrokeLine(BPoint from, BPoint to, pattern p)
 {
-    if (!Finite(from) || !Finite(to))
+    if (!IsFinite(from) || !IsFinite(to))
         return;
     pen = to;
     if (!Prepare())
@@ -165,7 +163,7 @@ void BView::FillPolygon(const BPoint* points, int32 count, pattern p)
     const float k = canvas->Map().scale;
     std::vector<float> xy(size_t(count) * 2);
     for (int32 i = 0; i < count; ++i) {
-        if (!Finite(points[i]))
+        if (!IsFinite(points[i]))
             return;
         // A vertex at a pixel's centre stays at its cell's centre.
         xy[2 * i] = (float(kit::Px(o.x + points[i].x)) + 0.5f) * k - 0.5f;
@@ -184,7 +182,7 @@ void BView::FillTriangle(BPoint a, BPoint b, BPoint c, pattern p)
 
 void BView::DrawText(const char* text, int32 length, escapement_delta*)
 {
-    if (!text || length <= 0 || !Finite(pen))
+    if (!text || length <= 0 || !IsFinite(pen))
         return;
     if (!Prepare()) {
         pen.x += font.StringWidth(text, length);
@@ -244,8 +242,7 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
     if (!sp || sp == &canvas->GetPainter())
         return;
     BRect b = bitmap->Bounds();
-    kit::IRect s = bitmap->Map().Rect({kit::Px(src.left - b.left), kit::Px(src.top - b.top),
-        kit::Px(src.right - b.left), kit::Px(src.bottom - b.top)});
+    kit::IRect s = bitmap->Map().Rect(PixelRect(BPoint(-b.left, -b.top), src));
     s = s.Intersect({0, 0, sp->Width() - 1, sp->Height() - 1});
     kit::IRect d = Device(canvas, CanvasOrigin(), dst);
     bool blend = mode == B_OP_ALPHA && bitmap->ColorSpace() == B_RGBA32;
@@ -275,11 +272,10 @@ void BView::Invalidate(BRect r)
     if (!canvas || !Usable(r))
         return;
     BPoint o = CanvasOrigin();
-    kit::IRect ir{kit::Px(o.x + r.left), kit::Px(o.y + r.top), kit::Px(o.x + r.right),
-        kit::Px(o.y + r.bottom)};
+    kit::IRect ir = PixelRect(o, r);
     // Only the part on the view: a child cannot ask its parent to redraw.
-    ir = ir.Intersect(VisibleRegion().Frame().Union(
-        {kit::Px(o.x), kit::Px(o.y), kit::Px(o.x + frame.Width()), kit::Px(o.y + frame.Height())}));
+    ir = ir.Intersect(
+        VisibleRegion().Frame().Union(PixelRect(o, BRect(0, 0, frame.Width(), frame.Height()))));
     canvas->Invalidate(ir);
 }
 

@@ -5,6 +5,7 @@
 #include "app/Clock.h"
 #include "app/Message.h"
 #include "app/Messenger.h"
+#include "app/ReportOnce.h"
 #include "app/StartTrace.h"
 #include "interface/Bitmap.h"
 #include "interface/Canvas.h"
@@ -14,30 +15,20 @@
 #include "interface/View.h"
 #include "interface/WindowList.h"
 #include "server/Server.h"
+#include "support/Pixels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-BView* (*kit::ButtonViewHook)(BButton*) = nullptr;
-
 namespace {
+using kit::PixelSpan;
 using kit::Px;
 using kit::SurfaceKind;
-constexpr uint32 kMsgShow = '_kSH';
-constexpr uint32 kMsgUpdate = '_kUP';
-constexpr uint32 kMsgFlush = '_kFL';
-constexpr int kMaxSide = 16384;
-
-int Side(float from, float to)
-{
-    return std::clamp(Px(to) - Px(from) + 1, 1, kMaxSide);
-}
 
 BRect Sane(BRect f)
 {
-    if (!std::isfinite(f.left) || !std::isfinite(f.top) || !std::isfinite(f.right)
-        || !std::isfinite(f.bottom))
+    if (!kit::IsFinite(f))
         return BRect(0, 0, 99, 99);
     if (f.right < f.left)
         f.right = f.left;
@@ -79,17 +70,6 @@ void SendIcon(float scale, int32 id, const uint32* argb, int32 w, int32 h)
             big[size_t(y) * w * k + x] = argb[size_t(y / k) * w + x / k];
     kit::Server::Get().SetIcon(id, big.data(), w * k, h * k);
 }
-
-// The deepest shown view at p (canvas coordinates) below v, or v itself.
-BView* ViewAt(BView* v, BPoint p)
-{
-    for (int32 i = v->CountChildren() - 1; i >= 0; --i) {
-        BView* c = v->ChildAt(i);
-        if (!c->IsHidden() && c->ConvertToWindow(c->Bounds()).Contains(p))
-            return ViewAt(c, p);
-    }
-    return v;
-}
 } // namespace
 
 namespace kit {
@@ -101,11 +81,10 @@ public:
     explicit WindowClient(BWindow* w)
         : window(w)
     { }
-    void ServerEvent(BMessage* msg) override
+    void ServerEvent(std::unique_ptr<BMessage> msg) override
     {
-        EventToPoints(msg, window->MainCanvas()->Map());
-        window->PostMessage(msg);
-        delete msg;
+        EventToPoints(msg.get(), window->MainCanvas()->Map());
+        window->PostMessage(std::move(msg));
     }
 
 private:
@@ -118,17 +97,18 @@ using kit::Canvas;
 
 BWindow::BWindow(BRect f, const char* t, window_type type, uint32 flags, uint32 workspace)
     : BLooper(t)
-    , title(t ? t : "")
     , type(type)
     , flags(flags)
     , workspace(workspace)
+    , title(t ? t : "")
     , frame(Sane(f))
+    , pulseTimer(AddLoopTimer([this] { PulseDue(); }))
 {
     // The surface waits for the first show; the display connection starts
     // now, in the background, while the program builds its views (and
     // fontconfig starts for their fonts).
     kit::Server::Warm();
-    int w = Side(frame.left, frame.right), h = Side(frame.top, frame.bottom);
+    int w = PixelSpan(frame.left, frame.right), h = PixelSpan(frame.top, frame.bottom);
     canvas = std::make_unique<Canvas>(
         Canvas::Kind::Window, this, std::make_unique<kit::Painter>(w, h));
     canvas->SetScreenOrigin(frame.LeftTop());
@@ -157,6 +137,10 @@ bool BWindow::EnsureSurface()
     const int32 id = server.CreateSurface(spec, client.get());
     kit::TracePhase("window-surface-made");
     canvas->SetServerId(id);
+    if (!id)
+        kit::ReportOnce("window-surface",
+            "the display could not make the surface of the window \"" + title
+                + "\"; it is not shown");
     if (id && !pendingIcon.empty())
         SendIcon(canvas->Map().scale, id, pendingIcon.data(), pendingIconWidth, pendingIconHeight);
     pendingIcon.clear();
@@ -242,40 +226,54 @@ bool BWindow::IsHidden() const
 
 BRect BWindow::Frame() const
 {
+    std::lock_guard lock(surfaceLock);
     return frame;
 }
 BRect BWindow::Bounds() const
 {
-    return BRect(0, 0, frame.Width(), frame.Height());
+    const BRect f = Frame();
+    return BRect(0, 0, f.Width(), f.Height());
+}
+
+void BWindow::SetFrame(BRect f)
+{
+    std::lock_guard lock(surfaceLock);
+    frame = f;
+    canvas->SetScreenOrigin(f.LeftTop());
 }
 
 void BWindow::MoveTo(BPoint where)
 {
-    if (!std::isfinite(where.x) || !std::isfinite(where.y) || offscreen)
+    if (!kit::IsFinite(where) || offscreen || !Lock())
         return;
-    std::lock_guard lock(surfaceLock);
-    frame.OffsetTo(where);
-    canvas->SetScreenOrigin(where);
-    if (canvas->ServerId())
-        kit::Server::Get().MoveTo(canvas->ServerId(), canvas->Map().Lo(kit::Px(where.x)),
-            canvas->Map().Lo(kit::Px(where.y)));
+    {
+        std::lock_guard lock(surfaceLock);
+        frame.OffsetTo(where);
+        canvas->SetScreenOrigin(where);
+        if (canvas->ServerId())
+            kit::Server::Get().MoveTo(canvas->ServerId(), canvas->Map().Lo(kit::Px(where.x)),
+                canvas->Map().Lo(kit::Px(where.y)));
+    }
+    Unlock();
 }
 
 void BWindow::MoveBy(float dx, float dy)
 {
-    MoveTo(frame.LeftTop() + BPoint(dx, dy));
+    MoveTo(Frame().LeftTop() + BPoint(dx, dy));
 }
 
 void BWindow::ResizeTo(float width, float height)
 {
-    if (!std::isfinite(width) || !std::isfinite(height) || offscreen)
+    if (!std::isfinite(width) || !std::isfinite(height) || offscreen || !Lock())
         return;
-    HandleResize(Side(0, width), Side(0, height), false);
+    HandleResize(PixelSpan(0, width), PixelSpan(0, height), false);
+    Unlock();
 }
 
 void BWindow::ResizeBy(float dw, float dh)
 {
-    ResizeTo(frame.Width() + dw, frame.Height() + dh);
+    const BRect f = Frame();
+    ResizeTo(f.Width() + dw, f.Height() + dh);
 }
 
 void BWindow::HandleResize(int w, int h, bool fromUser)
@@ -283,8 +281,7 @@ void BWindow::HandleResize(int w, int h, bool fromUser)
     int oldW = canvas->Width(), oldH = canvas->Height();
     if (w == oldW && h == oldH)
         return;
-    frame.right = frame.left + (w - 1);
-    frame.bottom = frame.top + (h - 1);
+    SetFrame(BRect(frame.left, frame.top, frame.left + (w - 1), frame.top + (h - 1)));
     canvas->Resize(w, h);
     if (!fromUser && canvas->ServerId())
         kit::Server::Get().ResizeTo(
@@ -297,10 +294,15 @@ void BWindow::HandleResize(int w, int h, bool fromUser)
 
 void BWindow::SetTitle(const char* t)
 {
-    std::lock_guard lock(surfaceLock);
-    title = t ? t : "";
-    if (canvas->ServerId())
-        kit::Server::Get().SetTitle(canvas->ServerId(), title.c_str());
+    if (!Lock())
+        return;
+    {
+        std::lock_guard lock(surfaceLock);
+        title = t ? t : "";
+        if (canvas->ServerId())
+            kit::Server::Get().SetTitle(canvas->ServerId(), title.c_str());
+    }
+    Unlock();
 }
 
 void BWindow::NoteFront()
@@ -333,21 +335,21 @@ void BWindow::SchedulePulse(
     std::chrono::steady_clock::time_point now, std::chrono::system_clock::time_point wall)
 {
     using namespace std::chrono;
-    const bigtime_t rate = pulseRate;
+    const bigtime_t rate = pulseRate.load();
     if (rate <= 0) {
-        SetLoopTimer(steady_clock::time_point::max());
+        ArmLoopTimer(pulseTimer, steady_clock::time_point::max());
         return;
     }
     const kit::PulseTimer::Deadline next = kit::PulseTimer::NextDeadline(rate, now, wall);
     pulseWallTarget = next.wallTarget;
-    SetLoopTimer(next.due);
+    ArmLoopTimer(pulseTimer, next.due);
 }
 
-void BWindow::LoopTimer()
+void BWindow::PulseDue()
 {
     using namespace std::chrono;
-    const bigtime_t rate = pulseRate;
-    if (rate <= 0 || offscreen || quitting)
+    const bigtime_t rate = pulseRate.load();
+    if (rate <= 0 || offscreen || quitting.load())
         return;
     const auto now = steady_clock::now();
     const auto wall = system_clock::now();
@@ -358,7 +360,7 @@ void BWindow::LoopTimer()
         // hand, a time sync, a resume) leaves the target a second or more
         // away from it instead: the pulse goes out now, and the next one is
         // phased to the clock as it now reads.
-        SetLoopTimer(now + microseconds(early));
+        ArmLoopTimer(pulseTimer, now + microseconds(early));
         return;
     }
     // Served before the loop waits again: pulses of a slow window never
@@ -389,11 +391,10 @@ bool BWindow::QuitRequested()
 
 void BWindow::Quit()
 {
-    if (!offscreen && !quitting) {
-        quitting = true;
+    if (!offscreen && !quitting.exchange(true)) {
         if ((flags & B_QUIT_ON_WINDOW_CLOSE) && be_app)
             be_app_messenger.SendMessage(B_QUIT_REQUESTED);
-        SetLoopTimer(std::chrono::steady_clock::time_point::max());
+        ArmLoopTimer(pulseTimer, std::chrono::steady_clock::time_point::max());
         for (auto& p : popups)
             p->Hide();
         {

@@ -2,11 +2,19 @@
 // first Show) and its tree of views. Its frame is the content area in
 // screen coordinates. Views draw into the window's back buffer; after each
 // message the window serves, the changed area goes to the screen.
+//
+// Locking: "the lock" is the window's own (BLooper::Lock), held by its
+// thread during every dispatch and by any thread that touches its views.
+// surfaceLock orders the calls that reach the display's surface. Each
+// field below says which it follows. Show, Hide, MoveTo, ResizeTo and
+// SetTitle take the lock themselves, so they may be called from any
+// thread; Frame, Bounds, IsActive, PulseRate and FrontStamp read from
+// any thread. Locks are taken in that order: the lock, then surfaceLock.
 #pragma once
 
 #include "app/Looper.h"
-#include "interface/InterfaceDefs.h"
-#include "interface/Rect.h"
+#include "support/InterfaceDefs.h"
+#include "support/Rect.h"
 
 #include <atomic>
 #include <memory>
@@ -57,9 +65,6 @@ class WindowClient;
 struct BitmapWindowTag
 {
 };
-// Set by the controls: the view of a BButton (so that Enter can reach the
-// default button without this header knowing the class).
-extern BView* (*ButtonViewHook)(BButton*);
 } // namespace kit
 
 class BWindow : public BLooper
@@ -88,11 +93,11 @@ public:
     uint32 Flags() const { return flags; }
     uint32 Workspaces() const { return workspace; }
     void Activate(bool active = true);
-    bool IsActive() const { return active; }
+    bool IsActive() const { return active.load(); }
     // Microseconds between B_PULSE messages; 0 = none. Whole seconds come
     // about 15 ms after each second of the wall clock.
     void SetPulseRate(bigtime_t rate);
-    bigtime_t PulseRate() const { return pulseRate; }
+    bigtime_t PulseRate() const { return pulseRate.load(); }
     // An icon from 32-bit pixels 0xAARRGGBB, row by row.
     void SetIcon(const uint32* argb, int32 width, int32 height);
 
@@ -149,56 +154,91 @@ public:
     uint64 DispatchCount() const { return dispatched.load(); }
     uint64 IdleToken() const { return idleToken.load(); }
 
-protected:
-    // Posts the pulse that is due and arms the next one.
-    void LoopTimer() override;
-
 private:
+    // Posts the pulse that is due and arms the next one (the pulse timer's
+    // work, in the window's thread).
+    void PulseDue();
     friend class kit::WindowClient;
     void PresentAll();
     // Makes the window's surface on the display if it has none: on the
     // first show, so that a window never shown costs the display nothing.
     bool EnsureSurface();
     void HandleResize(int width, int height, bool fromUser);
+    // The parts of DispatchMessage: the window's own and the server's
+    // messages.
+    void MapSurface();
+    void SurfaceMoved(BMessage* msg);
+    void SurfaceActivated(BMessage* msg);
+    void SurfaceExposed(BMessage* msg);
+    void MouseEvent(BMessage* msg);
+    // Draws and presents what a dispatch changed; counts it for idle waits.
+    void AfterDispatch(BMessage* msg, bool counts);
     void RouteMouse(BMessage* msg, kit::Popup* popup);
     void RouteKey(BMessage* msg);
     void RouteWheel(BMessage* msg);
     bool RunFilters(BMessage* msg, kit::Popup* popup);
     void PulseViews(BView* view);
+    // The deepest shown view at p (canvas coordinates) below v, or v itself.
+    static BView* ViewAt(BView* v, BPoint p);
     void DeleteClosedPopups();
 
-    std::string title;
+    // The window's own messages to its thread.
+    static constexpr uint32 kMsgShow = '_kSH';
+    static constexpr uint32 kMsgUpdate = '_kUP';
+    static constexpr uint32 kMsgFlush = '_kFL';
+
+    // Arms the loop's timer for the next pulse (or clears it).
+    void SchedulePulse(
+        std::chrono::steady_clock::time_point now, std::chrono::system_clock::time_point wall);
+    void NoteFront();
+    // Sets the frame (with the lock held): under surfaceLock, for readers
+    // in other threads.
+    void SetFrame(BRect f);
+
+    // Fixed once constructed: any thread.
     window_type type;
     uint32 flags;
     uint32 workspace;
-    BRect frame;
-    std::unique_ptr<kit::Canvas> canvas;
-    std::unique_ptr<kit::WindowClient> client;
     bool offscreen = false;
-    int32 showLevel = 0;
-    bool started = false;
-    bool shownOnce = false;
-    // Orders making the surface against moves, titles, icons and quitting
-    // from other threads.
-    std::mutex surfaceLock;
+    std::unique_ptr<kit::WindowClient> client;
+    // Orders the calls that reach the surface (making it, moving, titles,
+    // icons, activation, destroying it) and guards the fields marked so.
+    mutable std::mutex surfaceLock;
+    // Written with the lock held and under surfaceLock; read under either.
+    std::string title;
+    BRect frame;
+    // The canvas object is fixed; what it holds (views, back buffer, the
+    // surface id) follows the lock, and its surface id is set and cleared
+    // under surfaceLock as well.
+    std::unique_ptr<kit::Canvas> canvas;
+    // surfaceLock.
     std::vector<uint32> pendingIcon; // set before the surface existed
     int32 pendingIconWidth = 0;
     int32 pendingIconHeight = 0;
     bool activatePending = false;
-    std::atomic<bigtime_t> frontStamp{0};
-    void NoteFront();
+    // The lock (Show and Hide take it); read by IsHidden from any thread.
+    std::atomic<int32> showLevel{0};
+    bool started = false;
+    bool shownOnce = false;
+    // Written by the window's thread, read from any thread.
+    std::atomic<bool> active{false};
+    std::atomic<bool> quitting{false};
     // Set once the surface first went on screen: presents before that are
     // lost (the X server keeps no pixels for an unmapped window), so the
     // changes wait for the present right after mapping.
     std::atomic<bool> mappedOnce{false};
-    bool active = false;
-    bool quitting = false;
-    // Arms the loop's timer for the next pulse (or clears it).
-    void SchedulePulse(
-        std::chrono::steady_clock::time_point now, std::chrono::system_clock::time_point wall);
-    bigtime_t pulseRate = 0;
+    std::atomic<uint64> dispatched{0};
+    std::atomic<uint64> idleToken{0};
+    // Any thread: SetPulseRate may come from anywhere and the loop's timer
+    // reads them without the lock.
+    std::atomic<bigtime_t> pulseRate{0};
     // Whole-second pulses: the wall-clock time (us) the next one aims at.
     std::atomic<int64> pulseWallTarget{0};
+    TimerId pulseTimer = 0; // fixed once constructed
+    std::atomic<bigtime_t> frontStamp{0};
+    std::atomic<bool> updatePosted{false};
+    std::atomic<bool> flushPosted{false};
+    // The lock.
     BView* focus = nullptr;
     BView* mouseView = nullptr;   // last view under the pointer
     BView* captureView = nullptr; // took the press, gets moves and the release
@@ -207,8 +247,4 @@ private:
     std::vector<kit::EventFilter*> filters;
     std::vector<std::unique_ptr<kit::Popup>> popups;
     std::vector<std::unique_ptr<kit::Popup>> closedPopups;
-    std::atomic<bool> updatePosted{false};
-    std::atomic<bool> flushPosted{false};
-    std::atomic<uint64> dispatched{0};
-    std::atomic<uint64> idleToken{0};
 };

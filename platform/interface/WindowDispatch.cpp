@@ -3,6 +3,7 @@
 #include "app/AppDefs.h"
 #include "app/Message.h"
 #include "app/StartTrace.h"
+#include "interface/Button.h"
 #include "interface/Canvas.h"
 #include "interface/Popup.h"
 #include "interface/View.h"
@@ -13,20 +14,6 @@
 #include <cstring>
 
 namespace {
-constexpr uint32 kMsgShow = '_kSH';
-constexpr uint32 kMsgUpdate = '_kUP';
-constexpr uint32 kMsgFlush = '_kFL';
-
-BView* ViewAt(BView* v, BPoint p)
-{
-    for (int32 i = v->CountChildren() - 1; i >= 0; --i) {
-        BView* c = v->ChildAt(i);
-        if (!c->IsHidden() && c->ConvertToWindow(c->Bounds()).Contains(p))
-            return ViewAt(c, p);
-    }
-    return v;
-}
-
 void Activated(BView* v, bool active)
 {
     v->WindowActivated(active);
@@ -42,22 +29,7 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
     bool counts = true;
     switch (msg->what) {
     case kMsgShow:
-        if (!IsHidden() && !quitting) {
-            // Drawn before it maps, presented after (below): pixels sent to
-            // a window not yet on screen are lost and come back on expose.
-            UpdateIfNeeded();
-            kit::TracePhase("window-drawn");
-            if (EnsureSurface()) {
-                kit::Server::Get().Show(canvas->ServerId());
-                mappedOnce = true;
-                kit::TracePhase("window-mapped");
-                std::lock_guard lock(surfaceLock);
-                if (activatePending) {
-                    activatePending = false;
-                    kit::Server::Get().Activate(canvas->ServerId());
-                }
-            }
-        }
+        MapSurface();
         break;
     case kMsgUpdate:
         updatePosted = false;
@@ -83,27 +55,12 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
             HandleResize(w, h, true);
         break;
     }
-    case kit::kMsgSurfaceMoved: {
-        BPoint where;
-        if (msg->FindPoint("where", &where) == B_OK && where != frame.LeftTop()) {
-            frame.OffsetTo(where);
-            canvas->SetScreenOrigin(where);
-            FrameMoved(where);
-        }
+    case kit::kMsgSurfaceMoved:
+        SurfaceMoved(msg);
         break;
-    }
-    case kit::kMsgSurfaceActivated: {
-        bool a = false;
-        msg->FindBool("active", &a);
-        if (a && !IsHidden())
-            NoteFront();
-        if (a != active) {
-            active = a;
-            WindowActivated(a);
-            Activated(canvas->Root(), a);
-        }
+    case kit::kMsgSurfaceActivated:
+        SurfaceActivated(msg);
         break;
-    }
     case kit::kMsgSurfaceCloseRequested:
         // A closable window quits as it would on B_QUIT_REQUESTED; any
         // other hears the request itself (an alert answers it).
@@ -112,40 +69,14 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
         else
             MessageReceived(msg);
         break;
-    case kit::kMsgSurfaceExposed: {
-        kit::TracePhase("window-exposed");
-        // A popup's expose comes here too: present that popup's pixels again.
-        void* p = nullptr;
-        kit::Canvas* exposed = canvas.get();
-        if (msg->FindPointer("_popup", &p) == B_OK) {
-            auto* popup = static_cast<kit::Popup*>(p);
-            exposed = HasPopup(popup) ? popup->GetCanvas() : nullptr;
-        }
-        if (exposed)
-            exposed->GetPainter().MarkChanged(
-                {0, 0, exposed->GetPainter().Width() - 1, exposed->GetPainter().Height() - 1});
+    case kit::kMsgSurfaceExposed:
+        SurfaceExposed(msg);
         break;
-    }
     case B_MOUSE_DOWN:
     case B_MOUSE_UP:
-    case B_MOUSE_MOVED: {
-        void* p = nullptr;
-        kit::Popup* popup = nullptr;
-        if (msg->FindPointer("_popup", &p) == B_OK) {
-            popup = static_cast<kit::Popup*>(p);
-            if (!HasPopup(popup))
-                break; // closed since the event was sent
-        }
-        if (!msg->HasPoint("screen_where")) {
-            BPoint where;
-            msg->FindPoint("where", &where);
-            BPoint origin = popup ? popup->Frame().LeftTop() : frame.LeftTop();
-            msg->AddPoint("screen_where", where + origin);
-        }
-        if (!RunFilters(msg, popup))
-            RouteMouse(msg, popup);
+    case B_MOUSE_MOVED:
+        MouseEvent(msg);
         break;
-    }
     case B_KEY_DOWN:
     case B_KEY_UP:
         if (!RunFilters(msg, nullptr))
@@ -161,6 +92,12 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
         BLooper::DispatchMessage(msg, target);
         break;
     }
+    AfterDispatch(msg, counts);
+}
+
+void BWindow::AfterDispatch(BMessage* msg, bool counts)
+{
+    // What the message changed goes to the screen now.
     if (!quitting) {
         UpdateIfNeeded();
         PresentAll();
@@ -174,6 +111,93 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
         idleToken = uint64(token);
         kit::NotifyIdle();
     }
+}
+
+void BWindow::MapSurface()
+{
+    if (IsHidden() || quitting)
+        return;
+    // Drawn before it maps, presented after (at the end of the dispatch):
+    // pixels sent to a window not yet on screen are lost and come back on
+    // expose.
+    UpdateIfNeeded();
+    kit::TracePhase("window-drawn");
+    if (!EnsureSurface())
+        return;
+    kit::Server::Get().Show(canvas->ServerId());
+    mappedOnce = true;
+    kit::TracePhase("window-mapped");
+    std::lock_guard lock(surfaceLock);
+    if (activatePending) {
+        activatePending = false;
+        kit::Server::Get().Activate(canvas->ServerId());
+    }
+}
+
+void BWindow::SurfaceMoved(BMessage* msg)
+{
+    BPoint where;
+    if (msg->FindPoint("where", &where) == B_OK && where != frame.LeftTop()) {
+        SetFrame(frame.OffsetToCopy(where));
+        FrameMoved(where);
+    }
+}
+
+void BWindow::SurfaceActivated(BMessage* msg)
+{
+    bool a = false;
+    msg->FindBool("active", &a);
+    if (a && !IsHidden())
+        NoteFront();
+    if (a != active) {
+        active = a;
+        WindowActivated(a);
+        Activated(canvas->Root(), a);
+    }
+}
+
+void BWindow::SurfaceExposed(BMessage* msg)
+{
+    kit::TracePhase("window-exposed");
+    // A popup's expose comes here too: present that popup's pixels again.
+    void* p = nullptr;
+    kit::Canvas* exposed = canvas.get();
+    if (msg->FindPointer("_popup", &p) == B_OK) {
+        auto* popup = static_cast<kit::Popup*>(p);
+        exposed = HasPopup(popup) ? popup->GetCanvas() : nullptr;
+    }
+    if (exposed)
+        exposed->GetPainter().MarkChanged(
+            {0, 0, exposed->GetPainter().Width() - 1, exposed->GetPainter().Height() - 1});
+}
+
+void BWindow::MouseEvent(BMessage* msg)
+{
+    void* p = nullptr;
+    kit::Popup* popup = nullptr;
+    if (msg->FindPointer("_popup", &p) == B_OK) {
+        popup = static_cast<kit::Popup*>(p);
+        if (!HasPopup(popup))
+            return; // closed since the event was sent
+    }
+    if (!msg->HasPoint("screen_where")) {
+        BPoint where;
+        msg->FindPoint("where", &where);
+        BPoint origin = popup ? popup->Frame().LeftTop() : frame.LeftTop();
+        msg->AddPoint("screen_where", where + origin);
+    }
+    if (!RunFilters(msg, popup))
+        RouteMouse(msg, popup);
+}
+
+BView* BWindow::ViewAt(BView* v, BPoint p)
+{
+    for (int32 i = v->CountChildren() - 1; i >= 0; --i) {
+        BView* c = v->ChildAt(i);
+        if (!c->IsHidden() && c->ConvertToWindow(c->Bounds()).Contains(p))
+            return ViewAt(c, p);
+    }
+    return v;
 }
 
 void BWindow::PulseViews(BView* view)
@@ -269,10 +293,9 @@ void BWindow::RouteKey(BMessage* msg)
         bytes = "";
     int32 n = int32(std::strlen(bytes));
     BView* target = focus;
-    if (msg->what == B_KEY_DOWN && n == 1 && bytes[0] == B_ENTER && defaultButton
-        && kit::ButtonViewHook) {
-        BView* b = kit::ButtonViewHook(defaultButton);
-        if (b && b->Window() == this && !b->IsHidden())
+    if (msg->what == B_KEY_DOWN && n == 1 && bytes[0] == B_ENTER && defaultButton) {
+        BView* b = defaultButton;
+        if (b->Window() == this && !b->IsHidden())
             target = b;
     }
     if (!target) {

@@ -1,7 +1,7 @@
 // The windows whose threads run, for kit::headless::WaitIdle.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <functional>
 #include <vector>

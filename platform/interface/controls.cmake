@@ -1,5 +1,5 @@
 # The controls: invokers, menus, buttons, labels, boxes, text views, alerts.
-target_sources(kit PRIVATE
+target_sources(kit_interface PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Alert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AlertView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Box.cpp
@@ -9,7 +9,6 @@ target_sources(kit PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MenuBar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuItem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuTracker.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/RepeatTimer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StringView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextEditor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextView.cpp

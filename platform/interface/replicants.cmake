@@ -1,5 +1,5 @@
 # Replicants: the dragger, shelves and the drop transport between processes.
-target_sources(kit PRIVATE
+target_sources(kit_interface PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Dragger.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DropChannel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReplicantMenu.cpp

@@ -3,9 +3,9 @@
 // a screen at 192 dpi shows everything twice as large and just as sharp.
 #pragma once
 
-#include "interface/Rect.h"
 #include "server/Region.h"
 #include "server/Server.h"
+#include "support/Rect.h"
 
 #include <cmath>
 

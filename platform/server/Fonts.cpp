@@ -1,5 +1,6 @@
 #include "server/Fonts.h"
 
+#include "server/CairoHandles.h"
 #include "server/TextEngine.h"
 
 #include <algorithm>
@@ -129,264 +130,6 @@ int SafeLength(const char* text, int length)
 
 } // namespace
 
-TextEngine& TextEngine::Get()
-{
-    static TextEngine* engine = new TextEngine; // lives for the process
-    return *engine;
-}
-
-TextEngine::TextEngine()
-{
-    // fontconfig is loaded here, before the font map: Pango would else load
-    // it in a thread of its own while this thread goes on using it.
-    FcInit();
-    // One font map for every thread, guarded by the mutex: per-thread maps
-    // would each load the same fonts again.
-    fontMap = pango_cairo_font_map_new();
-    context = pango_font_map_create_context(fontMap);
-    cairo_font_options_t* opts = cairo_font_options_create();
-    cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_SLIGHT);
-    // Unhinted metrics: widths follow the size and measuring equals drawing.
-    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(context, opts);
-    cairo_font_options_destroy(opts);
-}
-
-void TextEngine::FontKey(std::string& out, const FontSpec& f)
-{
-    out.clear();
-    out.append(f.family).push_back('\0');
-    out.append(f.style).push_back('\0');
-    char size[sizeof f.size];
-    std::memcpy(size, &f.size, sizeof f.size);
-    out.append(size, sizeof f.size);
-}
-
-const std::string& TextEngine::Key(const FontSpec& f, const char* text, int length)
-{
-    FontKey(key, f);
-    key.append(text, length);
-    return key;
-}
-
-PangoFontDescription* TextEngine::Description(const FontSpec& font)
-{
-    descriptionKey.clear();
-    descriptionKey.append(font.family).push_back('\0');
-    descriptionKey.append(font.style);
-    auto it = descriptions.find(descriptionKey);
-    if (it != descriptions.end())
-        return it->second;
-    std::string family(font.family), style(font.style);
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (!style.empty())
-        FcPatternAddString(pat, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
-    PangoFontDescription* desc = match ? pango_fc_font_description_from_pattern(match, FALSE)
-                                       : pango_font_description_new();
-    // Keep the family asked for, so that Pango falls back from it per glyph.
-    pango_font_description_set_family(desc, family.c_str());
-    if (match)
-        FcPatternDestroy(match);
-    FcPatternDestroy(pat);
-    return descriptions.emplace(descriptionKey, desc).first->second;
-}
-
-namespace {
-constexpr size_t kShapedLimit = 512;
-} // namespace
-
-void ShapedText::Show(cairo_t* cr) const
-{
-    if (line) {
-        pango_cairo_show_layout_line(cr, line);
-        return;
-    }
-    double x = 0, y = 0;
-    cairo_get_current_point(cr, &x, &y);
-    for (const Run& r : runs) {
-        cairo_move_to(cr, x + static_cast<double>(r.x) / PANGO_SCALE,
-            y - static_cast<double>(r.y) / PANGO_SCALE);
-        pango_cairo_show_glyph_string(cr, r.font, r.glyphs);
-    }
-    cairo_move_to(cr, x, y);
-}
-
-void ShapedText::Release()
-{
-    for (Run& r : runs) {
-        pango_glyph_string_free(r.glyphs);
-        g_object_unref(r.font);
-    }
-    runs.clear();
-    if (layout)
-        g_object_unref(layout);
-    layout = nullptr;
-    line = nullptr;
-}
-
-ShapedText TextEngine::Shape(const FontSpec& font, const char* text, int length)
-{
-    ShapedText s;
-    gchar* valid = nullptr;
-    if (!g_utf8_validate(text, length, nullptr)) {
-        // Bytes that are not UTF-8 are shown as replacement characters.
-        valid = g_utf8_make_valid(text, length);
-        text = valid;
-        length = static_cast<int>(std::strlen(valid));
-    }
-    // plain: nothing a layout treats apart from shaping (tabs, line breaks).
-    bool plain = true, ascii = true, letters = false;
-    for (int i = 0; i < length && plain; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        plain = c >= 0x20 && c != 0x7f;
-        ascii = ascii && c < 0x7f;
-        letters = letters || g_ascii_isalpha(c);
-    }
-    ascii = ascii && plain;
-    PangoFontDescription* desc = pango_font_description_copy_static(Description(font));
-    // Sizes are pixels: one point is one pixel.
-    pango_font_description_set_absolute_size(desc, std::max(font.size, 0.f) * PANGO_SCALE);
-    const PangoAnalysis* known = ascii && length > 0 ? AsciiAnalysis(font, desc, letters) : nullptr;
-    LineItem whole;
-    const std::vector<LineItem>* items = nullptr;
-    std::vector<LineItem> one;
-    if (known) {
-        whole.length = length;
-        whole.analysis = *known;
-        one.push_back(whole);
-        items = &one;
-    } else if (plain && length > 0) {
-        items = LineItemsOf(font, desc, text, length);
-    }
-    if (items) {
-        const PangoShapeFlags flags = pango_context_get_round_glyph_positions(context)
-            ? PANGO_SHAPE_ROUND_POSITIONS
-            : PANGO_SHAPE_NONE;
-        PangoRectangle ink{};
-        int x = 0;
-        for (const LineItem& item : *items) {
-            ShapedText::Run r;
-            r.font = PANGO_FONT(g_object_ref(item.analysis.font));
-            r.glyphs = pango_glyph_string_new();
-            r.x = x;
-            r.y = item.y;
-            PangoRectangle runInk;
-            int runWidth = 0;
-            pieces.Shape(text, length, item.offset, item.length, item.analysis, flags, r.glyphs,
-                runInk, runWidth);
-            UniteInk(ink, runInk, x, -item.y);
-            x += runWidth;
-            s.runs.push_back(r);
-        }
-        pango_extents_to_pixels(&ink, nullptr);
-        s.ink = ink;
-        s.advance = static_cast<float>(x) / PANGO_SCALE;
-    } else {
-        s.layout = NewLayout(desc, text, length);
-        s.line = pango_layout_get_line_readonly(s.layout, 0);
-        if (s.line) {
-            PangoRectangle logical, exact;
-            pango_layout_line_get_pixel_extents(s.line, &s.ink, &logical);
-            pango_layout_line_get_extents(s.line, nullptr, &exact);
-            s.advance = static_cast<float>(exact.width) / PANGO_SCALE;
-        }
-    }
-    pango_font_description_free(desc);
-    g_free(valid);
-    return s;
-}
-
-GList* TextEngine::Itemize(const PangoFontDescription* desc, const char* text, int length)
-{
-    PangoAttrList* attrs = pango_attr_list_new();
-    pango_attr_list_insert(attrs, pango_attr_font_desc_new(desc));
-    GList* items = pango_itemize(context, text, 0, length, attrs, nullptr);
-    pango_attr_list_unref(attrs);
-    return items;
-}
-
-const PangoAnalysis* TextEngine::AsciiAnalysis(
-    const FontSpec& font, const PangoFontDescription* desc, bool letters)
-{
-    FontKey(asciiKey, font);
-    auto it = asciiItems.find(asciiKey);
-    if (it == asciiItems.end()) {
-        if (asciiItems.size() >= 64) {
-            for (auto& [k, a] : asciiItems)
-                a.Release();
-            asciiItems.clear();
-        }
-        // Every printable ASCII character, with and without the letters:
-        // when each comes out as one item in one font, any such text would
-        // too, in the same font and with the same analysis (Latin when it
-        // has a letter, Common when not).
-        std::string all, common;
-        for (char c = 0x20; c < 0x7f; ++c) {
-            all.push_back(c);
-            if (!g_ascii_isalpha(c))
-                common.push_back(c);
-        }
-        AsciiItems a;
-        GList* withLetters = Itemize(desc, all.data(), static_cast<int>(all.size()));
-        GList* without = Itemize(desc, common.data(), static_cast<int>(common.size()));
-        auto single = [](GList* items, PangoAnalysis* out) {
-            if (!items || items->next)
-                return false;
-            const PangoAnalysis& an = static_cast<PangoItem*>(items->data)->analysis;
-            if (an.level != 0 || an.extra_attrs || !an.font)
-                return false;
-            *out = an;
-            g_object_ref(out->font);
-            return true;
-        };
-        a.usable = single(withLetters, &a.latin) && single(without, &a.common);
-        if (!a.usable)
-            a.Release();
-        g_list_free_full(withLetters, reinterpret_cast<GDestroyNotify>(pango_item_free));
-        g_list_free_full(without, reinterpret_cast<GDestroyNotify>(pango_item_free));
-        it = asciiItems.emplace(asciiKey, a).first;
-    }
-    if (!it->second.usable)
-        return nullptr;
-    return letters ? &it->second.latin : &it->second.common;
-}
-
-void TextEngine::AsciiItems::Release()
-{
-    for (PangoAnalysis* a : {&latin, &common})
-        if (a->font) {
-            g_object_unref(a->font);
-            a->font = nullptr;
-        }
-    usable = false;
-}
-
-float TextEngine::Measure(const FontSpec& font, const char* text, int length)
-{
-    ShapedText s = Shape(font, text, length);
-    s.Release();
-    return s.advance;
-}
-
-const ShapedText& TextEngine::Shaped(const FontSpec& font, const char* text, int length)
-{
-    auto it = shaped.find(Key(font, text, length));
-    if (it != shaped.end())
-        return it->second;
-    if (shaped.size() >= kShapedLimit) {
-        for (auto& [k, s] : shaped)
-            s.Release();
-        shaped.clear();
-    }
-    return shaped.emplace(key, Shape(font, text, length)).first->second;
-}
-
 const std::vector<std::string>& FontFamilies()
 {
     return Fonts().families;
@@ -396,13 +139,6 @@ std::vector<std::string> FontStyles(const std::string& family)
 {
     auto it = Fonts().styles.find(family);
     return it == Fonts().styles.end() ? std::vector<std::string>() : it->second;
-}
-
-bool HasFontStyle(const std::string& family, const std::string& style)
-{
-    auto it = Fonts().styles.find(family);
-    return it != Fonts().styles.end()
-        && std::find(it->second.begin(), it->second.end(), style) != it->second.end();
 }
 
 bool HasFontForLanguage(const char* language)
@@ -447,22 +183,19 @@ FontMetrics MeasureFont(const FontSpec& font)
         return it->second;
     if (known.size() >= 256)
         known.clear();
-    PangoFontDescription* desc = pango_font_description_copy_static(te.Description(font));
-    pango_font_description_set_absolute_size(desc, std::max(font.size, 0.f) * PANGO_SCALE);
+    const PangoDescription desc(pango_font_description_copy_static(te.Description(font)));
+    pango_font_description_set_absolute_size(desc.get(), std::max(font.size, 0.f) * PANGO_SCALE);
     FontMetrics m;
     // The primary font's own metrics: a context's metrics would mix in the
     // fallback fonts of the language.
-    PangoFont* pf
-        = pango_font_map_load_font(pango_context_get_font_map(te.Context()), te.Context(), desc);
-    pango_font_description_free(desc);
+    const GObjectRef<PangoFont> pf(pango_font_map_load_font(
+        pango_context_get_font_map(te.Context()), te.Context(), desc.get()));
     if (pf) {
-        PangoFontMetrics* pm = pango_font_get_metrics(pf, nullptr);
-        m.ascent = static_cast<float>(pango_font_metrics_get_ascent(pm)) / PANGO_SCALE;
-        m.descent = static_cast<float>(pango_font_metrics_get_descent(pm)) / PANGO_SCALE;
-        float height = static_cast<float>(pango_font_metrics_get_height(pm)) / PANGO_SCALE;
+        const PangoMetrics pm(pango_font_get_metrics(pf.get(), nullptr));
+        m.ascent = static_cast<float>(pango_font_metrics_get_ascent(pm.get())) / PANGO_SCALE;
+        m.descent = static_cast<float>(pango_font_metrics_get_descent(pm.get())) / PANGO_SCALE;
+        float height = static_cast<float>(pango_font_metrics_get_height(pm.get())) / PANGO_SCALE;
         m.leading = std::max(0.f, height - m.ascent - m.descent);
-        pango_font_metrics_unref(pm);
-        g_object_unref(pf);
     }
     known.emplace(key, m);
     return m;

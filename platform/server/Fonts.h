@@ -14,7 +14,6 @@ const std::vector<std::string>& FontFamilies();
 // The styles of one family in the order the system lists them; empty when
 // the family is unknown.
 std::vector<std::string> FontStyles(const std::string& family);
-bool HasFontStyle(const std::string& family, const std::string& style);
 
 // Whether fontconfig knows a font that covers the language (an RFC 3066
 // tag such as "ja").

@@ -1,5 +1,7 @@
 #include "server/GlyphCache.h"
 
+#include "server/CairoHandles.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,11 +18,6 @@ GlyphCache::~GlyphCache()
 
 void GlyphCache::Clear()
 {
-    for (auto& [font, entry] : fonts) {
-        if (entry.hinted)
-            cairo_scaled_font_destroy(entry.hinted);
-        g_object_unref(font);
-    }
     fonts.clear();
     lastFont = nullptr;
     last = nullptr;
@@ -58,18 +55,16 @@ GlyphCache::Font& GlyphCache::FontOf(PangoFont* font)
             // cairo bounds a glyph's drawing by its metrics, and unhinted
             // ones can lie inside the hinted outline (the top row of a T
             // at 10 px). The images themselves do not depend on them.
-            cairo_font_options_t* options = cairo_font_options_create();
-            cairo_scaled_font_get_font_options(scaled, options);
-            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-            entry.hinted = cairo_scaled_font_create(
-                cairo_scaled_font_get_font_face(scaled), &matrix, &ctm, options);
-            cairo_font_options_destroy(options);
-            if (cairo_scaled_font_status(entry.hinted) != CAIRO_STATUS_SUCCESS) {
-                cairo_scaled_font_destroy(entry.hinted);
-                entry.hinted = nullptr;
-            }
+            const CairoFontOptions options(cairo_font_options_create());
+            cairo_scaled_font_get_font_options(scaled, options.get());
+            cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_ON);
+            entry.hinted.reset(cairo_scaled_font_create(
+                cairo_scaled_font_get_font_face(scaled), &matrix, &ctm, options.get()));
+            if (cairo_scaled_font_status(entry.hinted.get()) != CAIRO_STATUS_SUCCESS)
+                entry.hinted.reset();
         }
-        it = fonts.emplace(PANGO_FONT(g_object_ref(font)), std::move(entry)).first;
+        entry.reference.reset(PANGO_FONT(g_object_ref(font)));
+        it = fonts.emplace(font, std::move(entry)).first;
     }
     lastFont = font;
     last = &it->second;
@@ -88,7 +83,7 @@ GlyphImage GlyphCache::Render(const Font& font, PangoGlyph glyph)
         image.boxRight = e.x_bearing + e.width;
         image.boxBottom = e.y_bearing + e.height;
     }
-    cairo_scaled_font_glyph_extents(font.hinted, &g, 1, &e);
+    cairo_scaled_font_glyph_extents(font.hinted.get(), &g, 1, &e);
     if (!(e.width > 0 && e.height > 0) || e.width > 4096 || e.height > 4096)
         return image;
     // A margin beyond the metrics, in case the image still passes them.
@@ -96,17 +91,18 @@ GlyphImage GlyphCache::Render(const Font& font, PangoGlyph glyph)
     const int t = static_cast<int>(std::floor(e.y_bearing)) - 2;
     const int w = static_cast<int>(std::ceil(e.x_bearing + e.width)) + 2 - l;
     const int h = static_cast<int>(std::ceil(e.y_bearing + e.height)) + 2 - t;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_scaled_font(cr, font.hinted);
-    cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    g.x = -l;
-    g.y = -t;
-    cairo_show_glyphs(cr, &g, 1);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
+    const CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
+    {
+        const CairoContext cr(cairo_create(s.get()));
+        cairo_set_scaled_font(cr.get(), font.hinted.get());
+        cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
+        g.x = -l;
+        g.y = -t;
+        cairo_show_glyphs(cr.get(), &g, 1);
+    }
+    cairo_surface_flush(s.get());
+    const unsigned char* data = cairo_image_surface_get_data(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
     // Kept trimmed to the pixels with coverage.
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
     for (int y = 0; y < h; ++y)
@@ -127,7 +123,6 @@ GlyphImage GlyphCache::Render(const Font& font, PangoGlyph glyph)
             std::copy_n(data + (y0 + y) * stride + x0, image.width,
                 image.coverage.begin() + static_cast<std::ptrdiff_t>(y) * image.width);
     }
-    cairo_surface_destroy(s);
     return image;
 }
 

@@ -3,6 +3,8 @@
 // buffer, without cairo's per-call set-up. Caller holds TextEngine::Lock().
 #pragma once
 
+#include "server/CairoHandles.h"
+
 #include <pango/pangocairo.h>
 
 #include <cstddef>
@@ -46,14 +48,15 @@ private:
     struct Font
     {
         cairo_scaled_font_t* scaled = nullptr; // the font's own, not referenced
-        cairo_scaled_font_t* hinted = nullptr; // null: not drawable here
+        CairoScaledFont hinted;                // null: not drawable here
+        GObjectRef<PangoFont> reference;       // keeps the key's font alive
         std::unordered_map<PangoGlyph, GlyphImage> glyphs;
     };
     Font& FontOf(PangoFont* font);
     static GlyphImage Render(const Font& font, PangoGlyph glyph);
     void Clear();
 
-    std::unordered_map<PangoFont*, Font> fonts; // each font referenced
+    std::unordered_map<PangoFont*, Font> fonts;
     PangoFont* lastFont = nullptr;
     Font* last = nullptr;
     std::size_t bytes = 0;

@@ -4,9 +4,9 @@
 #include "app/Clock.h"
 #include "app/KeyInfo.h"
 #include "app/Message.h"
-#include "interface/InterfaceDefs.h"
 #include "server/DeviceScale.h"
 #include "server/ServerEvents.h"
+#include "support/InterfaceDefs.h"
 
 #include <chrono>
 #include <cstdio>
@@ -32,14 +32,15 @@ struct HeadlessServer::Surface
     std::unique_ptr<Painter> front; // what the screen shows of it
 
     IRect Frame() const { return {x, y, x + front->Width() - 1, y + front->Height() - 1}; }
-    void Post(BMessage* m) { client->ServerEvent(m); }
+    void Post(std::unique_ptr<BMessage> m) { client->ServerEvent(std::move(m)); }
 };
 
 HeadlessServer::HeadlessServer()
 {
     if (const char* s = std::getenv("KIT_SCREEN")) {
         int w = 0, h = 0;
-        if (std::sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384) {
+        if (std::sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= kMaxSurfaceSide
+            && h <= kMaxSurfaceSide) {
             width = w;
             height = h;
         }
@@ -79,7 +80,8 @@ int32 HeadlessServer::CreateSurface(const SurfaceSpec& spec, ServerClient* clien
     s->y = Px(spec.frame.top);
     int w = std::max(1, Px(spec.frame.right) - s->x + 1);
     int h = std::max(1, Px(spec.frame.bottom) - s->y + 1);
-    s->front = std::make_unique<Painter>(std::min(w, 16384), std::min(h, 16384));
+    s->front
+        = std::make_unique<Painter>(std::min(w, kMaxSurfaceSide), std::min(h, kMaxSurfaceSide));
     int32 id = s->id;
     surfaces.emplace(id, std::move(s));
     return id;
@@ -176,7 +178,7 @@ void HeadlessServer::ResizeTo(int32 id, int w, int h)
 {
     std::lock_guard lock(mutex);
     if (Surface* s = Find(id)) {
-        s->front->Resize(std::clamp(w, 1, 16384), std::clamp(h, 1, 16384));
+        s->front->Resize(std::clamp(w, 1, kMaxSurfaceSide), std::clamp(h, 1, kMaxSurfaceSide));
         if (s->shown)
             ScreenChangedLocked();
     }
@@ -365,7 +367,7 @@ void HeadlessServer::UserResize(int32 id, int w, int h)
 {
     std::lock_guard lock(mutex);
     Surface* s = Find(id);
-    if (!s || w < 1 || h < 1 || w > 16384 || h > 16384)
+    if (!s || w < 1 || h < 1 || w > kMaxSurfaceSide || h > kMaxSurfaceSide)
         return;
     s->front->Resize(w, h);
     s->Post(events::Resized(w, h));

@@ -29,7 +29,6 @@ public:
     HeadlessServer();
     ~HeadlessServer() override;
 
-    bool IsHeadless() const override { return true; }
     float Scale() const override { return scale; }
     int32 CreateSurface(const SurfaceSpec& spec, ServerClient* client) override;
     void DestroySurface(int32 id) override;

@@ -1,6 +1,7 @@
 // The items of lines that need Pango's itemizing (text beyond ASCII, text
 // in several fonts), kept so that a line that differs only in its digits
 // is itemized once.
+#include "server/CairoHandles.h"
 #include "server/TextEngine.h"
 
 #include <string_view>
@@ -33,14 +34,6 @@ PangoLayout* TextEngine::NewLayout(const PangoFontDescription* desc, const char*
     return layout;
 }
 
-void TextEngine::LineItems::Release()
-{
-    for (LineItem& item : items)
-        g_object_unref(item.analysis.font);
-    items.clear();
-    usable = false;
-}
-
 const std::vector<LineItem>* TextEngine::LineItemsOf(
     const FontSpec& font, const PangoFontDescription* desc, const char* text, int length)
 {
@@ -55,15 +48,12 @@ const std::vector<LineItem>* TextEngine::LineItemsOf(
         }
     auto it = lineItems.find(lineItemsKey);
     if (it == lineItems.end()) {
-        if (lineItems.size() >= kLineItemsLimit) {
-            for (auto& [k, l] : lineItems)
-                l.Release();
+        if (lineItems.size() >= kLineItemsLimit)
             lineItems.clear();
-        }
         LineItems l;
         l.usable = true;
-        PangoLayout* layout = NewLayout(desc, text, length);
-        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+        const GObjectRef<PangoLayout> layout(NewLayout(desc, text, length));
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
         int next = 0;
         for (GSList* r = line ? line->runs : nullptr; r; r = r->next) {
             const auto* run = static_cast<PangoGlyphItem*>(r->data);
@@ -82,7 +72,7 @@ const std::vector<LineItem>* TextEngine::LineItemsOf(
             li.analysis = item->analysis;
             li.analysis.extra_attrs = nullptr; // the layout's, and of no effect here
             li.y = run->y_offset;
-            g_object_ref(li.analysis.font);
+            l.fonts.emplace_back(PANGO_FONT(g_object_ref(li.analysis.font)));
             l.items.push_back(li);
             if (digits)
                 for (int i = 0; i < item->length && l.usable; ++i)
@@ -91,9 +81,8 @@ const std::vector<LineItem>* TextEngine::LineItemsOf(
                             l.usable = pango_font_has_char(item->analysis.font, d);
         }
         l.usable = l.usable && next == length;
-        g_object_unref(layout);
         if (!l.usable)
-            l.Release();
+            l = LineItems();
         it = lineItems.emplace(lineItemsKey, std::move(l)).first;
     }
     return it->second.usable ? &it->second.items : nullptr;

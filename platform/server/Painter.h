@@ -3,8 +3,8 @@
 // one pixel wide with both ends, no antialiasing but for text.
 #pragma once
 
-#include "interface/GraphicsDefs.h"
 #include "server/Region.h"
+#include "support/GraphicsDefs.h"
 
 #include <memory>
 #include <string_view>
@@ -41,9 +41,8 @@ public:
     void Resize(int width, int height);
 
     // Later drawing only touches pixels of the clip; an empty region draws
-    // nothing. NoClip lifts it (the whole buffer).
+    // nothing.
     void SetClip(const Region& clip);
-    void NoClip();
 
     // What was drawn since the last TakeChanged, in buffer pixels.
     Region TakeChanged();

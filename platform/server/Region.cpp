@@ -1,5 +1,7 @@
 #include "server/Region.h"
 
+#include "server/CairoHandles.h"
+
 #include <cairo.h>
 
 #include <memory>
@@ -75,12 +77,6 @@ namespace {
 // Up to this many rectangle pairs the plain loop is faster than building
 // banded regions.
 constexpr std::size_t kPlainPairs = 4096;
-
-struct RegionFree
-{
-    void operator()(cairo_region_t* r) const { cairo_region_destroy(r); }
-};
-using CairoRegion = std::unique_ptr<cairo_region_t, RegionFree>;
 
 CairoRegion ToCairo(std::span<const IRect> rects, const IRect& clip)
 {

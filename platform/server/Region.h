@@ -2,6 +2,8 @@
 // and the changed area of a back buffer.
 #pragma once
 
+#include "support/Pixels.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -9,34 +11,6 @@
 #include <vector>
 
 namespace kit {
-
-// An inclusive pixel rectangle: (0, 0, 9, 9) is 10 x 10 pixels.
-struct IRect
-{
-    int l = 0;
-    int t = 0;
-    int r = -1;
-    int b = -1;
-
-    constexpr bool IsEmpty() const { return l > r || t > b; }
-    constexpr int Width() const { return r - l + 1; }
-    constexpr int Height() const { return b - t + 1; }
-    constexpr IRect Intersect(const IRect& o) const
-    {
-        return {l > o.l ? l : o.l, t > o.t ? t : o.t, r < o.r ? r : o.r, b < o.b ? b : o.b};
-    }
-    constexpr IRect Union(const IRect& o) const
-    {
-        if (IsEmpty())
-            return o;
-        if (o.IsEmpty())
-            return *this;
-        return {l < o.l ? l : o.l, t < o.t ? t : o.t, r > o.r ? r : o.r, b > o.b ? b : o.b};
-    }
-    constexpr bool Contains(int x, int y) const { return x >= l && x <= r && y >= t && y <= b; }
-    constexpr IRect Offset(int dx, int dy) const { return {l + dx, t + dy, r + dx, b + dy}; }
-    constexpr bool operator==(const IRect&) const = default;
-};
 
 // Rectangles kept in place up to a small count, on the heap beyond it:
 // clips and changed areas are a handful of rectangles, and drawing must not

@@ -4,11 +4,11 @@
 // windows through xcb) and HeadlessServer (a virtual screen for tests).
 #pragma once
 
-#include "interface/Rect.h"
 #include "server/Painter.h"
 #include "server/Region.h"
+#include "support/Rect.h"
 
-#include <cmath>
+#include <memory>
 #include <string>
 
 class BMessage;
@@ -21,8 +21,7 @@ class ServerClient
 {
 public:
     virtual ~ServerClient() = default;
-    // msg is the client's to keep.
-    virtual void ServerEvent(BMessage* msg) = 0;
+    virtual void ServerEvent(std::unique_ptr<BMessage> msg) = 0;
 };
 
 // Widget: lives on the desktop, undecorated, below other windows, on every
@@ -93,7 +92,6 @@ public:
     static Server* Current();
     virtual ~Server() = default;
 
-    virtual bool IsHeadless() const = 0;
     // Device pixels per point on this display (server/DeviceScale.h). All
     // geometry that crosses this interface is in device pixels.
     virtual float Scale() const { return 1; }
@@ -125,19 +123,5 @@ public:
     // The pointer in screen coordinates and the buttons held.
     virtual void GetMouse(BPoint* where, uint32* buttons) = 0;
 };
-
-// Rounds a coordinate to its pixel: floor(v + 0.5). Values that are not
-// numbers or lie far off any screen are pinned, so that they draw nothing
-// instead of overflowing.
-inline int Px(float v)
-{
-    constexpr double kFar = 32767;
-    double r = std::floor(static_cast<double>(v) + 0.5);
-    if (!(r > -kFar))
-        return static_cast<int>(-kFar);
-    if (r > kFar)
-        return static_cast<int>(kFar);
-    return static_cast<int>(r);
-}
 
 } // namespace kit

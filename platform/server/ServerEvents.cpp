@@ -3,15 +3,15 @@
 #include "app/AppDefs.h"
 #include "app/Clock.h"
 #include "app/Message.h"
-#include "interface/InterfaceDefs.h"
 #include "server/Server.h"
+#include "support/InterfaceDefs.h"
 
 namespace kit::events {
 
-BMessage* Mouse(
+std::unique_ptr<BMessage> Mouse(
     uint32 what, BPoint where, BPoint screenWhere, uint32 buttons, uint32 modifiers, int32 clicks)
 {
-    auto* m = new BMessage(what);
+    auto m = std::make_unique<BMessage>(what);
     m->AddInt64("when", MonotonicNow());
     m->AddPoint("where", where);
     m->AddPoint("screen_where", screenWhere);
@@ -22,9 +22,10 @@ BMessage* Mouse(
     return m;
 }
 
-BMessage* Wheel(BPoint where, BPoint screenWhere, float dx, float dy, uint32 modifiers)
+std::unique_ptr<BMessage> Wheel(
+    BPoint where, BPoint screenWhere, float dx, float dy, uint32 modifiers)
 {
-    auto* m = new BMessage(B_MOUSE_WHEEL_CHANGED);
+    auto m = std::make_unique<BMessage>(B_MOUSE_WHEEL_CHANGED);
     m->AddInt64("when", MonotonicNow());
     m->AddPoint("where", where);
     m->AddPoint("screen_where", screenWhere);
@@ -34,9 +35,10 @@ BMessage* Wheel(BPoint where, BPoint screenWhere, float dx, float dy, uint32 mod
     return m;
 }
 
-BMessage* Key(uint32 what, const std::string& bytes, int32 rawChar, int32 key, uint32 modifiers)
+std::unique_ptr<BMessage> Key(
+    uint32 what, const std::string& bytes, int32 rawChar, int32 key, uint32 modifiers)
 {
-    auto* m = new BMessage(what);
+    auto m = std::make_unique<BMessage>(what);
     m->AddInt64("when", MonotonicNow());
     m->AddString("bytes", bytes.c_str());
     m->AddInt32("raw_char", rawChar);
@@ -45,36 +47,36 @@ BMessage* Key(uint32 what, const std::string& bytes, int32 rawChar, int32 key, u
     return m;
 }
 
-BMessage* Resized(int width, int height)
+std::unique_ptr<BMessage> Resized(int width, int height)
 {
-    auto* m = new BMessage(kMsgSurfaceResized);
+    auto m = std::make_unique<BMessage>(kMsgSurfaceResized);
     m->AddInt32("width", width);
     m->AddInt32("height", height);
     return m;
 }
 
-BMessage* Moved(BPoint where)
+std::unique_ptr<BMessage> Moved(BPoint where)
 {
-    auto* m = new BMessage(kMsgSurfaceMoved);
+    auto m = std::make_unique<BMessage>(kMsgSurfaceMoved);
     m->AddPoint("where", where);
     return m;
 }
 
-BMessage* Activated(bool active)
+std::unique_ptr<BMessage> Activated(bool active)
 {
-    auto* m = new BMessage(kMsgSurfaceActivated);
+    auto m = std::make_unique<BMessage>(kMsgSurfaceActivated);
     m->AddBool("active", active);
     return m;
 }
 
-BMessage* Exposed()
+std::unique_ptr<BMessage> Exposed()
 {
-    return new BMessage(kMsgSurfaceExposed);
+    return std::make_unique<BMessage>(kMsgSurfaceExposed);
 }
 
-BMessage* CloseRequested()
+std::unique_ptr<BMessage> CloseRequested()
 {
-    return new BMessage(kMsgSurfaceCloseRequested);
+    return std::make_unique<BMessage>(kMsgSurfaceCloseRequested);
 }
 
 } // namespace kit::events

@@ -1,5 +1,7 @@
 #include "server/ShapedPieces.h"
 
+#include "server/CairoHandles.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -64,19 +66,12 @@ void UniteInk(PangoRectangle& a, PangoRectangle b, int dx, int dy)
     a.y = top;
 }
 
-ShapedPieces::~ShapedPieces()
-{
-    Clear();
-}
+ShapedPieces::~ShapedPieces() = default;
 
 void ShapedPieces::Clear()
 {
-    for (auto& [k, p] : pieces)
-        pango_glyph_string_free(p.glyphs);
     pieces.clear();
     separable.clear();
-    for (PangoFont* f : fonts)
-        g_object_unref(f);
     fonts.clear();
 }
 
@@ -87,12 +82,12 @@ const ShapedPiece& ShapedPieces::Piece(const char* text, int length)
     if (it != pieces.end())
         return it->second;
     ShapedPiece p;
-    p.glyphs = pango_glyph_string_new();
-    pango_shape_with_flags(text, length, text, length, analysis, p.glyphs, flags);
+    p.glyphs.reset(pango_glyph_string_new());
+    pango_shape_with_flags(text, length, text, length, analysis, p.glyphs.get(), flags);
     PangoRectangle logical;
-    pango_glyph_string_extents(p.glyphs, analysis->font, &p.ink, &logical);
+    pango_glyph_string_extents(p.glyphs.get(), analysis->font, &p.ink, &logical);
     p.width = logical.width;
-    return pieces.emplace(key, p).first->second;
+    return pieces.emplace(key, std::move(p)).first->second;
 }
 
 bool ShapedPieces::Separable(const char* text, int length, int at)
@@ -110,17 +105,16 @@ bool ShapedPieces::Separable(const char* text, int length, int at)
     if (it != separable.end())
         return it->second;
     // The neighbourhood shaped together against each character alone.
-    PangoGlyphString* together = pango_glyph_string_new();
-    pango_shape_with_flags(from, int(to - from), from, int(to - from), analysis, together, flags);
-    PangoGlyphString* alone = pango_glyph_string_new();
+    const PangoGlyphs together(pango_glyph_string_new());
+    pango_shape_with_flags(
+        from, int(to - from), from, int(to - from), analysis, together.get(), flags);
+    const PangoGlyphs alone(pango_glyph_string_new());
     if (before)
-        AppendGlyphs(alone, Piece(before, int(text + at - before)).glyphs, 0);
-    AppendGlyphs(alone, Piece(text + at, 1).glyphs, 0);
+        AppendGlyphs(alone.get(), Piece(before, int(text + at - before)).glyphs.get(), 0);
+    AppendGlyphs(alone.get(), Piece(text + at, 1).glyphs.get(), 0);
     if (after)
-        AppendGlyphs(alone, Piece(after, int(afterEnd - after)).glyphs, 0);
-    const bool same = SameGlyphs(together, alone);
-    pango_glyph_string_free(together);
-    pango_glyph_string_free(alone);
+        AppendGlyphs(alone.get(), Piece(after, int(afterEnd - after)).glyphs.get(), 0);
+    const bool same = SameGlyphs(together.get(), alone.get());
     separable.emplace(std::move(verdictKey), same);
     return same;
 }
@@ -143,8 +137,9 @@ void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset,
     }
     if (pieces.size() + separable.size() >= kPieceLimit)
         Clear();
-    if (std::find(fonts.begin(), fonts.end(), a.font) == fonts.end())
-        fonts.push_back(PANGO_FONT(g_object_ref(a.font)));
+    if (std::none_of(fonts.begin(), fonts.end(),
+            [&](const GObjectRef<PangoFont>& f) { return f.get() == a.font; }))
+        fonts.emplace_back(PANGO_FONT(g_object_ref(a.font)));
     analysis = &a;
     flags = shapeFlags;
     analysisKey.clear();
@@ -174,7 +169,7 @@ void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset,
     width = 0;
     for (const Span& s : spans) {
         const ShapedPiece& p = Piece(text + s.offset, s.length);
-        AppendGlyphs(out, p.glyphs, s.offset);
+        AppendGlyphs(out, p.glyphs.get(), s.offset);
         UniteInk(ink, p.ink, width);
         width += p.width;
     }

@@ -7,6 +7,8 @@
 // neighbourhood. Caller holds TextEngine::Lock().
 #pragma once
 
+#include "server/CairoHandles.h"
+
 #include <pango/pango.h>
 
 #include <string>
@@ -19,7 +21,7 @@ namespace kit {
 // start) and logical width.
 struct ShapedPiece
 {
-    PangoGlyphString* glyphs = nullptr;
+    PangoGlyphs glyphs;
     PangoRectangle ink{};
     int width = 0;
 };
@@ -58,7 +60,7 @@ private:
 
     std::unordered_map<std::string, ShapedPiece> pieces;
     std::unordered_map<std::string, bool> separable;
-    std::vector<PangoFont*> fonts; // referenced while keys name them
+    std::vector<GObjectRef<PangoFont>> fonts; // kept while keys name them
     struct Span
     {
         int offset;

@@ -4,6 +4,7 @@
 // lock for all of them.
 #pragma once
 
+#include "server/CairoHandles.h"
 #include "server/GlyphCache.h"
 #include "server/Painter.h"
 #include "server/ShapedPieces.h"
@@ -25,13 +26,13 @@ struct ShapedText
 {
     struct Run
     {
-        PangoFont* font = nullptr;
-        PangoGlyphString* glyphs = nullptr;
+        GObjectRef<PangoFont> font;
+        PangoGlyphs glyphs;
         int x = 0; // from the line's start, in Pango units
         int y = 0; // the run's baseline above the line's, in Pango units
     };
     std::vector<Run> runs;
-    PangoLayout* layout = nullptr;
+    GObjectRef<PangoLayout> layout;
     PangoLayoutLine* line = nullptr; // the layout's line, if it has one
     PangoRectangle ink{};            // in pixels, relative to the baseline's left end
     float advance = 0;               // the logical width
@@ -39,7 +40,6 @@ struct ShapedText
     bool Empty() const { return runs.empty() && !line; }
     // Draws it with the baseline's left end at cr's current point.
     void Show(cairo_t* cr) const;
-    void Release();
 };
 
 // An item of a line: its bytes, how Pango itemized them, and how far a
@@ -79,6 +79,11 @@ private:
     // The font's part of a cache key, written into out.
     static void FontKey(std::string& out, const FontSpec& font);
     ShapedText Shape(const FontSpec& font, const char* text, int length);
+    // A plain line's runs shaped piece by piece, each item in its own font.
+    void ShapeRuns(ShapedText& s, const std::vector<LineItem>& items, const char* text, int length);
+    // Anything else (tabs, line breaks, right to left): a Pango layout.
+    void ShapeWithLayout(
+        ShapedText& s, const PangoFontDescription* desc, const char* text, int length);
     GList* Itemize(const PangoFontDescription* desc, const char* text, int length);
     PangoLayout* NewLayout(const PangoFontDescription* desc, const char* text, int length);
     // The items of a plain line as a layout makes them, kept per font and
@@ -91,8 +96,8 @@ private:
     struct LineItems
     {
         bool usable = false;
-        std::vector<LineItem> items; // each font referenced
-        void Release();
+        std::vector<LineItem> items;
+        std::vector<GObjectRef<PangoFont>> fonts; // the items' fonts, kept
     };
     // The analysis Pango gives printable ASCII text in the font (one for
     // text with a letter, one for text without), or null when such text
@@ -106,7 +111,7 @@ private:
         bool usable = false;
         PangoAnalysis latin{};
         PangoAnalysis common{};
-        void Release();
+        GObjectRef<PangoFont> latinFont, commonFont; // their fonts, kept
     };
 
     std::mutex mutex;

@@ -3,9 +3,9 @@
 // talks to no input method. Without one (no XMODIFIERS, or its server not
 // running) Compose sequences still work through xkbcommon.
 #include "app/KeyInfo.h"
-#include "interface/InterfaceDefs.h"
 #include "server/ServerEvents.h"
 #include "server/X11ServerImpl.h"
+#include "support/InterfaceDefs.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "server/X11Keyboard.h"
 
 #include "app/KeyInfo.h"
-#include "interface/InterfaceDefs.h"
+#include "support/InterfaceDefs.h"
 
 #include <clocale>
 #include <cstdlib>

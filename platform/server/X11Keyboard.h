@@ -4,7 +4,7 @@
 // Server thread only.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <string>
 #include <xcb/xcb.h>

@@ -2,6 +2,7 @@
 
 #include "server/DeviceScale.h"
 #include "server/X11ServerImpl.h"
+#include "support/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,8 +24,6 @@ namespace kit {
 namespace x11 {
 
 namespace {
-
-constexpr int kMaxSide = 16384;
 
 // The desktop's scale from the X resources (RESOURCE_MANAGER's Xft.dpi) and
 // the environment.
@@ -238,8 +237,8 @@ int32 X11Server::CreateSurface(const SurfaceSpec& spec, ServerClient* client)
     s.client = client;
     s.x = Px(spec.frame.left);
     s.y = Px(spec.frame.top);
-    s.w = std::clamp(Px(spec.frame.right) - s.x + 1, 1, kMaxSide);
-    s.h = std::clamp(Px(spec.frame.bottom) - s.y + 1, 1, kMaxSide);
+    s.w = std::clamp(Px(spec.frame.right) - s.x + 1, 1, kMaxSurfaceSide);
+    s.h = std::clamp(Px(spec.frame.bottom) - s.y + 1, 1, kMaxSurfaceSide);
     const bool popup = spec.kind == SurfaceKind::Popup;
     // A plain line around the windows that have no title tab, drawn by the
     // X server itself when no window manager frames them.
@@ -462,8 +461,8 @@ void X11Server::ResizeTo(int32 id, int w, int h)
     Surf* s = Find(id);
     if (!s)
         return;
-    s->w = std::clamp(w, 1, kMaxSide);
-    s->h = std::clamp(h, 1, kMaxSide);
+    s->w = std::clamp(w, 1, kMaxSurfaceSide);
+    s->h = std::clamp(h, 1, kMaxSurfaceSide);
     if (!s->spec.resizable && s->spec.kind != SurfaceKind::Popup) {
         // A window manager keeps a fixed window at its hinted size.
         xcb_size_hints_t size{};
@@ -597,21 +596,15 @@ bool X11Server::EnsureShared(size_t bytes)
     ReleaseShared();
     sharedSeg = xcb_generate_id(c);
     if (sharedFd) {
-        int fd = memfd_create("kit-present", MFD_CLOEXEC);
-        if (fd < 0)
+        UniqueFd fd(memfd_create("kit-present", MFD_CLOEXEC));
+        if (!fd || ftruncate(fd.get(), off_t(bytes)) != 0)
             return false;
-        if (ftruncate(fd, off_t(bytes)) != 0) {
-            close(fd);
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+        if (p == MAP_FAILED)
             return false;
-        }
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (p == MAP_FAILED) {
-            close(fd);
-            return false;
-        }
         // xcb sends the descriptor and closes it.
         xcb_generic_error_t* e
-            = xcb_request_check(c, xcb_shm_attach_fd_checked(c, sharedSeg, fd, 0));
+            = xcb_request_check(c, xcb_shm_attach_fd_checked(c, sharedSeg, fd.release(), 0));
         if (e) {
             free(e);
             munmap(p, bytes);

@@ -1,9 +1,9 @@
 // The X11 server's thread: X events turned into the kit's messages.
 #include "app/KeyInfo.h"
 #include "app/Looper.h"
-#include "interface/InterfaceDefs.h"
 #include "server/ServerEvents.h"
 #include "server/X11ServerImpl.h"
+#include "support/InterfaceDefs.h"
 
 #include <xcb-imdkit/imclient.h>
 

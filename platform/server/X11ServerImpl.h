@@ -9,6 +9,7 @@
 // server's thread.
 #pragma once
 
+#include "app/Message.h"
 #include "server/Server.h"
 #include "server/X11Keyboard.h"
 
@@ -42,7 +43,7 @@ struct Surf
     int x = 0, y = 0; // where the content should be (screen)
     int w = 1, h = 1;
     int border = 0; // the X border around the content
-    void Post(BMessage* m) { client->ServerEvent(m); }
+    void Post(std::unique_ptr<BMessage> m) { client->ServerEvent(std::move(m)); }
 };
 
 // The atoms the server uses beyond the EWMH set.
@@ -66,7 +67,6 @@ public:
     ~X11Server() override;
     bool Open(const char* display, std::string* error);
 
-    bool IsHeadless() const override { return false; }
     float Scale() const override { return scale; }
     int32 CreateSurface(const SurfaceSpec& spec, ServerClient* client) override;
     void DestroySurface(int32 id) override;

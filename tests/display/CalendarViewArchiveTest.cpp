@@ -9,6 +9,8 @@
 #include "app/Message.h"
 #include "interface/Font.h"
 
+#include "NotToday.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,7 +20,6 @@
 
 namespace {
 
-constexpr int32 kNotToday = 1999;
 const BRect kFrame(0, 0, 200, 180);
 
 std::unique_ptr<CalendarView> Rebuild(BMessage* archive)

@@ -73,7 +73,11 @@ TEST(Clock, JumpsOfTheWallClockTurnTheViewOver)
         {"2024-06-30 23:59:00", 6, 30, "Sun Jun 30 23:59:0", "2024年6月30日 (日) 23:59:0"},
         {"2024-06-29 08:30:00", 6, 29, "Sat Jun 29 08:30:0", "2024年6月29日 (土) 08:30:0"},
     };
-    const bool japanese = archiveClassName == std::string("CalendarViewJ");
+#if defined(EDITION_JA)
+    constexpr bool japanese = true;
+#else
+    constexpr bool japanese = false;
+#endif
     for (const auto& jump : jumps) {
         SCOPED_TRACE(jump.when);
         ASSERT_TRUE(SetClock(file, jump.when));

@@ -6,11 +6,11 @@
 #include "Edition.h"
 #include "StringLabel.h"
 
+#include "NotToday.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int32 kNotToday = 1999; // a year no test machine's clock shows
 
 float Size(const StringLabel* label)
 {
@@ -36,18 +36,19 @@ TEST(DaysViewLayout, WorkedExample200x180)
     EXPECT_EQ(grid.sizeClass, 378);
     EXPECT_EQ(grid.left, 4);
     EXPECT_EQ(grid.top, 38);
-    EXPECT_FLOAT_EQ(view.cellWidth, 192.0f / 7);
-    EXPECT_NEAR(view.cellWidth, 27.43, 0.005);
+    EXPECT_NEAR(view.cellWidth, 27.4286, 0.0001);
     EXPECT_EQ(view.cellHeight, 23);
     EXPECT_FLOAT_EQ(grid.right, 196);
     EXPECT_FLOAT_EQ(grid.bottom, 176);
-    EXPECT_EQ(grid.gridRect, BRect(grid.left, grid.top, grid.right, grid.bottom));
+    EXPECT_EQ(grid.gridRect, BRect(4, 38, 196, 176));
 
+    // Each heading centred on its column.
+    const float centres[7] = {17.714f, 45.143f, 72.571f, 100, 127.429f, 154.857f, 182.286f};
     for (int32 k = 0; k < 7; k++) {
         SCOPED_TRACE(k);
         const StringLabel& heading = *grid.columnLabels[k];
         EXPECT_STREQ(heading.text, shortHeadings[k]);
-        EXPECT_FLOAT_EQ(heading.origin.x, view.cellWidth * (k + 0.5f) + 4);
+        EXPECT_NEAR(heading.origin.x, centres[k], 0.001);
         EXPECT_EQ(heading.origin.y, 35);
         EXPECT_EQ(heading.align, B_ALIGN_CENTER);
         EXPECT_EQ(heading.size, 12);
@@ -150,7 +151,7 @@ TEST(DaysViewLayout, HeightAloneLaysTheGridOutAgain)
     ResizeView(view, 200, 300);
     EXPECT_EQ(view.monthFontSize, 14);
     EXPECT_EQ(view.headerHeight, 22);
-    EXPECT_FLOAT_EQ(view.cellHeight, (300.0f - 22 - 10 - 4 - 4) / 6);
+    EXPECT_NEAR(view.cellHeight, 43.333, 0.001); // 260 pixels of grid in 6 rows
 }
 
 TEST(DaysViewLayout, TooLowForItsHeaderGivesNegativeCells)

@@ -95,7 +95,8 @@ std::vector<Edges> GlyphEdges(const kit::FontSpec& font, const std::string& text
     std::lock_guard lock(te.Lock());
     const kit::ShapedText& shaped = te.Shaped(font, text.data(), int(text.size()));
     for (const kit::ShapedText::Run& run : shaped.runs) {
-        cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run.font));
+        cairo_scaled_font_t* scaled
+            = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run.font.get()));
         cairo_matrix_t matrix, ctm;
         cairo_scaled_font_get_font_matrix(scaled, &matrix);
         cairo_scaled_font_get_ctm(scaled, &ctm);

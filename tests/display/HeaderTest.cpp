@@ -11,14 +11,14 @@
 #include "app/Message.h"
 #include "interface/Bitmap.h"
 
+#include "NotToday.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 namespace {
-
-constexpr int32 kNotToday = 1999;
 
 // Whether the header shows text (dark pixels) in the band of its baseline,
 // in the `width` pixels from x on.
@@ -150,10 +150,15 @@ TEST(Header, WithoutABitmapItDrawsDirectly)
     EXPECT_TRUE(HeaderHasTextFrom(shown, 14));
 }
 
+// A header makes its off-screen bitmap when it is first attached; one
+// deleted before that has none, and its destructor must not reach for it.
+// This case can fail only by crashing (or under the sanitizers).
 TEST(Header, DestroyedWithoutEverBeingAttached)
 {
     CalendarView view(BRect(0, 0, 200, 180), "CalendarView", 6, kNotToday);
-    delete new TimerView(BRect(0, 0, 100, 20), "Timer", &view);
+    auto* header = new TimerView(BRect(0, 0, 100, 20), "Timer", &view);
+    ASSERT_EQ(header->Window(), nullptr);
+    delete header;
 }
 
 TEST(Header, GetDateStringIsTheLiveLine)

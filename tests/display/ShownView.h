@@ -4,10 +4,10 @@
 
 #include "Waiting.h"
 
-#include "interface/GraphicsDefs.h"
 #include "interface/Headless.h"
 #include "interface/View.h"
 #include "interface/Window.h"
+#include "support/GraphicsDefs.h"
 
 #include <cmath>
 #include <ostream>

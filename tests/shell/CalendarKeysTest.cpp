@@ -6,7 +6,7 @@
 #include "YYMMDD.h"
 
 #include "app/KeyInfo.h"
-#include "interface/InterfaceDefs.h"
+#include "support/InterfaceDefs.h"
 
 #include <gtest/gtest.h>
 

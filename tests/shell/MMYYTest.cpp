@@ -10,7 +10,7 @@
 
 #include "app/KeyInfo.h"
 #include "interface/Button.h"
-#include "interface/InterfaceDefs.h"
+#include "support/InterfaceDefs.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/ByteOrder.h"
-#include "app/SupportDefs.h"
 #include "interface/DropChannel.h"
+#include "support/SupportDefs.h"
 
 #include <cstring>
 #include <string>

@@ -10,10 +10,10 @@
 #include "app/Roster.h"
 #include "interface/Dragger.h"
 #include "interface/Headless.h"
-#include "interface/InterfaceDefs.h"
 #include "interface/ReplicantMenu.h"
 #include "interface/View.h"
 #include "interface/Window.h"
+#include "support/InterfaceDefs.h"
 
 #include "DraggerTesting.h"
 #include "TempEnv.h"

@@ -21,6 +21,7 @@
 #include "DraggerTesting.h"
 #include "DropReply.h"
 #include "TempEnv.h"
+#include "Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,6 @@ constexpr const char* kVeldariSignature = "application/x-vnd.Vantuk-Veldari203x8
 // The Shelf window's frame, as the program opens it.
 constexpr BRect kShelfFrame(360, 80, 839, 379);
 constexpr BRect kSourceFrame(40, 420, 259, 619);
-constexpr bigtime_t kPatience = 20000000;
 
 std::string ReadFile(const std::string& path)
 {
@@ -82,13 +82,13 @@ protected:
             _exit(127);
         }
         // Ready once its socket answers for a point inside its window.
-        const bigtime_t until = kit::MonotonicNow() + kPatience;
         kit::DropTarget target;
-        while (!kit::DropChannel::FindTarget(BPoint(500, 200), &target)) {
-            ASSERT_TRUE(ShelfRunning()) << ReadFile(errors);
-            ASSERT_LT(kit::MonotonicNow(), until) << "Shelf never listened";
-            usleep(20000);
-        }
+        bool running = true;
+        ASSERT_TRUE(WaitUntil([&] {
+            running = ShelfRunning();
+            return !running || kit::DropChannel::FindTarget(BPoint(500, 200), &target);
+        })) << "Shelf never listened";
+        ASSERT_TRUE(running) << ReadFile(errors);
         socket = target.socketPath;
         EXPECT_NE(socket.find(std::to_string(shelf)), std::string::npos);
     }
@@ -109,17 +109,13 @@ protected:
     // Waits until the Shelf's saved file holds count replicants.
     bool WaitSaved(int32 count, BMessage* contents)
     {
-        const bigtime_t until = kit::MonotonicNow() + kPatience;
         const ShelfStore store(base + "/state/kit/Shelf/replicants");
-        while (kit::MonotonicNow() < until) {
+        return WaitUntil([&] {
             BMessage archive;
-            if (store.Load(contents) == B_OK
+            return store.Load(contents) == B_OK
                 && contents->FindMessage("replicant", count - 1, &archive) == B_OK
-                && !contents->HasMessage("replicant", count))
-                return true;
-            usleep(20000);
-        }
-        return false;
+                && !contents->HasMessage("replicant", count);
+        });
     }
 
     CalendarView* OpenSource(int32 month, int32 year)
@@ -250,10 +246,7 @@ TEST_F(ShelfProcessTest, ASecondShelfOnTheStoreSaysSoAndEnds)
         _exit(127);
     }
     int status = 0;
-    const bigtime_t until = kit::MonotonicNow() + kPatience;
-    while (waitpid(second, &status, WNOHANG) == 0 && kit::MonotonicNow() < until)
-        usleep(20000);
-    if (kit::MonotonicNow() >= until) {
+    if (!WaitUntil([&] { return waitpid(second, &status, WNOHANG) != 0; })) {
         kill(second, SIGKILL);
         waitpid(second, &status, 0);
         FAIL() << "the second Shelf kept running";

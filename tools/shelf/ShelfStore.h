@@ -5,7 +5,7 @@
 // Shelf at a time uses a store: it holds a lock on <store>.lock.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 #include <cstddef>
 #include <string>

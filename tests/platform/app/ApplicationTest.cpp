@@ -199,12 +199,10 @@ TEST_F(ApplicationTest, QuitFromAnotherThreadEndsRun)
 struct FakeHooks : kit::DisplayHooks
 {
     void SetCursor(const void* cursor) override { cursors.push_back(cursor); }
-    void ApplicationQuit() override { quit++; }
     std::vector<const void*> cursors;
-    int quit = 0;
 };
 
-TEST_F(ApplicationTest, CursorAndQuitReachTheDisplayHooks)
+TEST_F(ApplicationTest, CursorReachesTheDisplayHooks)
 {
     TestApp app;
     app.SetCursor(B_HAND_CURSOR); // no hooks yet: only remembered
@@ -220,7 +218,6 @@ TEST_F(ApplicationTest, CursorAndQuitReachTheDisplayHooks)
     EXPECT_EQ(kit::StandardCursorOf(hooks.cursors[0]), kit::StandardCursor::Default);
     EXPECT_EQ(kit::StandardCursorOf(hooks.cursors[1]), kit::StandardCursor::Hand);
     EXPECT_EQ(kit::StandardCursorOf("bytes"), kit::StandardCursor::None);
-    EXPECT_EQ(hooks.quit, 1);
 }
 
 TEST_F(ApplicationTest, RunRecordsTheImageOfTheApplicationClass)

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -252,6 +254,62 @@ TEST_F(LooperTest, ManyThreadsLockingCountTogether)
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(counter, 4000);
+    looper->Quit();
+}
+
+// Several timers on one loop: each fires once per arming, in the order
+// due, in the looper's thread and without its lock; a disarmed or removed
+// one never fires, and one may arm itself again.
+TEST_F(LooperTest, LoopTimersFireInOrderInTheLoopersThread)
+{
+    auto* looper = new TestLooper;
+    const thread_id thread = looper->Run();
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> fired;
+    auto record = [&](const char* name) {
+        return [&, name] {
+            std::lock_guard lock(mutex);
+            fired.push_back(std::string(name)
+                + (kit::CurrentThreadId() == thread ? "" : " elsewhere")
+                + (looper->IsLocked() ? " locked" : ""));
+            changed.notify_all();
+        };
+    };
+    int repeats = 0;
+    BLooper::TimerId again = 0;
+    const auto now = std::chrono::steady_clock::now();
+    const BLooper::TimerId late = looper->AddLoopTimer(record("late"));
+    const BLooper::TimerId early = looper->AddLoopTimer(record("early"));
+    const BLooper::TimerId off = looper->AddLoopTimer(record("disarmed"));
+    const BLooper::TimerId gone = looper->AddLoopTimer(record("removed"));
+    again = looper->AddLoopTimer([&] {
+        record("again")();
+        if (++repeats < 3)
+            looper->ArmLoopTimer(again, std::chrono::steady_clock::now());
+    });
+    looper->ArmLoopTimer(late, now + std::chrono::milliseconds(60));
+    looper->ArmLoopTimer(early, now + std::chrono::milliseconds(20));
+    looper->ArmLoopTimer(off, now + std::chrono::milliseconds(30));
+    looper->ArmLoopTimer(gone, now + std::chrono::milliseconds(30));
+    looper->ArmLoopTimer(off, std::chrono::steady_clock::time_point::max());
+    looper->RemoveLoopTimer(gone);
+    looper->ArmLoopTimer(again, now + std::chrono::milliseconds(40));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return fired.size() >= 5; }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::lock_guard lock(mutex);
+    // Overdue timers go in the order due; one armed again from its own
+    // firing is due after those already waiting.
+    ASSERT_EQ(fired.size(), 5u);
+    EXPECT_EQ(fired[0], "early");
+    EXPECT_EQ(fired[1], "again");
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), "again"), 3);
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), "late"), 1);
+    looper->Lock();
     looper->Quit();
 }
 

@@ -136,7 +136,7 @@ TEST_F(SingleLaunchTest, IdleConnectionsDelayNoSecondStart)
         = kit::SingleLaunch::SocketPath(dir, kSignature, kit::SingleLaunch::DisplayName());
     std::vector<int> idle;
     for (int i = 0; i < 4; ++i) {
-        idle.push_back(kit::localsocket::Connect(socket, 1000000));
+        idle.push_back(kit::localsocket::Connect(socket, 1000000).release());
         ASSERT_GE(idle.back(), 0);
     }
     Process second({"hello"});

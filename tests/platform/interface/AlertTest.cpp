@@ -4,6 +4,7 @@
 #include "interface/Alert.h"
 
 #include "ControlsTesting.h"
+#include "Waiting.h"
 #include "interface/AlertView.h"
 #include "interface/Button.h"
 #include "interface/TextWrap.h"
@@ -44,9 +45,7 @@ bool AlertShown(const char* title)
 // becomes idle until the alert is answered.
 void WaitShown(const char* title)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!AlertShown(title) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitUntil([&] { return AlertShown(title); });
 }
 
 TEST(AlertTest, GoAnswersThePressedButton)
@@ -132,10 +131,7 @@ TEST(AlertTest, GoFromAWindowThreadLeavesOtherWindowsRunning)
     ASSERT_TRUE(asking->asking.load());
     // The asking thread is stuck in Go(); the other window still pulses.
     int before = pulser->pulses.load();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (pulser->pulses.load() < before + 3 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GE(pulser->pulses.load(), before + 3);
+    EXPECT_TRUE(WaitUntil([&] { return pulser->pulses.load() >= before + 3; }));
 
     // The waiting window does not hold up WaitIdle.
     EXPECT_TRUE(kit::headless::WaitIdle(5000));

@@ -2,6 +2,7 @@
 // with no thread in between).
 #include "interface/Bitmap.h"
 #include "interface/View.h"
+#include "server/Painter.h"
 
 #include <gtest/gtest.h>
 
@@ -438,3 +439,21 @@ TEST(BitmapTest, BadBoundsGiveAnInvalidBitmap)
 }
 
 } // namespace
+
+// A buffer cairo cannot make (wider than its largest image) draws nothing,
+// and the failure is said on stderr once, however often it is met.
+TEST(PainterFailure, ABufferThatCannotBeMadeIsReportedOnce)
+{
+    testing::internal::CaptureStderr();
+    kit::Painter wide(40000, 8);
+    kit::Painter again(40000, 8);
+    wide.FillRect({0, 0, 10, 7}, kBlack, kBlack, B_SOLID_HIGH);
+    wide.StrokeLine(0, 0, 10, 7, kBlack, kBlack, B_SOLID_HIGH);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(wide.Width(), 0);
+    EXPECT_TRUE(wide.Changed().IsEmpty());
+    const std::string line = "kit: a drawing buffer could not be made";
+    const size_t first = said.find(line);
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
+}

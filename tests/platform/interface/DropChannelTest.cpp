@@ -81,7 +81,7 @@ std::string Header(uint32 magic, uint16 version, uint16 kind, uint32 length)
 // Sends raw bytes, closes the sending side and reads whatever comes back.
 std::string RawExchange(const std::string& path, const std::string& bytes)
 {
-    const int fd = kit::localsocket::Connect(path, 1000000);
+    const int fd = kit::localsocket::Connect(path, 1000000).release();
     if (fd < 0)
         return "no connection";
     const bigtime_t deadline = kit::MonotonicNow() + 3000000;
@@ -252,7 +252,7 @@ TEST_F(DropChannelTest, SlowClientIsCutOff)
 {
     // A client that sends half a header and then waits holds the listener at
     // most for the request time; others are served after it.
-    const int fd = kit::localsocket::Connect(path, 1000000);
+    const int fd = kit::localsocket::Connect(path, 1000000).release();
     ASSERT_GE(fd, 0);
     ASSERT_EQ(send(fd, "KDRP", 4, MSG_NOSIGNAL), 4);
     ExpectServing();
@@ -265,7 +265,7 @@ TEST_F(DropChannelTest, HalfFramesStarveNobody)
 {
     std::vector<int> slow;
     for (int i = 0; i < 4; ++i) {
-        slow.push_back(kit::localsocket::Connect(path, 1000000));
+        slow.push_back(kit::localsocket::Connect(path, 1000000).release());
         ASSERT_GE(slow.back(), 0);
         ASSERT_EQ(send(slow.back(), "KDRP", 4, MSG_NOSIGNAL), 4);
     }
@@ -293,7 +293,7 @@ TEST_F(DropChannelTest, RefusesAnotherUser)
     if (child == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0)
             _exit(2);
-        const int fd = kit::localsocket::Connect(path, 1000000);
+        const int fd = kit::localsocket::Connect(path, 1000000).release();
         if (fd < 0)
             _exit(3);
         const bigtime_t deadline = kit::MonotonicNow() + 3000000;

@@ -4,6 +4,8 @@
 #include "interface/View.h"
 #include "interface/Window.h"
 
+#include "Waiting.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,10 +35,7 @@ TEST(SnapshotTest, TheScreenIsWrittenAfterItChanges)
     ASSERT_TRUE(kit::headless::WaitIdle());
     // The file is written from the server's own thread shortly after: wait
     // for it, with a generous limit.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!IsPng(path) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(IsPng(path));
+    EXPECT_TRUE(WaitUntil([&] { return IsPng(path); }));
     w->Lock();
     w->Quit();
     std::remove(path.c_str());

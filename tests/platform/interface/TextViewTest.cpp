@@ -3,6 +3,7 @@
 #include "interface/TextView.h"
 
 #include "ControlsTesting.h"
+#include "Waiting.h"
 #include "app/KeyInfo.h"
 #include "interface/Box.h"
 #include "interface/Clipboard.h"
@@ -240,17 +241,12 @@ TEST_F(TextViewTest, TheCaretBlinksOnlyWhileFocused)
         window->Lock();
         bool start = view->IsCaretVisible();
         window->Unlock();
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < deadline) {
-            kit::headless::WaitIdle();
-            window->Lock();
-            bool now = view->IsCaretVisible();
-            window->Unlock();
-            if (now != start)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return WaitUntil(
+            [&] {
+                kit::headless::WaitIdle();
+                return WithLock(window, [&] { return view->IsCaretVisible(); }) != start;
+            },
+            std::chrono::seconds(3));
     };
     window->Lock();
     window->Activate(true);

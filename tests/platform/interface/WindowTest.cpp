@@ -14,6 +14,7 @@
 #include "interface/View.h"
 
 #include "TempEnv.h"
+#include "Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,58 @@ TEST_F(WindowTest, PulsesFollowTheRateAndStopAtZero)
     EXPECT_EQ(log.Count("pulse p"), before);
     QuitWindow(w);
     QuitWindow(clock);
+}
+
+// Moves, resizes and pulse rates from other threads, and user moves and
+// resizes from the server's, while a third thread reads the frame: each
+// call holds its own rule (see Window.h), so the frame read is always
+// whole and the window ends where the last calls put it. Run under tsan
+// this also shows that no field is touched without its lock.
+TEST_F(WindowTest, MovedResizedAndPulsedFromOtherThreads)
+{
+    BWindow* w = Make(BRect(10, 10, 59, 49), "threads");
+    auto* p = new Recorder(BRect(0, 0, 9, 9), "p", B_FOLLOW_ALL_SIDES, B_PULSE_NEEDED, log);
+    WithLock(w, [&] { w->AddChild(p); });
+    w->Show();
+    constexpr int kRounds = 200;
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i)
+            w->MoveTo(float(i % 50), float(i % 30));
+    });
+    threads.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i)
+            w->ResizeTo(float(40 + i % 20), float(30 + i % 10));
+    });
+    threads.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i)
+            w->SetPulseRate(i % 2 ? 1000 : 0);
+    });
+    threads.emplace_back([&] {
+        for (int i = 0; i < kRounds / 10; ++i) {
+            hl::Move(w, 100 + i, 100);
+            hl::Resize(w, 70 + i, 50);
+        }
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        ASSERT_TRUE(w->Frame().IsValid());
+        const BRect b = w->Bounds();
+        ASSERT_TRUE(b.IsValid() && b.LeftTop() == B_ORIGIN);
+        (void)w->IsActive();
+        (void)w->PulseRate();
+    }
+    for (std::thread& t : threads)
+        t.join();
+    ASSERT_TRUE(hl::WaitIdle()); // the user's moves and resizes are served
+    w->MoveTo(5, 6);
+    w->ResizeTo(44, 33);
+    w->SetPulseRate(1000);
+    ASSERT_TRUE(hl::WaitIdle());
+    EXPECT_EQ(w->Frame(), BRect(5, 6, 49, 39));
+    ASSERT_NE(Info("threads"), nullptr);
+    EXPECT_EQ(Info("threads")->frame, BRect(5, 6, 49, 39));
+    EXPECT_TRUE(log.WaitFor("pulse p", log.Count("pulse p") + 2));
+    QuitWindow(w);
 }
 
 TEST(PulseTimerTest, WholeSecondsLockToTheWallClock)

@@ -5,10 +5,10 @@
 #include "app/AppDefs.h"
 #include "app/KeyInfo.h"
 #include "app/Message.h"
-#include "interface/InterfaceDefs.h"
 #include "server/HeadlessServer.h"
 #include "server/Server.h"
 #include "server/X11Server.h"
+#include "support/InterfaceDefs.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -37,10 +37,10 @@ constexpr int kLeft = 200, kTop = 150, kWidth = 160, kHeight = 120;
 class Recorder : public kit::ServerClient
 {
 public:
-    void ServerEvent(BMessage* msg) override
+    void ServerEvent(std::unique_ptr<BMessage> msg) override
     {
         std::lock_guard lock(mutex);
-        messages.emplace_back(msg);
+        messages.push_back(std::move(msg));
         changed.notify_all();
     }
     // The next message whose code is one of what, waiting up to a second;

@@ -2,7 +2,7 @@
 // 11 x 11 pixels, and Width() is right - left.
 #pragma once
 
-#include "interface/Point.h"
+#include "support/Point.h"
 
 #include <algorithm>
 

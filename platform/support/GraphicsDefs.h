@@ -1,7 +1,7 @@
 // Colours, patterns, drawing modes and pixel formats of the drawing API.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 struct rgb_color
 {

@@ -2,7 +2,7 @@
 // key codes, mouse buttons, transit codes and the interface message codes.
 #pragma once
 
-#include "app/SupportDefs.h"
+#include "support/SupportDefs.h"
 
 enum alignment {
     B_ALIGN_LEFT,

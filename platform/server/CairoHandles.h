@@ -1,0 +1,31 @@
+// Owning holders for the Cairo, Pango and GLib objects the server makes:
+// each gives its object back with the library's own call when it goes.
+#pragma once
+
+#include <pango/pangocairo.h>
+
+#include <memory>
+
+namespace kit {
+
+template <auto Release> struct Releaser
+{
+    template <typename T> void operator()(T* object) const { Release(object); }
+};
+template <typename T, auto Release> using Owned = std::unique_ptr<T, Releaser<Release>>;
+
+using CairoContext = Owned<cairo_t, cairo_destroy>;
+using CairoSurface = Owned<cairo_surface_t, cairo_surface_destroy>;
+using CairoPattern = Owned<cairo_pattern_t, cairo_pattern_destroy>;
+using CairoRegion = Owned<cairo_region_t, cairo_region_destroy>;
+using CairoFontOptions = Owned<cairo_font_options_t, cairo_font_options_destroy>;
+using CairoScaledFont = Owned<cairo_scaled_font_t, cairo_scaled_font_destroy>;
+using PangoDescription = Owned<PangoFontDescription, pango_font_description_free>;
+using PangoAttributes = Owned<PangoAttrList, pango_attr_list_unref>;
+using PangoGlyphs = Owned<PangoGlyphString, pango_glyph_string_free>;
+using PangoMetrics = Owned<PangoFontMetrics, pango_font_metrics_unref>;
+// A GObject (a font, a layout) of which this holds one reference.
+template <typename T> using GObjectRef = Owned<T, g_object_unref>;
+using GText = Owned<char, g_free>;
+
+} // namespace kit

@@ -1,0 +1,181 @@
+// The painter's state and the helpers its parts share: the buffer and its
+// cairo context, the clip, the changed area, and the scratch space of the
+// text drawn by the kit itself. Painter.cpp holds the buffer, its clip and
+// its pixels; PainterShapes.cpp the shapes and patterns; PainterText.cpp
+// the text.
+#pragma once
+
+#include "server/CairoHandles.h"
+#include "server/Painter.h"
+#include "server/TextEngine.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+#include <vector>
+
+namespace kit {
+
+// The pixel of an opaque colour in cairo's xRGB and ARGB layouts.
+constexpr uint32 OpaquePixel(uint32 red, uint32 green, uint32 blue)
+{
+    return 0xff000000u | red << 16 | green << 8 | blue;
+}
+constexpr uint32 OpaquePixel(rgb_color c)
+{
+    return OpaquePixel(c.red, c.green, c.blue);
+}
+
+struct Painter::Impl
+{
+    CairoSurface surface;
+    CairoContext cr; // drawing into surface
+    bool external = false;
+    bool withAlpha = false;
+    bool clipNothing = false;
+    IRect clipFrame; // bounds of the clip, or the whole buffer
+    Region clip;     // the clip when clipped, within the buffer
+    bool clipped = false;
+    // Copy-mode text's pixel for each coverage, for the last colours used.
+    uint32 blend[256] = {};
+    rgb_color blendHigh{}, blendLow{};
+    bool blendReady = false;
+    Region changed;
+
+    // A line of text as the kit draws it itself: each glyph's image from the
+    // glyph cache at its pixel, and their coverage added up in one mask the
+    // size of the line's box (kept from one text to the next).
+    struct Placed
+    {
+        const GlyphImage* image;
+        int x, y; // the image's top left pixel in the buffer
+    };
+    std::vector<Placed> placed;
+    // The placed glyphs of each run, and whether cairo, which draws a run
+    // at a time, would take them as overlapping.
+    struct RunSpan
+    {
+        size_t first, end;
+        bool overlap;
+    };
+    std::vector<RunSpan> runSpans;
+    std::vector<uint8> lineMask, runMask;
+
+    // Places the glyphs of the text with its baseline's left end at (x, y);
+    // false when a glyph must be left to cairo. box: what they cover.
+    bool PlaceGlyphs(const ShapedText& shaped, GlyphCache& cache, int x, int y, IRect& box);
+    static int PixelOf(int pangoUnits)
+    {
+        return static_cast<int>(std::floor(static_cast<double>(pangoUnits) / PANGO_SCALE + 0.5));
+    }
+
+    // The placed glyphs' coverage in lineMask, one row of box.Width() bytes
+    // each, combined as cairo combines them: glyphs of a run it takes as
+    // overlapping add up in a mask of their own, and the rest, runs and
+    // glyphs alike, are laid one over the other.
+    void FillLineMask(const IRect& box);
+
+    // Copy-mode text's pixel for each coverage, for the colours given.
+    void PrepareBlend(rgb_color high, rgb_color low);
+    // pixman's rounded product of two 8-bit values.
+    static uint32 Mul(uint32 a, uint32 b)
+    {
+        uint32 t = a * b + 0x80;
+        return (t + (t >> 8)) >> 8;
+    }
+
+    // Lays lineMask (over box) into a buffer without alpha: copy makes each
+    // covered pixel the low colour with the high one over it by the
+    // coverage; over blends the high colour into what is there, in
+    // pixman's arithmetic for OVER either way.
+    void LayLineMask(const IRect& box, rgb_color high, rgb_color low, bool copy);
+
+    // The same into a buffer with alpha, through cairo's masks (its
+    // premultiplied arithmetic), within cairo's clip.
+    void MaskLineMask(const IRect& box, rgb_color high, rgb_color low, bool copy);
+
+    // Scratch masks for text in B_OP_COPY, kept from one text to the next
+    // and cleared before each: the glyphs drawn in black, their coverage and
+    // where it is not 0. The glyphs go to a 32-bit surface because pixman
+    // composites glyphs onto A8 only through its slow general path.
+    struct Masks
+    {
+        CairoSurface glyphs;
+        CairoContext glyphsCr;
+        CairoSurface coverage;
+        CairoSurface solid;
+        int width = 0;
+        int height = 0;
+        int usedWidth = 0; // the part the last text wrote
+        int usedHeight = 0;
+    } masks;
+
+    void FreeMasks() { masks = {}; }
+    // Masks of at least w x h, 0 wherever the last text left coverage.
+    // Parts beyond w x h stay 0 and so mask nothing.
+    Masks& MasksOf(int w, int h);
+    // Text far larger than a label's leaves masks too big to keep.
+    void TrimMasks();
+
+    // Text in B_OP_COPY on a buffer without alpha: each pixel the glyphs
+    // (drawn in black into glyphs, their box at ox, oy) touch becomes the
+    // low colour with the high one laid over it by the coverage, in
+    // pixman's arithmetic for OVER, so the result is what two masked
+    // cairo fills would give, without their setup for a few hundred pixels.
+    void LayCoverage(cairo_surface_t* glyphs, const IRect& box, rgb_color high, rgb_color low);
+
+    // A solid colour on a buffer without alpha: the pixels written as they
+    // are, what cairo's fill would leave, without its path and compositor.
+    void FillSolid(const IRect& box, rgb_color c);
+
+    // Calls write with each part of box within the buffer and the clip,
+    // then tells cairo those pixels changed behind its back.
+    template <class F> void WriteClipped(const IRect& box, F&& write)
+    {
+        const IRect within = box.Intersect(Whole());
+        if (within.IsEmpty())
+            return;
+        if (clipped) {
+            for (const IRect& r : clip.Rects())
+                if (IRect part = r.Intersect(within); !part.IsEmpty())
+                    write(part);
+        } else {
+            write(within);
+        }
+        cairo_surface_mark_dirty_rectangle(
+            surface.get(), within.l, within.t, within.Width(), within.Height());
+    }
+
+    void Attach(CairoSurface s);
+    // Says on stderr, once, that the buffer or its drawing failed.
+    void ReportFailure() const;
+    IRect Whole() const
+    {
+        return {0, 0, cairo_image_surface_get_width(surface.get()) - 1,
+            cairo_image_surface_get_height(surface.get()) - 1};
+    }
+    // Notes what a drawing call changed; a context that has failed (cairo
+    // then ignores every later call) is reported.
+    void Mark(const IRect& r)
+    {
+        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+            ReportFailure();
+        IRect v = r.Intersect(clipFrame);
+        if (!v.IsEmpty()) {
+            changed.Include(v);
+            changed.Simplify(32);
+        }
+    }
+    static void SetColor(cairo_t* cr, rgb_color c)
+    {
+        cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
+    }
+    // Sets the source for a pattern: a solid colour or an 8 x 8 tile fixed
+    // to the buffer's origin.
+    void SetSource(rgb_color high, rgb_color low, const pattern& p);
+    void Rect(const IRect& r) { cairo_rectangle(cr.get(), r.l, r.t, r.r - r.l + 1, r.b - r.t + 1); }
+    void Ellipse(double cx, double cy, double rx, double ry);
+    void RoundRect(double l, double t, double w, double h, double rx, double ry);
+};
+
+} // namespace kit

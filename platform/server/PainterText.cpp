@@ -1,0 +1,304 @@
+// The painter's text: glyph images from the glyph cache laid by the kit
+// where it can, cairo's own drawing where it cannot.
+#include "server/PainterImpl.h"
+
+#include <cstring>
+
+namespace kit {
+
+bool Painter::Impl::PlaceGlyphs(
+    const ShapedText& shaped, GlyphCache& cache, int x, int y, IRect& box)
+{
+    placed.clear();
+    runSpans.clear();
+    box = {0, 0, -1, -1};
+    if (shaped.line)
+        return false; // tabs, line breaks, right to left: cairo draws the layout
+    for (const ShapedText::Run& run : shaped.runs) {
+        bool overlap = false, boxes = false;
+        double left = 0, top = 0, right = 0, bottom = 0; // the run's metric boxes so far
+        const size_t first = placed.size();
+        int pos = run.x;
+        for (int i = 0; i < run.glyphs->num_glyphs; ++i) {
+            const PangoGlyphInfo& g = run.glyphs->glyphs[i];
+            if (g.glyph != PANGO_GLYPH_EMPTY) {
+                if (g.attr.is_color)
+                    return false;
+                const GlyphImage* image = cache.Find(run.font.get(), g.glyph);
+                if (!image)
+                    return false;
+                // Glyph origins on whole pixels, as cairo puts them.
+                const int ox = x + PixelOf(pos + g.geometry.x_offset);
+                const int oy = y + PixelOf(g.geometry.y_offset - run.y);
+                if (image->boxRight > image->boxLeft) {
+                    const double l = ox + image->boxLeft, r = ox + image->boxRight;
+                    const double t = oy + image->boxTop, b = oy + image->boxBottom;
+                    if (boxes) {
+                        overlap = overlap || (r > left && l < right && b > top && t < bottom);
+                        left = std::min(left, l);
+                        right = std::max(right, r);
+                        top = std::min(top, t);
+                        bottom = std::max(bottom, b);
+                    } else {
+                        left = l, right = r, top = t, bottom = b;
+                        boxes = true;
+                    }
+                }
+                if (image->width > 0) {
+                    const int gx = ox + image->left;
+                    const int gy = oy + image->top;
+                    const IRect r{gx, gy, gx + image->width - 1, gy + image->height - 1};
+                    box = placed.empty() ? r : box.Union(r);
+                    placed.push_back({image, gx, gy});
+                }
+            }
+            pos += g.geometry.width;
+        }
+        runSpans.push_back({first, placed.size(), overlap});
+    }
+    return true;
+}
+
+void Painter::Impl::FillLineMask(const IRect& box)
+{
+    const int w = box.Width(), h = box.Height();
+    lineMask.assign(size_t(w) * h, 0);
+    bool drawn = false;
+    for (const RunSpan& run : runSpans) {
+        if (run.first == run.end)
+            continue;
+        // An overlapping run over another one: its sum first, apart.
+        const bool apart = run.overlap && drawn;
+        if (apart)
+            runMask.assign(size_t(w) * h, 0);
+        std::vector<uint8>& into = apart ? runMask : lineMask;
+        for (size_t k = run.first; k < run.end; ++k) {
+            const Placed& p = placed[k];
+            const GlyphImage& g = *p.image;
+            for (int j = 0; j < g.height; ++j) {
+                const uint8* from = g.coverage.data() + size_t(j) * g.width;
+                uint8* to = into.data() + size_t(p.y - box.t + j) * w + (p.x - box.l);
+                if (run.overlap)
+                    for (int i = 0; i < g.width; ++i)
+                        to[i] = uint8(std::min(255, to[i] + from[i]));
+                else
+                    for (int i = 0; i < g.width; ++i)
+                        to[i] = uint8(from[i] + Mul(to[i], 255 - from[i]));
+            }
+        }
+        if (apart)
+            for (size_t i = 0; i < lineMask.size(); ++i)
+                lineMask[i] = uint8(runMask[i] + Mul(lineMask[i], 255 - runMask[i]));
+        drawn = true;
+    }
+}
+
+void Painter::Impl::PrepareBlend(rgb_color high, rgb_color low)
+{
+    if (high == blendHigh && low == blendLow && blendReady)
+        return;
+    for (uint32 a = 0; a < 256; ++a) {
+        const uint32 ia = 255 - a;
+        blend[a] = OpaquePixel(std::min(255u, Mul(high.red, a) + Mul(low.red, ia)),
+            std::min(255u, Mul(high.green, a) + Mul(low.green, ia)),
+            std::min(255u, Mul(high.blue, a) + Mul(low.blue, ia)));
+    }
+    blendHigh = high;
+    blendLow = low;
+    blendReady = true;
+}
+
+void Painter::Impl::LayLineMask(const IRect& box, rgb_color high, rgb_color low, bool copy)
+{
+    if (copy)
+        PrepareBlend(high, low);
+    cairo_surface_flush(surface.get());
+    uint8* dst = cairo_image_surface_get_data(surface.get());
+    const int ds = cairo_image_surface_get_stride(surface.get());
+    const int w = box.Width();
+    const uint32 solid = OpaquePixel(high);
+    WriteClipped(box, [&](const IRect& r) {
+        for (int y = r.t; y <= r.b; ++y) {
+            const uint8* from = lineMask.data() + size_t(y - box.t) * w - box.l;
+            uint32* to = reinterpret_cast<uint32*>(dst + size_t(y) * ds);
+            for (int x = r.l; x <= r.r; ++x) {
+                const uint32 a = from[x];
+                if (!a)
+                    continue;
+                if (copy) {
+                    to[x] = blend[a];
+                } else if (a == 255) {
+                    to[x] = solid;
+                } else {
+                    const uint32 d = to[x], ia = 255 - a;
+                    to[x] = OpaquePixel(std::min(255u, Mul(high.red, a) + Mul(d >> 16 & 0xff, ia)),
+                        std::min(255u, Mul(high.green, a) + Mul(d >> 8 & 0xff, ia)),
+                        std::min(255u, Mul(high.blue, a) + Mul(d & 0xff, ia)));
+                }
+            }
+        }
+    });
+}
+
+void Painter::Impl::MaskLineMask(const IRect& box, rgb_color high, rgb_color low, bool copy)
+{
+    const int w = box.Width(), h = box.Height();
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
+    std::vector<uint8> coverage(size_t(stride) * h), solid;
+    for (int j = 0; j < h; ++j)
+        std::copy_n(lineMask.data() + size_t(j) * w, w, coverage.data() + size_t(j) * stride);
+    auto mask = [&](std::vector<uint8>& bits, rgb_color c) {
+        const CairoSurface m(
+            cairo_image_surface_create_for_data(bits.data(), CAIRO_FORMAT_A8, w, h, stride));
+        SetColor(cr.get(), c);
+        cairo_mask_surface(cr.get(), m.get(), box.l, box.t);
+    };
+    if (copy) {
+        solid = coverage;
+        for (uint8& a : solid)
+            a = a ? 0xff : 0;
+        mask(solid, low);
+    }
+    mask(coverage, high);
+}
+
+Painter::Impl::Masks& Painter::Impl::MasksOf(int w, int h)
+{
+    if (w > masks.width || h > masks.height) {
+        FreeMasks();
+        masks.width = std::max(w, 64);
+        masks.height = std::max(h, 32);
+        masks.glyphs.reset(
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, masks.width, masks.height));
+        masks.glyphsCr.reset(cairo_create(masks.glyphs.get()));
+        // Only a buffer with alpha lays text through cairo's masks.
+        if (withAlpha) {
+            masks.coverage.reset(
+                cairo_image_surface_create(CAIRO_FORMAT_A8, masks.width, masks.height));
+            masks.solid.reset(
+                cairo_image_surface_create(CAIRO_FORMAT_A8, masks.width, masks.height));
+        }
+    }
+    int cw = std::max(w, masks.usedWidth), ch = std::max(h, masks.usedHeight);
+    for (cairo_surface_t* s : {masks.glyphs.get(), masks.coverage.get(), masks.solid.get()}) {
+        if (!s)
+            continue;
+        cairo_surface_flush(s);
+        uint8* data = cairo_image_surface_get_data(s);
+        int stride = cairo_image_surface_get_stride(s);
+        int bytes = cairo_image_surface_get_format(s) == CAIRO_FORMAT_A8 ? cw : cw * 4;
+        for (int y = 0; y < ch; ++y)
+            std::memset(data + size_t(y) * stride, 0, bytes);
+        cairo_surface_mark_dirty(s);
+    }
+    masks.usedWidth = w;
+    masks.usedHeight = h;
+    return masks;
+}
+
+void Painter::Impl::TrimMasks()
+{
+    if (masks.width * masks.height > 512 * 128)
+        FreeMasks();
+}
+
+void Painter::Impl::LayCoverage(
+    cairo_surface_t* glyphs, const IRect& box, rgb_color high, rgb_color low)
+{
+    PrepareBlend(high, low);
+    cairo_surface_flush(surface.get());
+    uint8* dst = cairo_image_surface_get_data(surface.get());
+    const int ds = cairo_image_surface_get_stride(surface.get());
+    const uint8* src = cairo_image_surface_get_data(glyphs);
+    const int ss = cairo_image_surface_get_stride(glyphs);
+    auto lay = [&](const IRect& r) {
+        for (int y = r.t; y <= r.b; ++y) {
+            const uint32* from
+                = reinterpret_cast<const uint32*>(src + size_t(y - box.t) * ss) - box.l;
+            uint32* to = reinterpret_cast<uint32*>(dst + size_t(y) * ds);
+            for (int x = r.l; x <= r.r; ++x)
+                if (const uint32 a = from[x] >> 24)
+                    to[x] = blend[a];
+        }
+    };
+    WriteClipped(box, lay);
+}
+
+float Painter::DrawText(const FontSpec& font, const char* text, int length, int x, int y,
+    rgb_color high, rgb_color low, bool copy)
+{
+    if (!text || length <= 0)
+        return 0;
+    TextEngine& te = TextEngine::Get();
+    std::lock_guard lock(te.Lock());
+    te.Glyphs().Trim();
+    const ShapedText& shaped = te.Shaped(font, text, length);
+    if (shaped.Empty())
+        return 0;
+    if (impl->clipNothing)
+        return shaped.advance;
+    IRect box;
+    if (impl->PlaceGlyphs(shaped, te.Glyphs(), x, y, box)) {
+        if (!box.IsEmpty()) {
+            impl->FillLineMask(box);
+            if (impl->withAlpha)
+                impl->MaskLineMask(box, high, low, copy);
+            else
+                impl->LayLineMask(box, high, low, copy);
+            impl->Mark(box);
+        }
+        return shaped.advance;
+    }
+    const PangoRectangle& ink = shaped.ink;
+    if (ink.width <= 0 || ink.height <= 0)
+        return shaped.advance;
+    cairo_t* cr = impl->cr.get();
+    if (!copy) {
+        // Over: the glyphs blend straight into what is there.
+        Impl::SetColor(cr, high);
+        cairo_move_to(cr, x, y);
+        shaped.Show(cr);
+        cairo_new_path(cr);
+        impl->Mark({x + ink.x - 1, y + ink.y - 1, x + ink.x + ink.width, y + ink.y + ink.height});
+        return shaped.advance;
+    }
+    // Copy: the glyphs' coverage goes into a mask first, so that the low
+    // colour can be laid under every pixel they touch, then the high colour
+    // blended over it.
+    int mw = ink.width + 2, mh = ink.height + 2;
+    int ox = x + ink.x - 1, oy = y + ink.y - 1;
+    Impl::Masks& m = impl->MasksOf(mw, mh);
+    cairo_set_source_rgba(m.glyphsCr.get(), 0, 0, 0, 1);
+    cairo_move_to(m.glyphsCr.get(), x - ox, y - oy);
+    shaped.Show(m.glyphsCr.get());
+    cairo_new_path(m.glyphsCr.get());
+    cairo_surface_flush(m.glyphs.get());
+    if (!impl->withAlpha) {
+        impl->LayCoverage(m.glyphs.get(), {ox, oy, ox + mw - 1, oy + mh - 1}, high, low);
+    } else {
+        const uint8* src = cairo_image_surface_get_data(m.glyphs.get());
+        uint8* coverage = cairo_image_surface_get_data(m.coverage.get());
+        uint8* solid = cairo_image_surface_get_data(m.solid.get());
+        int ss = cairo_image_surface_get_stride(m.glyphs.get());
+        int ds = cairo_image_surface_get_stride(m.solid.get());
+        for (int j = 0; j < mh; ++j) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(src + size_t(j) * ss);
+            for (int i = 0; i < mw; ++i) {
+                uint8 a = uint8(row[i] >> 24);
+                coverage[j * ds + i] = a;
+                solid[j * ds + i] = a ? 0xff : 0;
+            }
+        }
+        cairo_surface_mark_dirty(m.coverage.get());
+        cairo_surface_mark_dirty(m.solid.get());
+        Impl::SetColor(cr, low);
+        cairo_mask_surface(cr, m.solid.get(), ox, oy);
+        Impl::SetColor(cr, high);
+        cairo_mask_surface(cr, m.coverage.get(), ox, oy);
+    }
+    impl->TrimMasks();
+    impl->Mark({ox, oy, ox + mw - 1, oy + mh - 1});
+    return shaped.advance;
+}
+
+} // namespace kit

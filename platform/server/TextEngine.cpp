@@ -1,0 +1,245 @@
+// The text engine: Pango's context and font map behind one lock, shaping
+// with its caches, and the shaped text's drawing.
+#include "server/TextEngine.h"
+
+#include "server/CairoHandles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangofc-fontmap.h>
+
+namespace kit {
+
+TextEngine& TextEngine::Get()
+{
+    static TextEngine* engine = new TextEngine; // lives for the process
+    return *engine;
+}
+
+TextEngine::TextEngine()
+{
+    // fontconfig is loaded here, before the font map: Pango would else load
+    // it in a thread of its own while this thread goes on using it.
+    FcInit();
+    // One font map for every thread, guarded by the mutex: per-thread maps
+    // would each load the same fonts again.
+    fontMap = pango_cairo_font_map_new();
+    context = pango_font_map_create_context(fontMap);
+    const CairoFontOptions opts(cairo_font_options_create());
+    cairo_font_options_set_antialias(opts.get(), CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(opts.get(), CAIRO_HINT_STYLE_SLIGHT);
+    // Unhinted metrics: widths follow the size and measuring equals drawing.
+    cairo_font_options_set_hint_metrics(opts.get(), CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, opts.get());
+}
+
+void TextEngine::FontKey(std::string& out, const FontSpec& f)
+{
+    out.clear();
+    out.append(f.family).push_back('\0');
+    out.append(f.style).push_back('\0');
+    char size[sizeof f.size];
+    std::memcpy(size, &f.size, sizeof f.size);
+    out.append(size, sizeof f.size);
+}
+
+const std::string& TextEngine::Key(const FontSpec& f, const char* text, int length)
+{
+    FontKey(key, f);
+    key.append(text, length);
+    return key;
+}
+
+PangoFontDescription* TextEngine::Description(const FontSpec& font)
+{
+    descriptionKey.clear();
+    descriptionKey.append(font.family).push_back('\0');
+    descriptionKey.append(font.style);
+    auto it = descriptions.find(descriptionKey);
+    if (it != descriptions.end())
+        return it->second;
+    std::string family(font.family), style(font.style);
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (!style.empty())
+        FcPatternAddString(pat, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    PangoFontDescription* desc = match ? pango_fc_font_description_from_pattern(match, FALSE)
+                                       : pango_font_description_new();
+    // Keep the family asked for, so that Pango falls back from it per glyph.
+    pango_font_description_set_family(desc, family.c_str());
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pat);
+    return descriptions.emplace(descriptionKey, desc).first->second;
+}
+
+namespace {
+constexpr size_t kShapedLimit = 512;
+} // namespace
+
+void ShapedText::Show(cairo_t* cr) const
+{
+    if (line) {
+        pango_cairo_show_layout_line(cr, line);
+        return;
+    }
+    double x = 0, y = 0;
+    cairo_get_current_point(cr, &x, &y);
+    for (const Run& r : runs) {
+        cairo_move_to(cr, x + static_cast<double>(r.x) / PANGO_SCALE,
+            y - static_cast<double>(r.y) / PANGO_SCALE);
+        pango_cairo_show_glyph_string(cr, r.font.get(), r.glyphs.get());
+    }
+    cairo_move_to(cr, x, y);
+}
+
+ShapedText TextEngine::Shape(const FontSpec& font, const char* text, int length)
+{
+    ShapedText s;
+    GText valid;
+    if (!g_utf8_validate(text, length, nullptr)) {
+        // Bytes that are not UTF-8 are shown as replacement characters.
+        valid.reset(g_utf8_make_valid(text, length));
+        text = valid.get();
+        length = static_cast<int>(std::strlen(text));
+    }
+    // plain: nothing a layout treats apart from shaping (tabs, line breaks).
+    bool plain = true, ascii = true, letters = false;
+    for (int i = 0; i < length && plain; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        plain = c >= 0x20 && c != 0x7f;
+        ascii = ascii && c < 0x7f;
+        letters = letters || g_ascii_isalpha(c);
+    }
+    ascii = ascii && plain;
+    const PangoDescription description(pango_font_description_copy_static(Description(font)));
+    PangoFontDescription* desc = description.get();
+    // Sizes are pixels: one point is one pixel.
+    pango_font_description_set_absolute_size(desc, std::max(font.size, 0.f) * PANGO_SCALE);
+    const PangoAnalysis* known = ascii && length > 0 ? AsciiAnalysis(font, desc, letters) : nullptr;
+    if (known) {
+        LineItem whole;
+        whole.length = length;
+        whole.analysis = *known;
+        ShapeRuns(s, {whole}, text, length);
+    } else if (const std::vector<LineItem>* items
+        = plain && length > 0 ? LineItemsOf(font, desc, text, length) : nullptr) {
+        ShapeRuns(s, *items, text, length);
+    } else {
+        ShapeWithLayout(s, desc, text, length);
+    }
+    return s;
+}
+
+void TextEngine::ShapeRuns(
+    ShapedText& s, const std::vector<LineItem>& items, const char* text, int length)
+{
+    const PangoShapeFlags flags = pango_context_get_round_glyph_positions(context)
+        ? PANGO_SHAPE_ROUND_POSITIONS
+        : PANGO_SHAPE_NONE;
+    PangoRectangle ink{};
+    int x = 0;
+    for (const LineItem& item : items) {
+        ShapedText::Run r;
+        r.font.reset(PANGO_FONT(g_object_ref(item.analysis.font)));
+        r.glyphs.reset(pango_glyph_string_new());
+        r.x = x;
+        r.y = item.y;
+        PangoRectangle runInk;
+        int runWidth = 0;
+        pieces.Shape(text, length, item.offset, item.length, item.analysis, flags, r.glyphs.get(),
+            runInk, runWidth);
+        UniteInk(ink, runInk, x, -item.y);
+        x += runWidth;
+        s.runs.push_back(std::move(r));
+    }
+    pango_extents_to_pixels(&ink, nullptr);
+    s.ink = ink;
+    s.advance = static_cast<float>(x) / PANGO_SCALE;
+}
+
+void TextEngine::ShapeWithLayout(
+    ShapedText& s, const PangoFontDescription* desc, const char* text, int length)
+{
+    s.layout.reset(NewLayout(desc, text, length));
+    s.line = pango_layout_get_line_readonly(s.layout.get(), 0);
+    if (s.line) {
+        PangoRectangle logical, exact;
+        pango_layout_line_get_pixel_extents(s.line, &s.ink, &logical);
+        pango_layout_line_get_extents(s.line, nullptr, &exact);
+        s.advance = static_cast<float>(exact.width) / PANGO_SCALE;
+    }
+}
+
+GList* TextEngine::Itemize(const PangoFontDescription* desc, const char* text, int length)
+{
+    const PangoAttributes attrs(pango_attr_list_new());
+    pango_attr_list_insert(attrs.get(), pango_attr_font_desc_new(desc));
+    return pango_itemize(context, text, 0, length, attrs.get(), nullptr);
+}
+
+const PangoAnalysis* TextEngine::AsciiAnalysis(
+    const FontSpec& font, const PangoFontDescription* desc, bool letters)
+{
+    FontKey(asciiKey, font);
+    auto it = asciiItems.find(asciiKey);
+    if (it == asciiItems.end()) {
+        if (asciiItems.size() >= 64)
+            asciiItems.clear();
+        // Every printable ASCII character, with and without the letters:
+        // when each comes out as one item in one font, any such text would
+        // too, in the same font and with the same analysis (Latin when it
+        // has a letter, Common when not).
+        std::string all, common;
+        for (char c = 0x20; c < 0x7f; ++c) {
+            all.push_back(c);
+            if (!g_ascii_isalpha(c))
+                common.push_back(c);
+        }
+        AsciiItems a;
+        GList* withLetters = Itemize(desc, all.data(), static_cast<int>(all.size()));
+        GList* without = Itemize(desc, common.data(), static_cast<int>(common.size()));
+        auto single = [](GList* items, PangoAnalysis* out, GObjectRef<PangoFont>& font) {
+            if (!items || items->next)
+                return false;
+            const PangoAnalysis& an = static_cast<PangoItem*>(items->data)->analysis;
+            if (an.level != 0 || an.extra_attrs || !an.font)
+                return false;
+            *out = an;
+            font.reset(PANGO_FONT(g_object_ref(out->font)));
+            return true;
+        };
+        a.usable = single(withLetters, &a.latin, a.latinFont)
+            && single(without, &a.common, a.commonFont);
+        if (!a.usable)
+            a = AsciiItems();
+        g_list_free_full(withLetters, reinterpret_cast<GDestroyNotify>(pango_item_free));
+        g_list_free_full(without, reinterpret_cast<GDestroyNotify>(pango_item_free));
+        it = asciiItems.emplace(asciiKey, std::move(a)).first;
+    }
+    if (!it->second.usable)
+        return nullptr;
+    return letters ? &it->second.latin : &it->second.common;
+}
+
+float TextEngine::Measure(const FontSpec& font, const char* text, int length)
+{
+    return Shape(font, text, length).advance;
+}
+
+const ShapedText& TextEngine::Shaped(const FontSpec& font, const char* text, int length)
+{
+    auto it = shaped.find(Key(font, text, length));
+    if (it != shaped.end())
+        return it->second;
+    if (shaped.size() >= kShapedLimit)
+        shaped.clear();
+    return shaped.emplace(key, Shape(font, text, length)).first->second;
+}
+
+} // namespace kit
