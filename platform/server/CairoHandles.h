@@ -2,17 +2,16 @@
 // each gives its object back with the library's own call when it goes.
 #pragma once
 
-#include <pango/pangocairo.h>
+#include "support/Owned.h"
 
-#include <memory>
+#include <pango/pangocairo.h>
 
 namespace kit {
 
-template <auto Release> struct Releaser
+inline void FreePangoItems(GList* items)
 {
-    template <typename T> void operator()(T* object) const { Release(object); }
-};
-template <typename T, auto Release> using Owned = std::unique_ptr<T, Releaser<Release>>;
+    g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
+}
 
 using CairoContext = Owned<cairo_t, cairo_destroy>;
 using CairoSurface = Owned<cairo_surface_t, cairo_surface_destroy>;
@@ -27,5 +26,7 @@ using PangoMetrics = Owned<PangoFontMetrics, pango_font_metrics_unref>;
 // A GObject (a font, a layout) of which this holds one reference.
 template <typename T> using GObjectRef = Owned<T, g_object_unref>;
 using GText = Owned<char, g_free>;
+// A list of PangoItems, each freed with the list.
+using PangoItems = Owned<GList, FreePangoItems>;
 
 } // namespace kit

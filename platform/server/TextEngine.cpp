@@ -202,8 +202,8 @@ const PangoAnalysis* TextEngine::AsciiAnalysis(
                 common.push_back(c);
         }
         AsciiItems a;
-        GList* withLetters = Itemize(desc, all.data(), static_cast<int>(all.size()));
-        GList* without = Itemize(desc, common.data(), static_cast<int>(common.size()));
+        const PangoItems withLetters(Itemize(desc, all.data(), static_cast<int>(all.size())));
+        const PangoItems without(Itemize(desc, common.data(), static_cast<int>(common.size())));
         auto single = [](GList* items, PangoAnalysis* out, GObjectRef<PangoFont>& font) {
             if (!items || items->next)
                 return false;
@@ -214,12 +214,10 @@ const PangoAnalysis* TextEngine::AsciiAnalysis(
             font.reset(PANGO_FONT(g_object_ref(out->font)));
             return true;
         };
-        a.usable = single(withLetters, &a.latin, a.latinFont)
-            && single(without, &a.common, a.commonFont);
+        a.usable = single(withLetters.get(), &a.latin, a.latinFont)
+            && single(without.get(), &a.common, a.commonFont);
         if (!a.usable)
             a = AsciiItems();
-        g_list_free_full(withLetters, reinterpret_cast<GDestroyNotify>(pango_item_free));
-        g_list_free_full(without, reinterpret_cast<GDestroyNotify>(pango_item_free));
         it = asciiItems.emplace(asciiKey, std::move(a)).first;
     }
     if (!it->second.usable)

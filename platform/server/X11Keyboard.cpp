@@ -98,15 +98,6 @@ uint32 CoreModifiers(uint16 state)
     return r;
 }
 
-Keyboard::~Keyboard()
-{
-    xkb_compose_state_unref(compose);
-    xkb_compose_table_unref(composeTable);
-    xkb_state_unref(state);
-    xkb_keymap_unref(keymap);
-    xkb_context_unref(context);
-}
-
 bool Keyboard::Ensure(xcb_connection_t* c)
 {
     if (state || tried)
@@ -120,7 +111,7 @@ bool Keyboard::Ensure(xcb_connection_t* c)
         return false;
     firstEvent = base;
     device = xkb_x11_get_core_keyboard_device_id(c);
-    context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    context.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
     if (device < 0 || !context)
         return false;
     // The keymap follows the server's: a new keyboard or map, and every
@@ -148,19 +139,16 @@ bool Keyboard::Ensure(xcb_connection_t* c)
 
 void Keyboard::Reload()
 {
-    xkb_keymap* k
-        = xkb_x11_keymap_new_from_device(context, connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    Owned<xkb_keymap, xkb_keymap_unref> k(xkb_x11_keymap_new_from_device(
+        context.get(), connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!k)
         return; // keeps the old one
-    xkb_state* s = xkb_x11_state_new_from_device(k, connection, device);
-    if (!s) {
-        xkb_keymap_unref(k);
+    Owned<xkb_state, xkb_state_unref> s(xkb_x11_state_new_from_device(k.get(), connection, device));
+    if (!s)
         return;
-    }
-    xkb_state_unref(state);
-    xkb_keymap_unref(keymap);
-    keymap = k;
-    state = s;
+    // The state refers to its keymap: the old state goes first.
+    state = std::move(s);
+    keymap = std::move(k);
 }
 
 bool Keyboard::HandleEvent(const xcb_generic_event_t* e)
@@ -184,7 +172,7 @@ bool Keyboard::HandleEvent(const xcb_generic_event_t* e)
     case XCB_XKB_STATE_NOTIFY: {
         auto* n = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(e);
         if (n->deviceID == device)
-            xkb_state_update_mask(state, n->baseMods, n->latchedMods, n->lockedMods,
+            xkb_state_update_mask(state.get(), n->baseMods, n->latchedMods, n->lockedMods,
                 xkb_layout_index_t(n->baseGroup), xkb_layout_index_t(n->latchedGroup),
                 xkb_layout_index_t(n->lockedGroup));
         break;
@@ -207,9 +195,10 @@ void Keyboard::EnableCompose()
         locale = std::getenv("LANG");
     if (!locale || !*locale)
         locale = "C";
-    composeTable = xkb_compose_table_new_from_locale(context, locale, XKB_COMPOSE_COMPILE_NO_FLAGS);
+    composeTable.reset(
+        xkb_compose_table_new_from_locale(context.get(), locale, XKB_COMPOSE_COMPILE_NO_FLAGS));
     if (composeTable)
-        compose = xkb_compose_state_new(composeTable, XKB_COMPOSE_STATE_NO_FLAGS);
+        compose.reset(xkb_compose_state_new(composeTable.get(), XKB_COMPOSE_STATE_NO_FLAGS));
 }
 
 uint32 Keyboard::Modifiers(uint16 core) const
@@ -217,7 +206,7 @@ uint32 Keyboard::Modifiers(uint16 core) const
     if (!state)
         return CoreModifiers(core);
     auto on = [this](const char* name) {
-        return xkb_state_mod_name_is_active(state, name, XKB_STATE_MODS_EFFECTIVE) > 0;
+        return xkb_state_mod_name_is_active(state.get(), name, XKB_STATE_MODS_EFFECTIVE) > 0;
     };
     uint32 r = 0;
     if (on(XKB_MOD_NAME_SHIFT))
@@ -241,7 +230,7 @@ Keyboard::Key Keyboard::Translate(xcb_keycode_t code, bool down)
     Key k;
     if (!state)
         return k;
-    const xkb_keysym_t sym = xkb_state_key_get_one_sym(state, code);
+    const xkb_keysym_t sym = xkb_state_key_get_one_sym(state.get(), code);
     if (sym == XKB_KEY_Shift_L)
         leftShift = down;
     else if (sym == XKB_KEY_Shift_R)
@@ -249,7 +238,7 @@ Keyboard::Key Keyboard::Translate(xcb_keycode_t code, bool down)
     const uint32 mods = Modifiers(0);
     if (Special s = SpecialKey(sym); s.byte != 0) {
         if (compose && down)
-            xkb_compose_state_reset(compose);
+            xkb_compose_state_reset(compose.get());
         k.send = true;
         k.bytes.assign(1, char(s.byte));
         k.rawChar = s.byte;
@@ -259,8 +248,8 @@ Keyboard::Key Keyboard::Translate(xcb_keycode_t code, bool down)
     // Shortcuts and releases name the key by its unshifted character.
     auto unshifted = [&]() -> uint32 {
         const xkb_keysym_t* syms = nullptr;
-        const xkb_layout_index_t layout = xkb_state_key_get_layout(state, code);
-        if (xkb_keymap_key_get_syms_by_level(keymap, code, layout, 0, &syms) < 1)
+        const xkb_layout_index_t layout = xkb_state_key_get_layout(state.get(), code);
+        if (xkb_keymap_key_get_syms_by_level(keymap.get(), code, layout, 0, &syms) < 1)
             return 0;
         return xkb_keysym_to_utf32(syms[0]);
     };
@@ -275,23 +264,23 @@ Keyboard::Key Keyboard::Translate(xcb_keycode_t code, bool down)
     }
     char text[64] = {};
     if (compose) {
-        xkb_compose_state_feed(compose, sym);
-        switch (xkb_compose_state_get_status(compose)) {
+        xkb_compose_state_feed(compose.get(), sym);
+        switch (xkb_compose_state_get_status(compose.get())) {
         case XKB_COMPOSE_COMPOSING:
             return k; // the sequence goes on
         case XKB_COMPOSE_CANCELLED:
-            xkb_compose_state_reset(compose);
+            xkb_compose_state_reset(compose.get());
             return k;
         case XKB_COMPOSE_COMPOSED:
-            xkb_compose_state_get_utf8(compose, text, sizeof text);
-            xkb_compose_state_reset(compose);
+            xkb_compose_state_get_utf8(compose.get(), text, sizeof text);
+            xkb_compose_state_reset(compose.get());
             break;
         case XKB_COMPOSE_NOTHING:
-            xkb_state_key_get_utf8(state, code, text, sizeof text);
+            xkb_state_key_get_utf8(state.get(), code, text, sizeof text);
             break;
         }
     } else {
-        xkb_state_key_get_utf8(state, code, text, sizeof text);
+        xkb_state_key_get_utf8(state.get(), code, text, sizeof text);
     }
     const unsigned char first = static_cast<unsigned char>(text[0]);
     // Control characters other than the special keys type nothing.

@@ -4,23 +4,19 @@
 // Server thread only.
 #pragma once
 
+#include "support/Owned.h"
 #include "support/SupportDefs.h"
 
 #include <string>
 #include <xcb/xcb.h>
-
-struct xkb_context;
-struct xkb_keymap;
-struct xkb_state;
-struct xkb_compose_table;
-struct xkb_compose_state;
+#include <xkbcommon/xkbcommon-compose.h>
+#include <xkbcommon/xkbcommon.h>
 
 namespace kit::x11 {
 
 class Keyboard
 {
 public:
-    ~Keyboard();
     // Loads the keymap the first time; false when the server has no XKB.
     bool Ensure(xcb_connection_t* connection);
     // Whether event is one of XKB's; handles it if so.
@@ -44,11 +40,11 @@ public:
 private:
     void Reload();
     xcb_connection_t* connection = nullptr;
-    xkb_context* context = nullptr;
-    xkb_keymap* keymap = nullptr;
-    xkb_state* state = nullptr;
-    xkb_compose_table* composeTable = nullptr;
-    xkb_compose_state* compose = nullptr;
+    Owned<xkb_context, xkb_context_unref> context;
+    Owned<xkb_keymap, xkb_keymap_unref> keymap;
+    Owned<xkb_state, xkb_state_unref> state;
+    Owned<xkb_compose_table, xkb_compose_table_unref> composeTable;
+    Owned<xkb_compose_state, xkb_compose_state_unref> compose;
     int32 device = -1;
     uint8 firstEvent = 0;
     bool tried = false;
