@@ -193,7 +193,10 @@ void BLooper::ServeMessages()
                     due = next->fire;
                     break;
                 } else {
-                    s.queueChanged.wait_until(lock, next->due);
+                    // A copy: another thread may add a timer meanwhile and
+                    // move the list.
+                    const auto until = next->due;
+                    s.queueChanged.wait_until(lock, until);
                 }
             }
             if (due) {

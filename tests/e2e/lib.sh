@@ -137,7 +137,9 @@ start_xvfb() {
   # other answers: the next numbers are tried then.
   local n=${1#:} try
   for try in 1 2 3 4 5 6 7 8; do
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"${2:-/dev/null}" 2>&1 &
+    # -noreset: the server would otherwise reset each time its last client
+    # goes, between two cases, and refuse the next program meanwhile.
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"${2:-/dev/null}" 2>&1 &
     xvfb_pid=$!
     export DISPLAY=:$n
     if wait_until 5 xwininfo -root >/dev/null 2>&1 && sleep 0.2 && kill -0 "$xvfb_pid" 2>/dev/null; then

@@ -36,16 +36,10 @@ for program in Calendar Veldari; do
 done
 
 # No KIT_SCALE: Xft.dpi 192 in the root's resources doubles the window. The
-# property goes again before the next case. With no other client connected
-# the X server resets and forgets it: a client stays connected meanwhile.
-xprop -root -spy _NET_ACTIVE_WINDOW >/dev/null 2>&1 &
-holder=$!
-sleep 0.3
+# property goes again before the next case.
 xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER 'Xft.dpi:	192'
 rm -rf "$E2E_TMP/run"/*
 XDG_RUNTIME_DIR="$E2E_TMP/run" XDG_DATA_HOME="$E2E_TMP/data" launch Calendar 1999 12
 wait_geometry Calendar "240 80 402 362"
 stop_program
 xprop -root -remove RESOURCE_MANAGER
-kill "$holder"
-wait "$holder" 2>/dev/null

@@ -1,3 +1,4 @@
+#include "app/ImageInfo.h"
 #include "app/Roster.h"
 
 #include "OtherUser.h"
@@ -104,7 +105,8 @@ TEST_F(RosterFiles, RegisterRecordsTheFileAndWhatItProvides)
     ASSERT_EQ(stat(two.c_str(), &st), 0);
     EXPECT_TRUE(entry.file == kit::FileIdentity::Of(st));
     EXPECT_EQ(entry.classes, std::vector<std::string>{"TestReplicant"});
-    EXPECT_EQ(entry.runtimes, 0u);
+    // Built as the test is: a sanitizer build's library needs the same runtimes.
+    EXPECT_EQ(entry.runtimes, kit::LoadedRuntimes());
     EXPECT_TRUE(entry.Provides("TestReplicant"));
     EXPECT_FALSE(entry.Provides("BView")) << "the kit's classes are not the library's";
     EXPECT_EQ(Verdict(), "trusted");
