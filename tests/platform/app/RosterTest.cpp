@@ -1,5 +1,5 @@
-#include "app/ImageInfo.h"
 #include "app/Roster.h"
+#include "app/ImageInfo.h"
 
 #include "OtherUser.h"
 #include "TempEnv.h"
