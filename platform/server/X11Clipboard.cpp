@@ -50,8 +50,17 @@ bool X11Server::GetClipboard(std::string* text)
 {
     std::unique_lock lock(mutex);
     if (clipboardOwned) {
-        *text = clipboardText;
-        return !text->empty();
+        // Another client may have taken it a moment ago, before its
+        // SelectionClear reached us: the X server knows.
+        xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(
+            c, xcb_get_selection_owner(c, atoms.clipboard), nullptr);
+        const bool stillOurs = !r || r->owner == selectionWindow;
+        free(r);
+        if (stillOurs) {
+            *text = clipboardText;
+            return !text->empty();
+        }
+        clipboardOwned = false;
     }
     if (read.active)
         return false; // another thread reads it now

@@ -41,6 +41,7 @@ TEST(X11ClipboardTest, TextCrossesConnections)
         owner->Sync();
         std::string got;
         EXPECT_TRUE(reader->GetClipboard(&got));
+        // Sizes and a comparison: a failure must not print megabytes.
         EXPECT_EQ(got.size(), k.text.size());
         EXPECT_TRUE(got == k.text);
         // The owner answers from what it holds, without the X server.
@@ -53,7 +54,8 @@ TEST(X11ClipboardTest, TextCrossesConnections)
     reader->Sync();
     std::string back;
     EXPECT_TRUE(owner->GetClipboard(&back));
-    EXPECT_EQ(back, "taken");
+    EXPECT_EQ(back.size(), 5u);
+    EXPECT_TRUE(back == "taken");
 }
 
 } // namespace
