@@ -78,27 +78,7 @@ Special SpecialKey(xkb_keysym_t sym)
 
 } // namespace
 
-uint32 CoreModifiers(uint16 state)
-{
-    uint32 r = 0;
-    if (state & XCB_MOD_MASK_SHIFT)
-        r |= B_SHIFT_KEY;
-    // Alt is the command key, as the menus' shortcuts expect; Ctrl too,
-    // since that is where Linux users look for shortcuts.
-    if (state & (XCB_MOD_MASK_1 | XCB_MOD_MASK_CONTROL))
-        r |= B_COMMAND_KEY;
-    if (state & XCB_MOD_MASK_CONTROL)
-        r |= B_CONTROL_KEY;
-    if (state & XCB_MOD_MASK_4)
-        r |= B_OPTION_KEY;
-    if (state & XCB_MOD_MASK_LOCK)
-        r |= B_CAPS_LOCK;
-    if (state & XCB_MOD_MASK_2)
-        r |= B_NUM_LOCK;
-    return r;
-}
-
-bool Keyboard::Ensure(xcb_connection_t* c)
+bool XkbKeyboard::Ensure(xcb_connection_t* c)
 {
     if (state || tried)
         return state != nullptr;
@@ -137,7 +117,7 @@ bool Keyboard::Ensure(xcb_connection_t* c)
     return state != nullptr;
 }
 
-void Keyboard::Reload()
+void XkbKeyboard::Reload()
 {
     Owned<xkb_keymap, xkb_keymap_unref> k(xkb_x11_keymap_new_from_device(
         context.get(), connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS));
@@ -151,7 +131,7 @@ void Keyboard::Reload()
     keymap = std::move(k);
 }
 
-bool Keyboard::HandleEvent(const xcb_generic_event_t* e)
+bool XkbKeyboard::HandleEvent(const xcb_generic_event_t* e)
 {
     if (!state || firstEvent == 0 || (e->response_type & 0x7f) != firstEvent)
         return false;
@@ -183,7 +163,7 @@ bool Keyboard::HandleEvent(const xcb_generic_event_t* e)
     return true;
 }
 
-void Keyboard::EnableCompose()
+void XkbKeyboard::EnableCompose()
 {
     if (composeTable || !context)
         return;
@@ -201,7 +181,7 @@ void Keyboard::EnableCompose()
         compose.reset(xkb_compose_state_new(composeTable.get(), XKB_COMPOSE_STATE_NO_FLAGS));
 }
 
-uint32 Keyboard::Modifiers(uint16 core) const
+uint32 XkbKeyboard::Modifiers(uint16 core) const
 {
     if (!state)
         return CoreModifiers(core);
@@ -225,7 +205,7 @@ uint32 Keyboard::Modifiers(uint16 core) const
     return r;
 }
 
-Keyboard::Key Keyboard::Translate(xcb_keycode_t code, bool down)
+Keyboard::Key XkbKeyboard::Translate(xcb_keycode_t code, bool down)
 {
     Key k;
     if (!state)

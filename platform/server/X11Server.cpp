@@ -12,10 +12,8 @@
 #include <sys/mman.h>
 #include <sys/shm.h>
 #include <unistd.h>
-#include <xcb-imdkit/imclient.h>
 #include <xcb/randr.h>
 #include <xcb/shm.h>
-#include <xcb/xcb_cursor.h>
 #include <xcb/xcb_icccm.h>
 #include <xcb/xcb_xrm.h>
 
@@ -101,10 +99,7 @@ X11Server::~X11Server()
         }
         thread.join();
     }
-    if (xim) {
-        xcb_xim_close(xim);
-        xcb_xim_destroy(xim);
-    }
+    inputMethod.reset();
     {
         std::lock_guard lock(sharedMutex);
         ReleaseShared();
@@ -246,7 +241,7 @@ int32 X11Server::CreateSurface(const SurfaceSpec& spec, ServerClient* client)
     s.window = xcb_generate_id(c);
     uint32 events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY
         | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
-        | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_LEAVE_WINDOW;
+        | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
     if (!popup)
         events
             |= XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE;
@@ -254,7 +249,7 @@ int32 X11Server::CreateSurface(const SurfaceSpec& spec, ServerClient* client)
     // over what the window shows, so nothing flickers before a present.
     const uint32 values[] = {XCB_BACK_PIXMAP_NONE, screen->black_pixel, XCB_GRAVITY_NORTH_WEST,
         popup ? 1u : 0u, events,
-        cursorContext ? cursors[cursorShape == CursorShape::Hand ? 1 : 0] : uint32(XCB_NONE)};
+        cursorsLoaded ? cursors[cursorShape == CursorShape::Hand ? 1 : 0] : uint32(XCB_NONE)};
     const uint32 mask = XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY
         | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, s.window, screen->root, int16(s.x - s.border),
@@ -366,7 +361,8 @@ void X11Server::DestroySurface(int32 id)
         return;
     if (keyTarget == s)
         keyTarget = nullptr;
-    InputMethodForget(s->window);
+    if (inputMethod)
+        inputMethod->Forget(s->window);
     xcb_destroy_window(c, s->window);
     xcb_flush(c);
     surfaces.erase(id);
@@ -718,19 +714,21 @@ void X11Server::SetCursor(CursorShape shape)
     if (shape == cursorShape)
         return;
     cursorShape = shape;
-    if (!cursorContext) {
-        // Read the theme only when a cursor other than the default is
-        // wanted: a start that never needs one pays nothing.
-        if (shape == CursorShape::Default)
+    // The theme is read when the pointer first comes over one of our
+    // windows: until then no cursor of ours shows, and a start pays nothing.
+    if (cursorsLoaded || (shape != CursorShape::Default && pointerSeen))
+        ApplyCursorLocked();
+}
+
+void X11Server::ApplyCursorLocked()
+{
+    if (!cursorsLoaded) {
+        const InputModule* module = LoadInputModule();
+        if (!module || !module->loadCursors(c, screen, cursors))
             return;
-        if (xcb_cursor_context_new(c, screen, &cursorContext) < 0) {
-            cursorContext = nullptr;
-            return;
-        }
-        cursors[0] = xcb_cursor_load_cursor(cursorContext, "left_ptr");
-        cursors[1] = xcb_cursor_load_cursor(cursorContext, "hand2");
+        cursorsLoaded = true;
     }
-    const uint32 cursor = cursors[shape == CursorShape::Hand ? 1 : 0];
+    const uint32 cursor = cursors[cursorShape == CursorShape::Hand ? 1 : 0];
     for (auto& [id, s] : surfaces)
         xcb_change_window_attributes(c, s.window, XCB_CW_CURSOR, &cursor);
     xcb_flush(c);

@@ -5,8 +5,6 @@
 #include "server/X11ServerImpl.h"
 #include "support/InterfaceDefs.h"
 
-#include <xcb-imdkit/imclient.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -145,7 +143,7 @@ void X11Server::Loop()
                         && EventWindow(batch[i + 1]) == w;
                 }
                 // The input method's own messages are its business.
-                if (!superseded && !(xim && xcb_xim_filter_event(xim, batch[i])))
+                if (!superseded && !(inputMethod && inputMethod->Filter(batch[i])))
                     Handle(batch[i]);
             }
             xcb_flush(c);
@@ -185,7 +183,11 @@ void X11Server::Handle(const xcb_generic_event_t* e)
         HandleButton(reinterpret_cast<const xcb_button_press_event_t*>(e),
             (e->response_type & 0x7f) == XCB_BUTTON_PRESS);
         break;
+    case XCB_ENTER_NOTIFY:
+        PointerSeen();
+        break;
     case XCB_MOTION_NOTIFY: {
+        PointerSeen();
         auto* m = reinterpret_cast<const xcb_motion_notify_event_t*>(e);
         if (Surf* s = ByWindow(m->event))
             PostMouse(s, B_MOUSE_MOVED, m->event_x, m->event_y, m->root_x, m->root_y, m->state, 0,
@@ -236,7 +238,8 @@ void X11Server::Handle(const xcb_generic_event_t* e)
         break;
     }
     default:
-        keyboard.HandleEvent(e);
+        if (keyboard)
+            keyboard->HandleEvent(e);
         break;
     }
 }
@@ -261,7 +264,7 @@ void X11Server::PostMouse(Surf* s, uint32 what, int x, int y, int rootX, int roo
     uint32 buttons = Buttons(state);
     buttons = down ? buttons | changed : buttons & ~changed;
     s->Post(events::Mouse(
-        what, BPoint(x, y), BPoint(rootX, rootY), buttons, keyboard.Modifiers(state), clicks));
+        what, BPoint(x, y), BPoint(rootX, rootY), buttons, ModifiersOf(state), clicks));
 }
 
 void X11Server::HandleButton(const xcb_button_press_event_t* e, bool down)
@@ -277,7 +280,7 @@ void X11Server::HandleButton(const xcb_button_press_event_t* e, bool down)
         const float dy = e->detail == 4 ? -1.0f : e->detail == 5 ? 1.0f : 0.0f;
         const float dx = e->detail == 6 ? -1.0f : e->detail == 7 ? 1.0f : 0.0f;
         s->Post(events::Wheel(BPoint(e->event_x, e->event_y), BPoint(e->root_x, e->root_y), dx, dy,
-            keyboard.Modifiers(e->state)));
+            ModifiersOf(e->state)));
         return;
     }
     uint32 changed = 0;
@@ -318,19 +321,21 @@ void X11Server::HandleKey(const xcb_key_press_event_t* e, bool down)
 {
     lastTime = e->time;
     Surf* s = ByWindow(e->event);
-    if (down && s && InputMethodTakes(e, s))
-        return;
+    if (down && s && inputMethod && textInput && s->spec.kind != SurfaceKind::Popup
+        && inputMethod->Takes(e, s->window, keyTarget == s))
+        return; // it answers through ForwardKey or Commit
     HandleKeyHere(e, down);
 }
 
 void X11Server::HandleKeyHere(const xcb_key_press_event_t* e, bool down)
 {
-    if (!keyboard.Ensure(c))
+    Keyboard* kb = KeyboardNow();
+    if (!kb)
         return;
     if (textInput)
-        keyboard.EnableCompose();
-    const Keyboard::Key k = keyboard.Translate(e->detail, down);
-    const uint32 mods = keyboard.Modifiers(e->state);
+        kb->EnableCompose();
+    const Keyboard::Key k = kb->Translate(e->detail, down);
+    const uint32 mods = kb->Modifiers(e->state);
     SetModifiers(mods);
     if (!k.send)
         return;
@@ -384,7 +389,8 @@ void X11Server::HandleFocus(xcb_window_t window, bool in, uint8 mode, uint8 deta
     Surf* s = ByWindow(window);
     if (!s || s->spec.kind == SurfaceKind::Popup)
         return;
-    InputMethodFocus(s, in);
+    if (inputMethod)
+        inputMethod->Focus(s->window, in);
     if (in) {
         if (keyTarget == s)
             return;

@@ -11,19 +11,17 @@
 
 #include "app/Message.h"
 #include "server/Server.h"
-#include "server/X11Keyboard.h"
+#include "server/X11InputModule.h"
 
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
-
-typedef struct xcb_cursor_context_t xcb_cursor_context_t;
-typedef struct _xcb_xim_t xcb_xim_t;
 
 namespace kit::x11 {
 
@@ -61,7 +59,7 @@ struct Atoms
 // The kit's mouse buttons for a core state mask.
 uint32 Buttons(uint16 mask);
 
-class X11Server : public Server
+class X11Server : public Server, private InputMethodClient
 {
 public:
     ~X11Server() override;
@@ -119,14 +117,17 @@ private:
     void PostMouse(Surf* s, uint32 what, int x, int y, int rootX, int rootY, uint16 state,
         int32 clicks, uint32 changed, bool down);
 
-    // X11Input.cpp (server thread, mutex held): the input method, opened
-    // when a text field first takes the keyboard.
+    // The input side (server thread, mutex held): the keyboard at the first
+    // key, Compose and the input method when a text field first takes the
+    // keyboard; the module is loaded then.
+    Keyboard* KeyboardNow();
+    // Puts cursorShape on every window, reading the theme the first time.
+    void ApplyCursorLocked();
+    void PointerSeen();
+    uint32 ModifiersOf(uint16 state) const;
     void StartInputMethod();
-    // Whether the input method takes the press (it answers later).
-    bool InputMethodTakes(const xcb_key_press_event_t* e, Surf* s);
-    void InputMethodFocus(Surf* s, bool in);
-    void InputMethodForget(xcb_window_t window);
-    void InputMethodCommit(uint16 ic, const char* text, uint32 length);
+    void ForwardKey(const xcb_key_press_event_t* e, bool down) override;
+    void Commit(xcb_window_t window, const std::string& text) override;
 
     // X11Clipboard.cpp (server thread, mutex held)
     void HandleSelectionRequest(const xcb_selection_request_event_t* e);
@@ -157,7 +158,8 @@ private:
     bool managedKnown = false;
     xcb_timestamp_t lastTime = XCB_CURRENT_TIME;
     // The cursors by shape, loaded at the first that is not the default.
-    xcb_cursor_context_t* cursorContext = nullptr;
+    bool cursorsLoaded = false;
+    bool pointerSeen = false; // the pointer has been over one of our windows
     xcb_cursor_t cursors[2] = {XCB_NONE, XCB_NONE};
     CursorShape cursorShape = CursorShape::Default;
     // Clicks: the last press, to count double clicks.
@@ -165,15 +167,10 @@ private:
     xcb_timestamp_t lastPressTime = 0;
     int lastPressX = 0, lastPressY = 0;
     int32 clickCount = 0;
-    Keyboard keyboard;     // server thread
-    bool stopping = false; // the thread ends at its next event
+    std::unique_ptr<Keyboard> keyboard;       // server thread
+    std::unique_ptr<InputMethod> inputMethod; // server thread
+    bool stopping = false;                    // the thread ends at its next event
     int screenNumber = 0;
-    // The input method (server thread): its contexts by window, and the
-    // windows whose context is on its way.
-    xcb_xim_t* xim = nullptr;
-    bool ximOpen = false;
-    std::map<xcb_window_t, uint16> inputContexts;
-    std::vector<xcb_window_t> contextsAsked;
     bool textInput = false;
 
     // Shared memory for large presents (its own lock: presents of several
