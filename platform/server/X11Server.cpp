@@ -646,8 +646,7 @@ void X11Server::ReleaseShared()
 bool X11Server::PutShared(xcb_window_t window, const Painter& back, std::span<const IRect> rects)
 {
     std::lock_guard lock(sharedMutex);
-    static std::once_flag probed;
-    std::call_once(probed, [this] {
+    std::call_once(sharedProbed, [this] {
         const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_shm_id);
         if (!ext || !ext->present)
             return;

@@ -408,7 +408,10 @@ void X11Server::HandleFocus(xcb_window_t window, bool in, uint8 mode, uint8 deta
 void X11Server::HandleClientMessage(const xcb_client_message_event_t* e)
 {
     if (e->window == selectionWindow && e->type == atoms.transfer) {
-        StartInputMethod(); // a text field has taken the keyboard
+        // Our own wake-up: a text field has taken the keyboard, or the
+        // server stops (and wants nothing opened).
+        if (textInput && !stopping)
+            StartInputMethod();
         return;
     }
     if (!ewmhReady || e->type != ewmh.WM_PROTOCOLS || e->format != 32)

@@ -1,6 +1,7 @@
 // The X11 backend's server class, shared by its sources: X11Server.cpp
 // (connection, surfaces, presenting), X11ServerEvents.cpp (X events into
-// the kit's messages) and X11Clipboard.cpp (selections).
+// the kit's messages), X11Clipboard.cpp (selections) and X11Input.cpp (its
+// side of the input module, X11InputModule.h).
 //
 // Threads: any thread sends requests (xcb is thread-safe); only the
 // server's own thread reads events. mutex guards the surface table and
@@ -176,6 +177,7 @@ private:
     // Shared memory for large presents (its own lock: presents of several
     // windows take turns).
     std::mutex sharedMutex;
+    std::once_flag sharedProbed; // each connection asks its own server
     bool sharedUsable = false;
     bool sharedFd = false; // the server takes a memfd (SHM 1.2)
     uint32 sharedSeg = 0;
