@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fontconfig/fontconfig.h>
+#include <hb.h>
 #include <initializer_list>
 #include <map>
 #include <pango/pangofc-fontmap.h>
@@ -172,6 +173,24 @@ FontSpec StandardFontSpec(StandardFont which)
     return {s.family, s.style, 12};
 }
 
+LineExtents FaceLineExtents(PangoFont* font)
+{
+    // What Pango's own font metrics read, without the sample text Pango
+    // also lays out for them in every font and size (about 1.5 ms each).
+    hb_font_extents_t e{};
+    hb_font_get_extents_for_direction(pango_font_get_hb_font(font), HB_DIRECTION_LTR, &e);
+    double scale = 1;
+    FcMatrix* matrix = nullptr;
+    if (PANGO_IS_FC_FONT(font)
+        && FcPatternGetMatrix(pango_fc_font_get_pattern(PANGO_FC_FONT(font)), FC_MATRIX, 0, &matrix)
+            == FcResultMatch
+        && (matrix->xx != 1 || matrix->xy != 0 || matrix->yx != 0 || matrix->yy != 1))
+        scale = matrix->yy;
+    // Pango keeps them as whole Pango units.
+    const auto units = [scale](double v) { return float(int(v * scale)); };
+    return {units(e.ascender), units(-e.descender), units(e.ascender - e.descender + e.line_gap)};
+}
+
 FontMetrics MeasureFont(const FontSpec& font)
 {
     TextEngine& te = TextEngine::Get();
@@ -191,11 +210,10 @@ FontMetrics MeasureFont(const FontSpec& font)
     const GObjectRef<PangoFont> pf(pango_font_map_load_font(
         pango_context_get_font_map(te.Context()), te.Context(), desc.get()));
     if (pf) {
-        const PangoMetrics pm(pango_font_get_metrics(pf.get(), nullptr));
-        m.ascent = static_cast<float>(pango_font_metrics_get_ascent(pm.get())) / PANGO_SCALE;
-        m.descent = static_cast<float>(pango_font_metrics_get_descent(pm.get())) / PANGO_SCALE;
-        float height = static_cast<float>(pango_font_metrics_get_height(pm.get())) / PANGO_SCALE;
-        m.leading = std::max(0.f, height - m.ascent - m.descent);
+        const LineExtents e = FaceLineExtents(pf.get());
+        m.ascent = e.ascent / PANGO_SCALE;
+        m.descent = e.descent / PANGO_SCALE;
+        m.leading = std::max(0.f, (e.height - e.ascent - e.descent) / PANGO_SCALE);
     }
     known.emplace(key, m);
     return m;

@@ -45,6 +45,16 @@ struct ShapedText
 // An item of a line: its bytes, how Pango itemized them, and how far a
 // layout raises its baseline (a fallback font's runs sit on the line's
 // baseline by their own metrics).
+// A loaded font's ascent, descent and line height in Pango units, as
+// Pango's font metrics give them. Caller holds TextEngine::Lock().
+struct LineExtents
+{
+    float ascent = 0;
+    float descent = 0;
+    float height = 0;
+};
+LineExtents FaceLineExtents(PangoFont* font);
+
 struct LineItem
 {
     int offset = 0;

@@ -122,4 +122,26 @@ TEST(ShapingTest, ItemsShapedAloneMatchALayoutOfTheLine)
                 }
 }
 
+TEST(ShapingTest, LineExtentsAreThoseOfPangosFontMetrics)
+{
+    TextEngine& te = TextEngine::Get();
+    std::lock_guard lock(te.Lock());
+    for (const char* family : {"Liberation Sans", "DejaVu Sans", "Noto Sans CJK JP", "Nimbus Sans"})
+        for (const char* style : {"Regular", "Bold", "Italic"})
+            for (float size : {7.f, 10.f, 12.f, 17.5f, 48.f}) {
+                SCOPED_TRACE(std::string(family) + " " + style + " " + std::to_string(size));
+                const kit::PangoDescription desc(
+                    pango_font_description_copy(te.Description({family, style, size})));
+                pango_font_description_set_absolute_size(desc.get(), size * PANGO_SCALE);
+                const kit::GObjectRef<PangoFont> font(pango_font_map_load_font(
+                    pango_context_get_font_map(te.Context()), te.Context(), desc.get()));
+                ASSERT_TRUE(font);
+                const kit::PangoMetrics want(pango_font_get_metrics(font.get(), nullptr));
+                const kit::LineExtents got = kit::FaceLineExtents(font.get());
+                EXPECT_EQ(got.ascent, pango_font_metrics_get_ascent(want.get()));
+                EXPECT_EQ(got.descent, pango_font_metrics_get_descent(want.get()));
+                EXPECT_EQ(got.height, pango_font_metrics_get_height(want.get()));
+            }
+}
+
 } // namespace
