@@ -139,9 +139,12 @@ void CalendarApplication::AboutRequested()
 void PrepareProgram()
 {
     kit::SetAppFlags(appResources.flags);
-    // Missing glyphs would be boxes without a word why: say once what to install.
-    if (fontNeed.language && !kit::HasFontForLanguage(fontNeed.language))
-        std::fprintf(stderr, "%s\n", fontNeed.warning);
+    // Missing glyphs would be boxes without a word why: say once what to
+    // install, as soon as fontconfig has loaded, while the start goes on.
+    kit::StartFontLoading([] {
+        if (fontNeed.language && !kit::HasFontForLanguage(fontNeed.language))
+            std::fprintf(stderr, "%s\n", fontNeed.warning);
+    });
 
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);

@@ -4,6 +4,7 @@
 #include "server/TextEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fontconfig/fontconfig.h>
@@ -11,6 +12,7 @@
 #include <initializer_list>
 #include <map>
 #include <pango/pangofc-fontmap.h>
+#include <thread>
 #include <unordered_map>
 
 namespace kit {
@@ -158,6 +160,23 @@ bool HasFontForLanguage(const char* language)
     FcLangSetDestroy(langs);
     FcPatternDestroy(pat);
     return found;
+}
+
+void StartFontLoading(std::function<void()> then)
+{
+    static std::atomic<bool> started{false};
+    if (started.exchange(true)) {
+        if (then)
+            then();
+        return;
+    }
+    // Detached: it touches no object that exit destroys (the engine lives
+    // for the process), so an early exit may cut it short.
+    std::thread([then = std::move(then)] {
+        TextEngine::Get();
+        if (then)
+            then();
+    }).detach();
 }
 
 FontSpec StandardFontSpec(StandardFont which)

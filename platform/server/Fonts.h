@@ -4,6 +4,7 @@
 
 #include "server/Painter.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ std::vector<std::string> FontStyles(const std::string& family);
 // Whether fontconfig knows a font that covers the language (an RFC 3066
 // tag such as "ja").
 bool HasFontForLanguage(const char* language);
+
+// Loads fontconfig's configuration (the system's files, about 10 ms) and
+// Pango's font map on a thread of their own, so that a program's start goes
+// on beside it until its first text; then runs then, if given, on that
+// thread. The first call starts it; a later one runs its then at once.
+void StartFontLoading(std::function<void()> then = {});
 
 enum class StandardFont { Plain, Bold, Fixed };
 // Chosen once through fontconfig: sans, sans bold, monospace.

@@ -1,6 +1,7 @@
 // Picks the process's display server and connects the application side's
 // display hooks to it.
 #include "app/DisplayHooks.h"
+#include "server/Fonts.h"
 #include "server/HeadlessServer.h"
 #include "server/X11Server.h"
 
@@ -65,6 +66,9 @@ Server* Make()
 
 void OpenDisplay()
 {
+    // A program that opens a display draws text next: fontconfig loads
+    // beside the connection and the windows' making.
+    StartFontLoading();
     Server::Get();
 }
 
