@@ -525,15 +525,10 @@ void X11Server::Present(int32 id, const Painter& back, const Region& area)
     // wait for. More go through shared memory, one copy instead of the
     // socket's two, at the price of a round trip.
     constexpr int64 kPlainPixels = 256 * 256;
+    // A single rectangle up to this size is compared with what was last
+    // put there, and only what changed is sent.
+    constexpr int64 kKeptPixels = 128 * 128;
     back.Flush();
-    xcb_window_t window = 0;
-    {
-        std::lock_guard lock(mutex);
-        Surf* s = Find(id);
-        if (!s)
-            return;
-        window = s->window;
-    }
     const IRect whole{0, 0, back.Width() - 1, back.Height() - 1};
     RectList rects;
     int64 pixels = 0;
@@ -551,12 +546,63 @@ void X11Server::Present(int32 id, const Painter& back, const Region& area)
             add(r);
     if (rects.empty())
         return;
+    xcb_window_t window = 0;
+    {
+        std::lock_guard lock(mutex);
+        Surf* s = Find(id);
+        if (!s)
+            return;
+        window = s->window;
+        if (rects.size() == 1 && pixels <= kKeptPixels) {
+            IRect& only = *rects.begin();
+            KeepChanged(*s, back, only);
+            if (only.IsEmpty())
+                return;
+            pixels = int64(only.Width()) * only.Height();
+        } else if (!s->keptRect.IsEmpty()) {
+            for (const IRect& r : rects)
+                if (!r.Intersect(s->keptRect).IsEmpty()) {
+                    s->keptRect = {};
+                    s->kept.clear();
+                    break;
+                }
+        }
+    }
     const std::span<const IRect> list(rects.begin(), rects.size());
     if (pixels > kPlainPixels && PutShared(window, back, list))
         return;
     for (const IRect& r : list)
         PutPlain(window, back, r);
     xcb_flush(c);
+}
+
+void X11Server::KeepChanged(Surf& s, const Painter& back, IRect& r)
+{
+    const int stride = back.BytesPerRow();
+    const size_t rowBytes = size_t(r.Width()) * 4;
+    const uint8* bits = back.Bits() + size_t(r.t) * stride + size_t(r.l) * 4;
+    if (!(s.keptRect == r) || s.kept.size() != rowBytes * r.Height()) {
+        s.keptRect = r;
+        s.kept.resize(rowBytes * r.Height());
+        for (int y = 0; y < r.Height(); ++y)
+            std::memcpy(s.kept.data() + rowBytes * y, bits + size_t(stride) * y, rowBytes);
+        return;
+    }
+    IRect changed;
+    for (int y = 0; y < r.Height(); ++y) {
+        const uint8* now = bits + size_t(stride) * y;
+        uint8* was = s.kept.data() + rowBytes * y;
+        if (std::memcmp(now, was, rowBytes) == 0)
+            continue;
+        int first = 0, last = r.Width() - 1;
+        while (std::memcmp(now + size_t(first) * 4, was + size_t(first) * 4, 4) == 0)
+            ++first;
+        while (std::memcmp(now + size_t(last) * 4, was + size_t(last) * 4, 4) == 0)
+            --last;
+        changed = changed.Union({r.l + first, r.t + y, r.l + last, r.t + y});
+        std::memcpy(was + size_t(first) * 4, now + size_t(first) * 4, size_t(last - first + 1) * 4);
+    }
+    r = changed;
 }
 
 void X11Server::PutPlain(xcb_window_t window, const Painter& back, const IRect& r)

@@ -165,7 +165,12 @@ void X11Server::Handle(const xcb_generic_event_t* e)
         break;
     case XCB_EXPOSE: {
         auto* x = reinterpret_cast<const xcb_expose_event_t*>(e);
-        if (Surf* s = ByWindow(x->window); s && x->count == 0)
+        Surf* s = ByWindow(x->window);
+        if (!s)
+            break;
+        s->keptRect = {};
+        s->kept.clear();
+        if (x->count == 0)
             s->Post(events::Exposed());
         break;
     }
@@ -356,6 +361,8 @@ void X11Server::HandleConfigure(const xcb_configure_notify_event_t* e)
     if (e->width != s->w || e->height != s->h) {
         s->w = e->width;
         s->h = e->height;
+        s->keptRect = {};
+        s->kept.clear();
         if (s->spec.kind != SurfaceKind::Popup)
             s->Post(events::Resized(s->w, s->h));
     }

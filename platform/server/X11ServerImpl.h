@@ -42,6 +42,13 @@ struct Surf
     int x = 0, y = 0; // where the content should be (screen)
     int w = 1, h = 1;
     int border = 0; // the X border around the content
+    // The pixels of the last present of a single small rectangle, as the
+    // X server now shows them: when the same rectangle comes again (a
+    // clock's line each second), only what changed is sent. Emptied when
+    // the server may have lost them (expose, resize) or another present
+    // drew over them.
+    IRect keptRect;
+    std::vector<uint8> kept;
     void Post(std::unique_ptr<BMessage> m) { client->ServerEvent(std::move(m)); }
 };
 
@@ -97,6 +104,9 @@ private:
     void WakeLocked();
     bool WindowManaged();
     void PutPlain(xcb_window_t window, const Painter& back, const IRect& r);
+    // Narrows r to the part of it that differs from what s last put there
+    // (empty when nothing does) and keeps r's pixels for next time.
+    static void KeepChanged(Surf& s, const Painter& back, IRect& r);
     bool PutShared(xcb_window_t window, const Painter& back, std::span<const IRect> rects);
     bool EnsureShared(size_t bytes);
     void ReleaseShared();

@@ -1,7 +1,8 @@
 # The server's event contract on the X11 backend: the same table of input
-# cases the unit test runs headless, here through XTest.
+# cases the unit test runs headless, here through XTest, and presents
+# that must show their pixels again after the server lost them.
 out=$E2E_TMP/contract.$$.out
-if ! "$E2E_BIN/ServerContractTest" --gtest_filter='*X11Backend' >"$out" 2>&1; then
+if ! "$E2E_BIN/ServerContractTest" --gtest_filter='*X11*' >"$out" 2>&1; then
   fail "the X11 backend breaks the event contract: $(grep -E 'Failure|Expected|Which is|Value of|trace|lost' "$out" | head -20)"
 fi
 grep -q '\[  SKIPPED \]' "$out" && fail "the contract cases did not run on X11: $(tail -3 "$out")"

@@ -6,6 +6,8 @@
 #include "app/KeyInfo.h"
 #include "app/Message.h"
 #include "server/HeadlessServer.h"
+#include "server/Painter.h"
+#include "server/Region.h"
 #include "server/Server.h"
 #include "server/X11Server.h"
 #include "support/InterfaceDefs.h"
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
@@ -241,6 +244,29 @@ public:
             xcb_disconnect(c);
     }
     kit::Server& Server() override { return *server; }
+    xcb_connection_t* Connection() { return c; }
+    // The pixel the X server shows at (x, y) of the surface, 0xRRGGBB.
+    uint32 PixelAt(int32 surface, int x, int y)
+    {
+        xcb_get_image_reply_t* r = xcb_get_image_reply(c,
+            xcb_get_image(
+                c, XCB_IMAGE_FORMAT_Z_PIXMAP, WindowOf(surface), int16(x), int16(y), 1, 1, ~0u),
+            nullptr);
+        uint32 pixel = 0xdeadbeef;
+        if (r && xcb_get_image_data_length(r) >= 4)
+            std::memcpy(&pixel, xcb_get_image_data(r), 4);
+        free(r);
+        return pixel & 0xffffff;
+    }
+    // Fills the surface's window with the colour on the X server's side,
+    // as when its content is lost, with the expose that follows.
+    void LoseContent(int32 surface, uint32 rgb)
+    {
+        const xcb_window_t w = WindowOf(surface);
+        xcb_change_window_attributes(c, w, XCB_CW_BACK_PIXEL, &rgb);
+        xcb_clear_area(c, 1, w, 0, 0, 0, 0);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
     void Do(const Input& in, int32 surface) override
     {
         switch (in.act) {
@@ -460,6 +486,47 @@ TEST(ServerContractTest, X11Backend)
     if (!driver)
         GTEST_SKIP() << "needs an X server with XTest ($DISPLAY)";
     RunCases(*driver);
+}
+
+TEST(ServerContractTest, X11RepeatedPresentsShowTheirPixelsAfterContentIsLost)
+{
+    auto driver = X11Driver::Open();
+    if (!driver)
+        GTEST_SKIP() << "needs an X server with XTest ($DISPLAY)";
+    kit::Server& server = driver->Server();
+    Recorder recorder;
+    kit::SurfaceSpec spec;
+    spec.frame = BRect(kLeft, kTop, kLeft + kWidth - 1, kTop + kHeight - 1);
+    spec.title = "server contract";
+    const int32 id = server.CreateSurface(spec, &recorder);
+    ASSERT_NE(id, 0);
+    server.Show(id);
+    ASSERT_NE(recorder.Next({kit::kMsgSurfaceExposed}), nullptr);
+    kit::Painter back(kWidth, kHeight);
+    const kit::IRect strip{0, 0, 99, 19}; // a clock's line: the same rectangle each time
+    const rgb_color blue{0, 0, 255, 255}, red{255, 0, 0, 255};
+    back.FillRect({0, 0, kWidth - 1, kHeight - 1}, blue, blue, B_SOLID_HIGH);
+    server.Present(id, back, kit::Region(strip));
+    server.Sync();
+    EXPECT_EQ(driver->PixelAt(id, 60, 10), 0x0000ffu);
+    // A few pixels change: they show, and the rest stays.
+    back.FillRect({50, 5, 70, 15}, red, red, B_SOLID_HIGH);
+    server.Present(id, back, kit::Region(strip));
+    server.Sync();
+    EXPECT_EQ(driver->PixelAt(id, 60, 10), 0xff0000u);
+    EXPECT_EQ(driver->PixelAt(id, 20, 10), 0x0000ffu);
+    // The server loses the window's pixels: the same present, unchanged,
+    // puts them all back.
+    recorder.Clear();
+    driver->LoseContent(id, 0x00ff00);
+    ASSERT_NE(recorder.Next({kit::kMsgSurfaceExposed}), nullptr);
+    EXPECT_EQ(driver->PixelAt(id, 20, 10), 0x00ff00u);
+    server.Present(id, back, kit::Region(strip));
+    server.Sync();
+    EXPECT_EQ(driver->PixelAt(id, 60, 10), 0xff0000u);
+    EXPECT_EQ(driver->PixelAt(id, 20, 10), 0x0000ffu);
+    server.DestroySurface(id);
+    server.Sync();
 }
 
 } // namespace
