@@ -1,6 +1,7 @@
 #include "server/X11Server.h"
 
 #include "server/DeviceScale.h"
+#include "server/X11ResourceModule.h"
 #include "server/X11ServerImpl.h"
 #include "support/UniqueFd.h"
 
@@ -15,7 +16,6 @@
 #include <xcb/randr.h>
 #include <xcb/shm.h>
 #include <xcb/xcb_icccm.h>
-#include <xcb/xcb_xrm.h>
 
 namespace kit {
 
@@ -24,20 +24,15 @@ namespace x11 {
 namespace {
 
 // The desktop's scale from the X resources (RESOURCE_MANAGER's Xft.dpi) and
-// the environment.
+// the environment. Only a root that has resources loads their parser.
 float ScaleFrom(xcb_get_property_reply_t* resources)
 {
     std::string dpi;
     if (resources && resources->format == 8 && xcb_get_property_value_length(resources) > 0) {
         std::string text(static_cast<const char*>(xcb_get_property_value(resources)),
             size_t(xcb_get_property_value_length(resources)));
-        if (xcb_xrm_database_t* db = xcb_xrm_database_from_string(text.c_str())) {
-            char* value = nullptr;
-            if (xcb_xrm_resource_get_string(db, "Xft.dpi", nullptr, &value) == 0 && value)
-                dpi = value;
-            std::free(value);
-            xcb_xrm_database_free(db);
-        }
+        if (const ResourceModule* module = LoadResourceModule())
+            module->lookup(text.c_str(), "Xft.dpi", &dpi);
     }
     return DesktopScale(
         std::getenv("KIT_SCALE"), dpi.empty() ? nullptr : dpi.c_str(), std::getenv("GDK_SCALE"));

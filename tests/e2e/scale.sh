@@ -35,6 +35,18 @@ for program in Calendar Veldari; do
   stop_program
 done
 
+# A root with no resources (as here) has nothing to parse: a start maps
+# none of the parser's libraries.
+xprop -root -remove RESOURCE_MANAGER
+rm -rf "$E2E_TMP/run"/*
+XDG_RUNTIME_DIR="$E2E_TMP/run" XDG_DATA_HOME="$E2E_TMP/data" launch Calendar 1999 12
+if wait_geometry Calendar "120 40 201 181"; then
+  sleep 0.3
+  parser=$(grep -oE 'lib(xcb-xrm|xcb-util|kit-x11resources)\.so' "/proc/$e2e_pid/maps" | sort -u)
+  [ -z "$parser" ] || fail "Calendar mapped $(echo $parser) on a root without resources"
+fi
+stop_program
+
 # No KIT_SCALE: Xft.dpi 192 in the root's resources doubles the window. The
 # property goes again before the next case.
 xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER 'Xft.dpi:	192'

@@ -75,7 +75,7 @@ check_tree() {
     { fault "install into $root failed: $(cat "$tmp/install.log")"; return; }
 
   local private=$root/$libdir/calendar
-  for lib in libkit.so libCalendar.so libVeldari.so; do
+  for lib in libkit.so libkit-x11input.so libkit-x11resources.so libCalendar.so libVeldari.so; do
     [ -f "$private/$lib" ] || fault "$private/$lib is missing"
   done
   local public

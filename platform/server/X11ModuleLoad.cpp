@@ -1,0 +1,56 @@
+// Loads the X11 server's modules (X11InputModule.h, X11ResourceModule.h)
+// from beside the kit's own library: the build tree and every install keep
+// them together.
+#include "server/X11InputModule.h"
+#include "server/X11ResourceModule.h"
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <string>
+
+namespace kit::x11 {
+
+namespace {
+
+// The module file's table, from its entry point; null, with what goes
+// without it said on stderr, when it cannot be had.
+template <class Module>
+const Module* LoadModule(const char* file, const char* entryName, const char* lacking)
+{
+    Dl_info self{};
+    std::string path = file;
+    if (dladdr(reinterpret_cast<void*>(&LoadModule<Module>), &self) && self.dli_fname) {
+        const std::string kit = self.dli_fname;
+        const size_t slash = kit.rfind('/');
+        if (slash != std::string::npos)
+            path = kit.substr(0, slash + 1) + path;
+    }
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    using Entry = const Module* (*)();
+    auto entry = handle ? reinterpret_cast<Entry>(dlsym(handle, entryName)) : nullptr;
+    if (!entry) {
+        const char* why = dlerror();
+        std::fprintf(stderr, "kit: %s: %s\n", lacking, why ? why : path.c_str());
+        return nullptr;
+    }
+    return entry();
+}
+
+} // namespace
+
+// Each loaded once, whichever thread asks first (the others wait for it).
+const InputModule* LoadInputModule()
+{
+    static const InputModule* const module = LoadModule<InputModule>(
+        "libkit-x11input.so", "kit_x11_input_module", "no keyboard, input method or cursors");
+    return module;
+}
+
+const ResourceModule* LoadResourceModule()
+{
+    static const ResourceModule* const module = LoadModule<ResourceModule>(
+        "libkit-x11resources.so", "kit_x11_resource_module", "X resources (Xft.dpi) unread");
+    return module;
+}
+
+} // namespace kit::x11
