@@ -18,7 +18,7 @@ TEST(X11ResourceTest, ReadsXftDpiFromAnyText)
     } cases[] = {
         {"Xft.dpi:\t192\n", "192"},
         {"Xcursor.size: 24\nXft.antialias: 1\nXft.dpi: 144\n", "144"},
-        {"*dpi: 120", "120"},        // a wildcard matches as well
+        {"*dpi: 120", "120"},          // a wildcard matches as well
         {"Xft.hinting: 1\n", nullptr}, // resources without it
         {"", nullptr},
         // Bytes that are no database: nothing read, nothing broken.
