@@ -4,6 +4,7 @@
 #include "server/PainterImpl.h"
 
 #include <cstring>
+#include <pixman.h>
 
 namespace kit {
 
@@ -24,7 +25,12 @@ void Painter::Impl::FillSolid(const IRect& box, rgb_color c)
     uint8* dst = cairo_image_surface_get_data(surface.get());
     const int ds = cairo_image_surface_get_stride(surface.get());
     const uint32 pixel = OpaquePixel(c);
+    // pixman, cairo's own rasteriser, fills with the machine's vector
+    // stores: a whole window is two million pixels.
     WriteClipped(box, [&](const IRect& r) {
+        if (pixman_fill(reinterpret_cast<uint32_t*>(dst), ds / 4, 32, r.l, r.t, r.Width(),
+                r.Height(), pixel))
+            return;
         for (int y = r.t; y <= r.b; ++y) {
             uint32* row = reinterpret_cast<uint32*>(dst + size_t(y) * ds);
             std::fill(row + r.l, row + r.r + 1, pixel);
