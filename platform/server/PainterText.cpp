@@ -122,15 +122,6 @@ void Painter::Impl::LayLineMask(const IRect& box, rgb_color high, rgb_color low,
             const uint8* from = lineMask.data() + size_t(y - box.t) * w - box.l;
             uint32* to = reinterpret_cast<uint32*>(dst + size_t(y) * ds);
             for (int x = r.l; x <= r.r; ++x) {
-                // Most of a line's box is the space between strokes.
-                if (x + 8 <= r.r + 1) {
-                    uint64 eight;
-                    std::memcpy(&eight, from + x, 8);
-                    if (eight == 0) {
-                        x += 7;
-                        continue;
-                    }
-                }
                 const uint32 a = from[x];
                 if (!a)
                     continue;

@@ -164,12 +164,20 @@ void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset,
     }
     if (start < length)
         spans.push_back({start, length - start});
+    // The pieces first, so that the glyph string grows once.
+    found.clear();
+    int glyphs = 0;
+    for (const Span& s : spans) {
+        found.push_back(&Piece(text + s.offset, s.length));
+        glyphs += found.back()->glyphs->num_glyphs;
+    }
+    pango_glyph_string_set_size(out, glyphs);
     pango_glyph_string_set_size(out, 0);
     ink = {};
     width = 0;
-    for (const Span& s : spans) {
-        const ShapedPiece& p = Piece(text + s.offset, s.length);
-        AppendGlyphs(out, p.glyphs.get(), s.offset);
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const ShapedPiece& p = *found[i];
+        AppendGlyphs(out, p.glyphs.get(), spans[i].offset);
         UniteInk(ink, p.ink, width);
         width += p.width;
     }

@@ -67,6 +67,7 @@ private:
         int length;
     };
     std::vector<Span> spans;
+    std::vector<const ShapedPiece*> found; // the spans' pieces (nodes stay put)
 };
 
 } // namespace kit
