@@ -557,8 +557,7 @@ void X11Server::Present(int32 id, const Painter& back, const Region& area)
         } else if (!s->keptRect.IsEmpty()) {
             for (const IRect& r : rects)
                 if (!r.Intersect(s->keptRect).IsEmpty()) {
-                    s->keptRect = {};
-                    s->kept.clear();
+                    s->ForgetKept();
                     break;
                 }
         }

@@ -168,8 +168,7 @@ void X11Server::Handle(const xcb_generic_event_t* e)
         Surf* s = ByWindow(x->window);
         if (!s)
             break;
-        s->keptRect = {};
-        s->kept.clear();
+        s->ForgetKept();
         if (x->count == 0)
             s->Post(events::Exposed());
         break;
@@ -361,8 +360,7 @@ void X11Server::HandleConfigure(const xcb_configure_notify_event_t* e)
     if (e->width != s->w || e->height != s->h) {
         s->w = e->width;
         s->h = e->height;
-        s->keptRect = {};
-        s->kept.clear();
+        s->ForgetKept();
         if (s->spec.kind != SurfaceKind::Popup)
             s->Post(events::Resized(s->w, s->h));
     }

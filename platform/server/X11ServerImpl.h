@@ -49,6 +49,11 @@ struct Surf
     // drew over them.
     IRect keptRect;
     std::vector<uint8> kept;
+    void ForgetKept()
+    {
+        keptRect = {};
+        kept.clear();
+    }
     void Post(std::unique_ptr<BMessage> m) { client->ServerEvent(std::move(m)); }
 };
 
