@@ -101,7 +101,7 @@ void X11Server::HandleSelectionNotify(const xcb_selection_notify_event_t* e)
     if (!read.active || e->requestor != selectionWindow || e->selection != atoms.clipboard)
         return;
     if (e->property == XCB_ATOM_NONE) {
-        if (ewmhReady && e->target == ewmh.UTF8_STRING) {
+        if (atoms.utf8String && e->target == atoms.utf8String) {
             // An owner that knows no UTF-8: ask for plain text.
             xcb_convert_selection(
                 c, selectionWindow, atoms.clipboard, XCB_ATOM_STRING, atoms.transfer, lastTime);

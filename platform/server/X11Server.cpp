@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <sys/shm.h>
 #include <unistd.h>
+#include <utility>
 #include <xcb/randr.h>
 #include <xcb/shm.h>
 #include <xcb/xcb_icccm.h>
@@ -99,8 +100,6 @@ X11Server::~X11Server()
         std::lock_guard lock(sharedMutex);
         ReleaseShared();
     }
-    if (ewmhReady)
-        xcb_ewmh_connection_wipe(&ewmh);
     if (c)
         xcb_disconnect(c);
 }
@@ -162,17 +161,48 @@ bool X11Server::Open(const char* display, std::string* error)
 
 void X11Server::InternAtoms()
 {
-    xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(c, &ewmh);
-    const char* names[] = {"WM_DELETE_WINDOW", "_MOTIF_WM_HINTS", "CLIPBOARD", "TARGETS", "INCR",
-        "_KIT_SELECTION", "TEXT"};
-    xcb_atom_t* slots[] = {&atoms.wmDeleteWindow, &atoms.motifHints, &atoms.clipboard,
-        &atoms.targets, &atoms.incr, &atoms.transfer, &atoms.text};
-    xcb_intern_atom_cookie_t cookies[std::size(names)];
-    for (size_t i = 0; i < std::size(names); ++i)
-        cookies[i] = xcb_intern_atom(c, 0, uint16(std::strlen(names[i])), names[i]);
-    ewmhReady = xcb_ewmh_init_atoms_replies(&ewmh, ewmhCookies, nullptr) != 0;
-    for (size_t i = 0; i < std::size(names); ++i)
-        *slots[i] = Intern(c, cookies[i]);
+    // Only the atoms used here: one request each, all answered in one wait.
+    const std::pair<const char*, xcb_atom_t Atoms::*> table[] = {
+        {"WM_DELETE_WINDOW", &Atoms::wmDeleteWindow},
+        {"WM_PROTOCOLS", &Atoms::wmProtocols},
+        {"_MOTIF_WM_HINTS", &Atoms::motifHints},
+        {"CLIPBOARD", &Atoms::clipboard},
+        {"TARGETS", &Atoms::targets},
+        {"INCR", &Atoms::incr},
+        {"_KIT_SELECTION", &Atoms::transfer},
+        {"TEXT", &Atoms::text},
+        {"UTF8_STRING", &Atoms::utf8String},
+        {"_NET_SUPPORTING_WM_CHECK", &Atoms::supportingWmCheck},
+        {"_NET_ACTIVE_WINDOW", &Atoms::activeWindow},
+        {"_NET_WM_NAME", &Atoms::wmName},
+        {"_NET_WM_PID", &Atoms::wmPid},
+        {"_NET_WM_ICON", &Atoms::wmIcon},
+        {"_NET_WM_PING", &Atoms::wmPing},
+        {"_NET_WM_DESKTOP", &Atoms::wmDesktop},
+        {"_NET_WM_WINDOW_TYPE", &Atoms::wmWindowType},
+        {"_NET_WM_WINDOW_TYPE_NORMAL", &Atoms::typeNormal},
+        {"_NET_WM_WINDOW_TYPE_DIALOG", &Atoms::typeDialog},
+        {"_NET_WM_WINDOW_TYPE_UTILITY", &Atoms::typeUtility},
+        {"_NET_WM_WINDOW_TYPE_POPUP_MENU", &Atoms::typePopupMenu},
+        {"_NET_WM_STATE", &Atoms::wmState},
+        {"_NET_WM_STATE_MODAL", &Atoms::stateModal},
+        {"_NET_WM_STATE_BELOW", &Atoms::stateBelow},
+        {"_NET_WM_STATE_STICKY", &Atoms::stateSticky},
+        {"_NET_WM_STATE_SKIP_TASKBAR", &Atoms::stateSkipTaskbar},
+        {"_NET_WM_STATE_SKIP_PAGER", &Atoms::stateSkipPager},
+    };
+    xcb_intern_atom_cookie_t cookies[std::size(table)];
+    for (size_t i = 0; i < std::size(table); ++i)
+        cookies[i] = xcb_intern_atom(c, 0, uint16(std::strlen(table[i].first)), table[i].first);
+    for (size_t i = 0; i < std::size(table); ++i)
+        atoms.*table[i].second = Intern(c, cookies[i]);
+}
+
+void X11Server::SetList(
+    xcb_window_t w, xcb_atom_t property, xcb_atom_t type, const uint32* values, size_t count)
+{
+    if (property)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, type, 32, uint32(count), values);
 }
 
 bool X11Server::WindowManaged()
@@ -183,12 +213,14 @@ bool X11Server::WindowManaged()
         return managed;
     managedKnown = true;
     managed = false;
-    if (!ewmhReady)
+    if (!atoms.supportingWmCheck)
         return false;
-    xcb_window_t check = 0;
-    if (xcb_ewmh_get_supporting_wm_check_reply(
-            &ewmh, xcb_ewmh_get_supporting_wm_check(&ewmh, screen->root), &check, nullptr))
-        managed = check != 0;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(c,
+        xcb_get_property(c, 0, screen->root, atoms.supportingWmCheck, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    if (r && r->type == XCB_ATOM_WINDOW && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+        managed = *static_cast<const uint32*>(xcb_get_property_value(r)) != 0;
+    std::free(r);
     return managed;
 }
 
@@ -253,10 +285,8 @@ int32 X11Server::CreateSurface(const SurfaceSpec& spec, ServerClient* client)
     Surf& stored = surfaces.emplace(s.id, s).first->second;
     if (!popup)
         SetProperties(stored);
-    else if (ewmhReady) {
-        xcb_atom_t type = ewmh._NET_WM_WINDOW_TYPE_POPUP_MENU;
-        xcb_ewmh_set_wm_window_type(&ewmh, s.window, 1, &type);
-    }
+    else
+        SetList(s.window, atoms.wmWindowType, XCB_ATOM_ATOM, &atoms.typePopupMenu, 1);
     xcb_flush(c);
     return s.id;
 }
@@ -287,29 +317,29 @@ void X11Server::SetProperties(Surf& s)
     xcb_icccm_wm_hints_set_input(&hints, !spec.avoidFocus);
     xcb_icccm_wm_hints_set_normal(&hints);
     xcb_icccm_set_wm_hints(c, w, &hints);
-    if (!ewmhReady)
-        return;
-    xcb_atom_t protocols[] = {atoms.wmDeleteWindow, ewmh._NET_WM_PING};
-    xcb_icccm_set_wm_protocols(c, w, ewmh.WM_PROTOCOLS, 2, protocols);
-    xcb_ewmh_set_wm_pid(&ewmh, w, uint32(getpid()));
-    xcb_atom_t type = ewmh._NET_WM_WINDOW_TYPE_NORMAL;
-    if (spec.kind == SurfaceKind::Modal)
-        type = ewmh._NET_WM_WINDOW_TYPE_DIALOG;
-    else if (spec.kind == SurfaceKind::Floating)
-        type = ewmh._NET_WM_WINDOW_TYPE_UTILITY;
-    xcb_ewmh_set_wm_window_type(&ewmh, w, 1, &type);
-    if (spec.kind == SurfaceKind::Modal) {
-        xcb_atom_t state = ewmh._NET_WM_STATE_MODAL;
-        xcb_ewmh_set_wm_state(&ewmh, w, 1, &state);
+    if (atoms.wmProtocols && atoms.wmDeleteWindow && atoms.wmPing) {
+        xcb_atom_t protocols[] = {atoms.wmDeleteWindow, atoms.wmPing};
+        xcb_icccm_set_wm_protocols(c, w, atoms.wmProtocols, 2, protocols);
     }
+    const uint32 pid = uint32(getpid());
+    SetList(w, atoms.wmPid, XCB_ATOM_CARDINAL, &pid, 1);
+    xcb_atom_t type = atoms.typeNormal;
+    if (spec.kind == SurfaceKind::Modal)
+        type = atoms.typeDialog;
+    else if (spec.kind == SurfaceKind::Floating)
+        type = atoms.typeUtility;
+    SetList(w, atoms.wmWindowType, XCB_ATOM_ATOM, &type, 1);
+    if (spec.kind == SurfaceKind::Modal)
+        SetList(w, atoms.wmState, XCB_ATOM_ATOM, &atoms.stateModal, 1);
     if (spec.kind == SurfaceKind::Widget) {
         // A normal window in the states a desktop widget needs: window
         // managers keep those, where a desktop-type window is often taken
         // for the root's own and neither moves nor takes drops.
-        xcb_atom_t states[] = {ewmh._NET_WM_STATE_BELOW, ewmh._NET_WM_STATE_STICKY,
-            ewmh._NET_WM_STATE_SKIP_TASKBAR, ewmh._NET_WM_STATE_SKIP_PAGER};
-        xcb_ewmh_set_wm_state(&ewmh, w, 4, states);
-        xcb_ewmh_set_wm_desktop(&ewmh, w, 0xFFFFFFFF);
+        const xcb_atom_t states[]
+            = {atoms.stateBelow, atoms.stateSticky, atoms.stateSkipTaskbar, atoms.stateSkipPager};
+        SetList(w, atoms.wmState, XCB_ATOM_ATOM, states, std::size(states));
+        const uint32 allDesktops = 0xFFFFFFFF;
+        SetList(w, atoms.wmDesktop, XCB_ATOM_CARDINAL, &allDesktops, 1);
     }
     uint32 motif[5] = {kMotifFunctions | kMotifDecorations, 0, 0, 0, 0};
     switch (spec.kind) {
@@ -344,8 +374,9 @@ void X11Server::SetTitleLocked(Surf& s, const std::string& title)
     // name where the window has no title of its own.
     const std::string& t = title.empty() ? appName : title;
     xcb_icccm_set_wm_name(c, s.window, Utf8(), 8, uint32(t.size()), t.data());
-    if (ewmhReady)
-        xcb_ewmh_set_wm_name(&ewmh, s.window, uint32(t.size()), t.data());
+    if (atoms.wmName && atoms.utf8String)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, s.window, atoms.wmName, atoms.utf8String, 8,
+            uint32(t.size()), t.data());
 }
 
 void X11Server::DestroySurface(int32 id)
@@ -484,12 +515,21 @@ void X11Server::Activate(int32 id)
     Surf* s = Find(id);
     if (!s || !s->shown || s->spec.kind == SurfaceKind::Popup)
         return;
-    if (WindowManaged() && ewmhReady) {
-        // Asked as a pager would: the user asked for this window, and a
-        // window manager's focus-stealing rules are for programs that
-        // did not.
-        xcb_ewmh_request_change_active_window(&ewmh, 0, s->window,
-            XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, lastTime, keyTarget ? keyTarget->window : 0);
+    if (WindowManaged() && atoms.activeWindow) {
+        // Asked as a pager would (source 2): the user asked for this
+        // window, and a window manager's focus-stealing rules are for
+        // programs that did not.
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = s->window;
+        m.type = atoms.activeWindow;
+        m.data.data32[0] = 2;
+        m.data.data32[1] = lastTime;
+        m.data.data32[2] = keyTarget ? keyTarget->window : 0;
+        xcb_send_event(c, 0, screen->root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+            reinterpret_cast<const char*>(&m));
     } else {
         const uint32 above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(c, s->window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
@@ -507,9 +547,8 @@ void X11Server::SetIcon(int32 id, const uint32* argb, int w, int h)
     data[1] = uint32(h);
     std::memcpy(data.data() + 2, argb, size_t(w) * h * 4);
     std::lock_guard lock(mutex);
-    if (Surf* s = Find(id); s && ewmhReady) {
-        xcb_ewmh_set_wm_icon(
-            &ewmh, XCB_PROP_MODE_REPLACE, s->window, uint32(data.size()), data.data());
+    if (Surf* s = Find(id); s && atoms.wmIcon) {
+        SetList(s->window, atoms.wmIcon, XCB_ATOM_CARDINAL, data.data(), data.size());
         xcb_flush(c);
     }
 }

@@ -234,7 +234,7 @@ void X11Server::Handle(const xcb_generic_event_t* e)
     case XCB_PROPERTY_NOTIFY: {
         auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
         if (p->window == screen->root) {
-            if (ewmhReady && p->atom == ewmh._NET_SUPPORTING_WM_CHECK)
+            if (atoms.supportingWmCheck && p->atom == atoms.supportingWmCheck)
                 managedKnown = false; // a window manager came or went
             break;
         }
@@ -419,13 +419,13 @@ void X11Server::HandleClientMessage(const xcb_client_message_event_t* e)
             StartInputMethod();
         return;
     }
-    if (!ewmhReady || e->type != ewmh.WM_PROTOCOLS || e->format != 32)
+    if (!atoms.wmProtocols || e->type != atoms.wmProtocols || e->format != 32)
         return;
     const xcb_atom_t protocol = e->data.data32[0];
     if (protocol == atoms.wmDeleteWindow) {
         if (Surf* s = ByWindow(e->window))
             s->Post(events::CloseRequested());
-    } else if (protocol == ewmh._NET_WM_PING) {
+    } else if (protocol == atoms.wmPing) {
         // Answered at once: the window manager then knows we are alive.
         xcb_client_message_event_t reply = *e;
         reply.response_type = XCB_CLIENT_MESSAGE;

@@ -22,7 +22,6 @@
 #include <thread>
 #include <vector>
 #include <xcb/xcb.h>
-#include <xcb/xcb_ewmh.h>
 
 namespace kit::x11 {
 
@@ -57,16 +56,36 @@ struct Surf
     void Post(std::unique_ptr<BMessage> m) { client->ServerEvent(std::move(m)); }
 };
 
-// The atoms the server uses beyond the EWMH set.
+// The atoms the server uses, interned together at start.
 struct Atoms
 {
     xcb_atom_t wmDeleteWindow = 0;
+    xcb_atom_t wmProtocols = 0;
     xcb_atom_t motifHints = 0;
     xcb_atom_t clipboard = 0;
     xcb_atom_t targets = 0;
     xcb_atom_t incr = 0;
     xcb_atom_t transfer = 0; // our property for selections we read
     xcb_atom_t text = 0;
+    xcb_atom_t utf8String = 0;
+    xcb_atom_t supportingWmCheck = 0;
+    xcb_atom_t activeWindow = 0;
+    xcb_atom_t wmName = 0;
+    xcb_atom_t wmPid = 0;
+    xcb_atom_t wmIcon = 0;
+    xcb_atom_t wmPing = 0;
+    xcb_atom_t wmDesktop = 0;
+    xcb_atom_t wmWindowType = 0;
+    xcb_atom_t typeNormal = 0;
+    xcb_atom_t typeDialog = 0;
+    xcb_atom_t typeUtility = 0;
+    xcb_atom_t typePopupMenu = 0;
+    xcb_atom_t wmState = 0;
+    xcb_atom_t stateModal = 0;
+    xcb_atom_t stateBelow = 0;
+    xcb_atom_t stateSticky = 0;
+    xcb_atom_t stateSkipTaskbar = 0;
+    xcb_atom_t stateSkipPager = 0;
 };
 
 // The kit's mouse buttons for a core state mask.
@@ -100,8 +119,14 @@ public:
 private:
     // X11Server.cpp
     void InternAtoms();
-    // UTF8_STRING, or STRING where the atoms could not be had.
-    xcb_atom_t Utf8() const { return ewmhReady ? ewmh.UTF8_STRING : xcb_atom_t(XCB_ATOM_STRING); }
+    // UTF8_STRING, or STRING where the atom could not be had.
+    xcb_atom_t Utf8() const
+    {
+        return atoms.utf8String ? atoms.utf8String : xcb_atom_t(XCB_ATOM_STRING);
+    }
+    // Replaces a window's property of 32-bit values of the given type.
+    void SetList(
+        xcb_window_t w, xcb_atom_t property, xcb_atom_t type, const uint32* values, size_t count);
     void SetProperties(Surf& s);
     void SetTitleLocked(Surf& s, const std::string& title);
     void ConfigureOuter(Surf& s, bool move, bool size);
@@ -156,8 +181,6 @@ private:
 
     xcb_connection_t* c = nullptr;
     xcb_screen_t* screen = nullptr;
-    xcb_ewmh_connection_t ewmh{};
-    bool ewmhReady = false;
     Atoms atoms;
     std::string displayName;
     float scale = 1; // set once at Open
