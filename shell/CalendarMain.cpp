@@ -1,6 +1,7 @@
-// The program's start: the standard options, today's date, an optional
-// year and month from the command line, and one application run until its
-// last window closes.
+// The calendar's main, run by the program (Launcher.c) once it has loaded
+// this library: the standard options, today's date, an optional year and
+// month from the command line, and one application run until its last
+// window closes.
 #include "CalendarApp.h"
 #include "ShellEdition.h"
 #include "YYMMDD.h"
@@ -8,10 +9,13 @@
 
 #include "app/CommandLine.h"
 #include "app/StartTrace.h"
+#include "server/Fonts.h"
 
-int main(int argc, char** argv)
+extern "C" __attribute__((visibility("default"))) int CalendarMain(
+    int argc, char** argv, void (*waitForFontconfig)())
 {
     kit::TracePhase("main");
+    kit::SetFontconfigLoader(waitForFontconfig);
     // The program's name is its window's title in both editions.
     const kit::CommandLineInfo info = {windowTitle, "[YEAR MONTH]",
         "A month calendar. It opens on YEAR and MONTH (1 to 12) when given, else on today's "

@@ -162,6 +162,21 @@ bool HasFontForLanguage(const char* language)
     return found;
 }
 
+namespace {
+std::atomic<void (*)()> fontconfigLoader{nullptr};
+} // namespace
+
+void SetFontconfigLoader(void (*wait)())
+{
+    fontconfigLoader = wait;
+}
+
+void WaitForFontconfigLoader()
+{
+    if (void (*wait)() = fontconfigLoader.load())
+        wait();
+}
+
 void StartFontLoading(std::function<void()> then)
 {
     static std::atomic<bool> started{false};

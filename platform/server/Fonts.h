@@ -25,6 +25,11 @@ bool HasFontForLanguage(const char* language);
 // on beside it until its first text; then runs then, if given, on that
 // thread. The first call starts it; a later one runs its then at once.
 void StartFontLoading(std::function<void()> then = {});
+// For a program that has started loading fontconfig before the kit was
+// loaded: the kit calls wait, which returns once that load has finished,
+// instead of loading the configuration a second time beside it. Set before
+// the first font is asked for.
+void SetFontconfigLoader(void (*wait)());
 
 enum class StandardFont { Plain, Bold, Fixed };
 // Chosen once through fontconfig: sans, sans bold, monospace.

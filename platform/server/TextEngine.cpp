@@ -20,7 +20,9 @@ TextEngine& TextEngine::Get()
 TextEngine::TextEngine()
 {
     // fontconfig is loaded here, before the font map: Pango would else load
-    // it in a thread of its own while this thread goes on using it.
+    // it in a thread of its own while this thread goes on using it. Where
+    // the program is loading it already, that load is the one to wait for.
+    WaitForFontconfigLoader();
     FcInit();
     // One font map for every thread, guarded by the mutex: per-thread maps
     // would each load the same fonts again.

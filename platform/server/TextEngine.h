@@ -54,6 +54,9 @@ struct LineExtents
     float height = 0;
 };
 LineExtents FaceLineExtents(PangoFont* font);
+// Returns once the load of fontconfig the program started itself (see
+// SetFontconfigLoader) has finished; at once where there is none.
+void WaitForFontconfigLoader();
 
 struct LineItem
 {
