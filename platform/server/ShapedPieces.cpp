@@ -15,6 +15,11 @@ bool IsSeparator(char c)
     return c == ' ' || c == ':';
 }
 
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 template <class T> void AppendBytes(std::string& out, const T& value)
 {
     char bytes[sizeof value];
@@ -81,6 +86,8 @@ const ShapedPiece& ShapedPieces::Piece(const char* text, int length)
     auto it = pieces.find(key);
     if (it != pieces.end())
         return it->second;
+    if (!priming && length <= 2 && std::all_of(text, text + length, IsDigit))
+        return PrimeDigits(text, length);
     ShapedPiece p;
     p.glyphs.reset(pango_glyph_string_new());
     pango_shape_with_flags(text, length, text, length, analysis, p.glyphs.get(), flags);
@@ -88,6 +95,32 @@ const ShapedPiece& ShapedPieces::Piece(const char* text, int length)
     pango_glyph_string_extents(p.glyphs.get(), analysis->font, &p.ink, &logical);
     p.width = logical.width;
     return pieces.emplace(key, std::move(p)).first->second;
+}
+
+const ShapedPiece& ShapedPieces::PrimeDigits(const char* text, int length)
+{
+    priming = true;
+    char digits[2] = {text[0], 0};
+    for (char last = '0'; last <= '9'; ++last) {
+        digits[length - 1] = last;
+        Piece(digits, length);
+    }
+    priming = false;
+    return Piece(text, length);
+}
+
+bool ShapedPieces::PrimeDigitsAround(char separator, char before, char after)
+{
+    priming = true;
+    for (char d = '0'; d <= '9'; ++d) {
+        const char changedAfter[3] = {before, separator, d};
+        const char changedBefore[3] = {d, separator, after};
+        Separable(changedAfter, 3, 1);
+        Separable(changedBefore, 3, 1);
+    }
+    char around[3] = {before, separator, after};
+    priming = false;
+    return Separable(around, 3, 1);
 }
 
 bool ShapedPieces::Separable(const char* text, int length, int at)
@@ -104,6 +137,8 @@ bool ShapedPieces::Separable(const char* text, int length, int at)
     auto it = separable.find(verdictKey);
     if (it != separable.end())
         return it->second;
+    if (!priming && to - from == 3 && IsDigit(from[0]) && IsDigit(from[2]))
+        return PrimeDigitsAround(from[1], from[0], from[2]);
     // The neighbourhood shaped together against each character alone.
     const PangoGlyphs together(pango_glyph_string_new());
     pango_shape_with_flags(

@@ -50,6 +50,13 @@ private:
     // Whether the separator at text[at] may be cut out: its neighbours
     // shape as if each stood alone.
     bool Separable(const char* text, int length, int at);
+    // A clock's digits, shaped ahead while the font's tables and Pango's
+    // code are at hand, not one a second through its first minutes: a new
+    // piece of one or two digits brings the ten that differ from it only
+    // in the last digit, and a new digit-separator-digit neighbourhood the
+    // ones that differ in one of its digits.
+    const ShapedPiece& PrimeDigits(const char* text, int length);
+    bool PrimeDigitsAround(char separator, char before, char after);
     void Clear();
 
     // The item now being shaped: its analysis and the key part naming it.
@@ -57,6 +64,7 @@ private:
     PangoShapeFlags flags = PANGO_SHAPE_NONE;
     std::string analysisKey;
     std::string key; // reused from call to call
+    bool priming = false;
 
     std::unordered_map<std::string, ShapedPiece> pieces;
     std::unordered_map<std::string, bool> separable;

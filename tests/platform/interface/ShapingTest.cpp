@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -120,6 +121,28 @@ TEST(ShapingTest, ItemsShapedAloneMatchALayoutOfTheLine)
                     EXPECT_EQ(got.ink.height, want.ink.height);
                     EXPECT_TRUE(got.pixels == want.pixels) << "drawn differently";
                 }
+}
+
+// A clock's line, second after second across a change of hour: its digits
+// come from pieces shaped ahead of it, a decade at a time.
+TEST(ShapingTest, AClocksLinesMatchALayoutSecondAfterSecond)
+{
+    TextEngine& te = TextEngine::Get();
+    std::lock_guard lock(te.Lock());
+    for (const FontSpec& font : {FontSpec{"Liberation Sans", "Regular", 13.f},
+             FontSpec{"DejaVu Sans", "Bold", 9.f}, FontSpec{"Noto Sans CJK JP", "Regular", 16.f}})
+        for (int t = 59 * 60 + 45; t < 61 * 60 + 15; ++t) {
+            char text[64];
+            std::snprintf(text, sizeof text, "Thu Dec 24 %02d:%02d:%02d 2026 | 12月24日 %02d:%02d",
+                t / 3600 + 9, t / 60 % 60, t % 60, t / 60 % 60, t % 60);
+            const Drawn want = ByLayout(te, font, text);
+            const Drawn got = ByEngine(te, font, text);
+            SCOPED_TRACE(
+                std::string(font.family) + " " + std::to_string(font.size) + " [" + text + "]");
+            EXPECT_EQ(got.advance, want.advance);
+            EXPECT_EQ(got.ink.width, want.ink.width);
+            EXPECT_TRUE(got.pixels == want.pixels) << "drawn differently";
+        }
 }
 
 TEST(ShapingTest, LineExtentsAreThoseOfPangosFontMetrics)
