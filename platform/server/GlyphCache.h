@@ -1,9 +1,11 @@
-// Coverage images of glyphs, rendered once per font and glyph and kept, so
-// that drawing a line of text is blending a few small images into the
-// buffer, without cairo's per-call set-up. Caller holds TextEngine::Lock().
+// Coverage images of glyphs and their ink, rendered once per font and glyph
+// from the kit's own FreeType faces and kept, so that drawing a line of text
+// is blending a few small images into the buffer, and no cairo font is made
+// for it. Caller holds TextEngine::Lock().
 #pragma once
 
 #include "server/CairoHandles.h"
+#include "server/FtFaces.h"
 
 #include <pango/pangocairo.h>
 
@@ -28,6 +30,12 @@ struct GlyphImage
     double boxLeft = 0, boxTop = 0, boxRight = 0, boxBottom = 0;
 };
 
+// Keeps of the coverage (w x h bytes, rows stride apart, its top left
+// pixel at (left, top) from the glyph's origin) the pixels with ink, in
+// image.
+void TrimCoverage(
+    const unsigned char* data, int w, int h, int stride, int left, int top, GlyphImage& image);
+
 class GlyphCache
 {
 public:
@@ -37,9 +45,13 @@ public:
     ~GlyphCache();
 
     // The glyph's image, or null when it cannot be drawn as coverage (a
-    // colour glyph, a missing glyph Pango draws as a box, a font that is not
-    // cairo's). Pointers stay good until Trim.
+    // colour glyph, a missing glyph Pango draws as a box, a font FtFaces
+    // leaves to cairo). Pointers stay good until Trim.
     const GlyphImage* Find(PangoFont* font, PangoGlyph glyph);
+    // The ink of the glyphs in the font, in Pango units from the string's
+    // start, as pango_glyph_string_extents gives it; false when the font is
+    // not one of the kit's or a glyph is missing (Pango's box).
+    bool Ink(PangoFont* font, const PangoGlyphString* glyphs, PangoRectangle& ink);
     // Forgets everything once the images take more than their share of
     // memory; called where no pointer from Find is held.
     void Trim();
@@ -47,15 +59,17 @@ public:
 private:
     struct Font
     {
-        cairo_scaled_font_t* scaled = nullptr; // the font's own, not referenced
-        CairoScaledFont hinted;                // null: not drawable here
-        GObjectRef<PangoFont> reference;       // keeps the key's font alive
+        FtFont ft;                       // face null: not drawable here
+        GObjectRef<PangoFont> reference; // keeps the key's font alive
         std::unordered_map<PangoGlyph, GlyphImage> glyphs;
+        std::unordered_map<PangoGlyph, GlyphBox> boxes;
     };
     Font& FontOf(PangoFont* font);
-    static GlyphImage Render(const Font& font, PangoGlyph glyph);
+    // The glyph's box, kept; null when FreeType cannot load the glyph.
+    const GlyphBox* BoxOf(Font& font, PangoGlyph glyph);
     void Clear();
 
+    FtFaces faces;
     std::unordered_map<PangoFont*, Font> fonts;
     PangoFont* lastFont = nullptr;
     Font* last = nullptr;

@@ -4,6 +4,7 @@
 #include "server/CairoHandles.h"
 #include "server/TextEngine.h"
 
+#include <hb-ot.h>
 #include <string_view>
 
 namespace kit {
@@ -11,18 +12,42 @@ namespace kit {
 namespace {
 constexpr size_t kLineItemsLimit = 256;
 
-// Whether the item's own attributes change nothing in its shaping: the
-// layout marks every item to show line breaks as glyphs, which a line
-// without line or paragraph separators never has.
-bool PlainAttributes(const PangoAnalysis& analysis, const char* text, int length)
+// How far a layout raises each run: a run in another font sits with its
+// baseline of the first run's kind (roman for Latin and Han alike) on the
+// first run's, as HarfBuzz gives both.
+class Baseline
 {
-    for (GSList* l = analysis.extra_attrs; l; l = l->next)
-        if (static_cast<PangoAttribute*>(l->data)->klass->type != PANGO_ATTR_SHOW)
-            return false;
-    const std::string_view t(text, length);
-    return !analysis.extra_attrs
-        || (t.find("\xe2\x80\xa8") == t.npos && t.find("\xe2\x80\xa9") == t.npos);
-}
+public:
+    int Offset(const PangoAnalysis& a)
+    {
+        const auto script = static_cast<hb_script_t>(
+            g_unicode_script_to_iso15924(static_cast<GUnicodeScript>(a.script)));
+        const hb_language_t language
+            = hb_language_from_string(pango_language_to_string(a.language), -1);
+        hb_tag_t scripts[HB_OT_MAX_TAGS_PER_SCRIPT];
+        hb_tag_t languages[HB_OT_MAX_TAGS_PER_LANGUAGE];
+        unsigned scriptCount = HB_OT_MAX_TAGS_PER_SCRIPT;
+        unsigned languageCount = HB_OT_MAX_TAGS_PER_LANGUAGE;
+        hb_ot_tags_from_script_and_language(
+            script, language, &scriptCount, scripts, &languageCount, languages);
+        if (!tag)
+            tag = hb_ot_layout_get_horizontal_baseline_tag_for_script(script);
+        hb_position_t at = 0;
+        hb_ot_layout_get_baseline_with_fallback(pango_font_get_hb_font(a.font), tag,
+            HB_DIRECTION_LTR, scripts[scriptCount - 1],
+            languageCount ? languages[languageCount - 1] : HB_TAG_NONE, &at);
+        if (first) {
+            first = false;
+            base = at;
+        }
+        return base - at;
+    }
+
+private:
+    hb_ot_layout_baseline_tag_t tag{};
+    hb_position_t base = 0;
+    bool first = true;
+};
 } // namespace
 
 PangoLayout* TextEngine::NewLayout(const PangoFontDescription* desc, const char* text, int length)
@@ -51,18 +76,21 @@ const std::vector<LineItem>* TextEngine::LineItemsOf(
         if (lineItems.size() >= kLineItemsLimit)
             lineItems.clear();
         LineItems l;
-        l.usable = true;
-        const GObjectRef<PangoLayout> layout(NewLayout(desc, text, length));
-        PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
+        // Line and paragraph separators a layout would show as glyphs.
+        const std::string_view t(text, length);
+        l.usable = t.find("\xe2\x80\xa8") == t.npos && t.find("\xe2\x80\xa9") == t.npos;
+        // The items as a layout of the line has them (it itemizes the same
+        // way), without the layout: it would ask every glyph's extents of
+        // cairo, which loads each font a second time.
+        const PangoItems items(l.usable ? Itemize(desc, text, length) : nullptr);
         int next = 0;
-        for (GSList* r = line ? line->runs : nullptr; r; r = r->next) {
-            const auto* run = static_cast<PangoGlyphItem*>(r->data);
-            const PangoItem* item = run->item;
-            // Runs in the text's order, each with an item's plain analysis;
-            // anything else is drawn by the layout itself.
-            l.usable = l.usable && item->offset == next && item->analysis.level % 2 == 0
-                && PlainAttributes(item->analysis, text, length) && item->analysis.font
-                && run->start_x_offset == 0 && run->end_x_offset == 0;
+        Baseline baseline;
+        for (GList* i = items.get(); i && l.usable; i = i->next) {
+            const PangoItem* item = static_cast<PangoItem*>(i->data);
+            // Items in the text's order, left to right, each in a font of
+            // its own; anything else is drawn by a layout.
+            l.usable = item->offset == next && item->analysis.level % 2 == 0
+                && !item->analysis.extra_attrs && item->analysis.font;
             next = item->offset + item->length;
             if (!l.usable)
                 break;
@@ -70,13 +98,13 @@ const std::vector<LineItem>* TextEngine::LineItemsOf(
             li.offset = item->offset;
             li.length = item->length;
             li.analysis = item->analysis;
-            li.analysis.extra_attrs = nullptr; // the layout's, and of no effect here
-            li.y = run->y_offset;
+            li.analysis.extra_attrs = nullptr;
+            li.y = baseline.Offset(item->analysis);
             l.fonts.emplace_back(PANGO_FONT(g_object_ref(li.analysis.font)));
             l.items.push_back(li);
             if (digits)
-                for (int i = 0; i < item->length && l.usable; ++i)
-                    if (g_ascii_isdigit(text[item->offset + i]))
+                for (int k = 0; k < item->length && l.usable; ++k)
+                    if (g_ascii_isdigit(text[item->offset + k]))
                         for (gunichar d = '0'; d <= '9' && l.usable; ++d)
                             l.usable = pango_font_has_char(item->analysis.font, d);
         }

@@ -91,9 +91,7 @@ const ShapedPiece& ShapedPieces::Piece(const char* text, int length)
     ShapedPiece p;
     p.glyphs.reset(pango_glyph_string_new());
     pango_shape_with_flags(text, length, text, length, analysis, p.glyphs.get(), flags);
-    PangoRectangle logical;
-    pango_glyph_string_extents(p.glyphs.get(), analysis->font, &p.ink, &logical);
-    p.width = logical.width;
+    Extents(p.glyphs.get(), analysis->font, p.ink, p.width);
     return pieces.emplace(key, std::move(p)).first->second;
 }
 
@@ -121,6 +119,22 @@ bool ShapedPieces::PrimeDigitsAround(char separator, char before, char after)
     char around[3] = {before, separator, after};
     priming = false;
     return Separable(around, 3, 1);
+}
+
+void ShapedPieces::Extents(
+    const PangoGlyphString* g, PangoFont* font, PangoRectangle& ink, int& width)
+{
+    // The logical width is the advances' sum, which needs no font; Pango's
+    // own ink would make cairo load the font a second time.
+    if (glyphs.Ink(font, g, ink)) {
+        width = 0;
+        for (int i = 0; i < g->num_glyphs; ++i)
+            width += g->glyphs[i].geometry.width;
+        return;
+    }
+    PangoRectangle logical;
+    pango_glyph_string_extents(const_cast<PangoGlyphString*>(g), font, &ink, &logical);
+    width = logical.width;
 }
 
 bool ShapedPieces::Separable(const char* text, int length, int at)
@@ -165,9 +179,7 @@ void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset,
         || (offset + length < paragraphLength && g_unichar_ismark(g_utf8_get_char(text + length)));
     if (marksAtEdge) {
         pango_shape_with_flags(text, length, paragraph, paragraphLength, &a, out, shapeFlags);
-        PangoRectangle logical;
-        pango_glyph_string_extents(out, a.font, &ink, &logical);
-        width = logical.width;
+        Extents(out, a.font, ink, width);
         return;
     }
     if (pieces.size() + separable.size() >= kPieceLimit)

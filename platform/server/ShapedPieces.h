@@ -8,6 +8,7 @@
 #pragma once
 
 #include "server/CairoHandles.h"
+#include "server/GlyphCache.h"
 
 #include <pango/pango.h>
 
@@ -33,7 +34,10 @@ void UniteInk(PangoRectangle& a, PangoRectangle b, int dx, int dy = 0);
 class ShapedPieces
 {
 public:
-    ShapedPieces() = default;
+    // Ink comes from the glyph cache's faces where it has the font.
+    explicit ShapedPieces(GlyphCache& glyphs)
+        : glyphs(glyphs)
+    { }
     ShapedPieces(const ShapedPieces&) = delete;
     ShapedPieces& operator=(const ShapedPieces&) = delete;
     ~ShapedPieces();
@@ -47,6 +51,8 @@ public:
 
 private:
     const ShapedPiece& Piece(const char* text, int length);
+    // The glyphs' ink and logical width in the font.
+    void Extents(const PangoGlyphString* g, PangoFont* font, PangoRectangle& ink, int& width);
     // Whether the separator at text[at] may be cut out: its neighbours
     // shape as if each stood alone.
     bool Separable(const char* text, int length, int at);
@@ -59,6 +65,7 @@ private:
     bool PrimeDigitsAround(char separator, char before, char after);
     void Clear();
 
+    GlyphCache& glyphs;
     // The item now being shaped: its analysis and the key part naming it.
     const PangoAnalysis* analysis = nullptr;
     PangoShapeFlags flags = PANGO_SHAPE_NONE;

@@ -139,7 +139,7 @@ private:
     std::unordered_map<std::string, LineItems> lineItems;
     std::unordered_map<std::string, PangoFontDescription*> descriptions;
     GlyphCache glyphs;
-    ShapedPieces pieces;
+    ShapedPieces pieces{glyphs};
 };
 
 } // namespace kit

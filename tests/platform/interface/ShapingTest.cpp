@@ -1,6 +1,8 @@
 // Text shaped item by item must be what a Pango layout gives for the same
 // line, to the glyph and to the pixel: widths, extents and drawing all come
-// from it.
+// from it. The glyph cache's images and ink, from the kit's own FreeType
+// faces, must be what cairo draws and Pango measures.
+#include "server/Painter.h"
 #include "server/TextEngine.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +10,10 @@
 #include <cairo.h>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <pango/pangofc-font.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,4 +172,154 @@ TEST(ShapingTest, LineExtentsAreThoseOfPangosFontMetrics)
             }
 }
 
+// cairo's own image of the glyph, drawn with its origin at (ox, oy) of a
+// side x side A8 surface, through the font's options with hinted metrics
+// (cairo bounds a glyph's drawing by its metrics).
+std::vector<unsigned char> CairoGlyph(PangoFont* font, PangoGlyph glyph, int side, int ox, int oy)
+{
+    cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, side, side);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_font_face(cr, cairo_scaled_font_get_font_face(scaled));
+    cairo_matrix_t matrix;
+    cairo_scaled_font_get_font_matrix(scaled, &matrix);
+    cairo_set_font_matrix(cr, &matrix);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_scaled_font_get_font_options(scaled, options);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    cairo_glyph_t g{glyph, double(ox), double(oy)};
+    cairo_show_glyphs(cr, &g, 1);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    std::vector<unsigned char> pixels(size_t(side) * side);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < side; ++y)
+        std::memcpy(
+            pixels.data() + size_t(y) * side, cairo_image_surface_get_data(s) + y * stride, side);
+    cairo_surface_destroy(s);
+    return pixels;
+}
+
+std::string FileOf(PangoFont* font)
+{
+    FcChar8* file = nullptr;
+    FcPatternGetString(pango_fc_font_get_pattern(PANGO_FC_FONT(font)), FC_FILE, 0, &file);
+    return file ? reinterpret_cast<const char*>(file) : "";
+}
+
+std::string FamilyOf(PangoFont* font)
+{
+    const kit::PangoDescription d(pango_font_describe(font));
+    return pango_font_description_get_family(d.get());
+}
+
 } // namespace
+
+TEST(GlyphCacheTest, ImagesAndInkAreWhatCairoAndPangoGive)
+{
+    const std::string text = "AaBbGgJjQqTtWwYy@&%0123456789: (),. 2026\xe5\xb9\xb4"
+                             "\xe6\x97\xa5\xe6\x9c\x88\xe7\x81\xab\xe6\xb0\xb4"
+                             "\xe6\x9c\xa8\xe9\x87\x91\xe5\x9c\x9f";
+    const std::vector<FontSpec> fonts = {{"Liberation Sans", "Regular"},
+        {"Liberation Sans", "Bold"}, {"Liberation Serif", "Regular"}, {"Noto Sans CJK JP", "Bold"}};
+    TextEngine& te = TextEngine::Get();
+    std::lock_guard lock(te.Lock());
+    kit::GlyphCache cache;
+    std::set<std::string> families;
+    for (FontSpec font : fonts)
+        for (float size : {9.f, 10.f, 12.f, 17.f, 24.f, 40.f}) {
+            font.size = size;
+            const ShapedText& shaped = te.Shaped(font, text.data(), int(text.size()));
+            ASSERT_FALSE(shaped.runs.empty());
+            const int side = int(size) * 4 + 16, ox = side / 4, oy = side * 3 / 4;
+            for (const ShapedText::Run& run : shaped.runs) {
+                PangoFont* f = run.font.get();
+                families.insert(FamilyOf(f));
+                SCOPED_TRACE(
+                    FamilyOf(f) + " " + std::string(font.style) + " " + std::to_string(size));
+                PangoRectangle want, got;
+                pango_glyph_string_extents(run.glyphs.get(), f, &want, nullptr);
+                ASSERT_TRUE(cache.Ink(f, run.glyphs.get(), got));
+                EXPECT_EQ(got.x, want.x);
+                EXPECT_EQ(got.y, want.y);
+                EXPECT_EQ(got.width, want.width);
+                EXPECT_EQ(got.height, want.height);
+                cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(f));
+                for (int i = 0; i < run.glyphs->num_glyphs; ++i) {
+                    const PangoGlyph glyph = run.glyphs->glyphs[i].glyph;
+                    SCOPED_TRACE("glyph " + std::to_string(glyph));
+                    const kit::GlyphImage* image = cache.Find(f, glyph);
+                    ASSERT_TRUE(image);
+                    // The metric box is cairo's ink box of the glyph.
+                    cairo_glyph_t g{glyph, 0, 0};
+                    cairo_text_extents_t e;
+                    cairo_scaled_font_glyph_extents(scaled, &g, 1, &e);
+                    EXPECT_EQ(image->boxLeft, e.x_bearing);
+                    EXPECT_EQ(image->boxTop, e.y_bearing);
+                    EXPECT_EQ(image->boxRight, e.x_bearing + e.width);
+                    EXPECT_EQ(image->boxBottom, e.y_bearing + e.height);
+                    // The image, laid at the origin, is cairo's to the pixel,
+                    // and trimmed to its ink.
+                    std::vector<unsigned char> laid(size_t(side) * side);
+                    for (int y = 0; y < image->height; ++y)
+                        for (int x = 0; x < image->width; ++x) {
+                            const int lx = ox + image->left + x, ly = oy + image->top + y;
+                            ASSERT_TRUE(lx >= 0 && ly >= 0 && lx < side && ly < side);
+                            laid[size_t(ly) * side + lx]
+                                = image->coverage[size_t(y) * image->width + x];
+                        }
+                    EXPECT_TRUE(laid == CairoGlyph(f, glyph, side, ox, oy)) << "drawn differently";
+                    if (image->width > 0) {
+                        auto at
+                            = [&](int x, int y) { return image->coverage[y * image->width + x]; };
+                        bool top = false, bottom = false, left = false, right = false;
+                        for (int x = 0; x < image->width; ++x) {
+                            top = top || at(x, 0);
+                            bottom = bottom || at(x, image->height - 1);
+                        }
+                        for (int y = 0; y < image->height; ++y) {
+                            left = left || at(0, y);
+                            right = right || at(image->width - 1, y);
+                        }
+                        EXPECT_TRUE(top && bottom && left && right) << "not trimmed";
+                    }
+                }
+            }
+        }
+    EXPECT_TRUE(families.count("Liberation Sans") && families.count("Liberation Serif"));
+    if (!families.count("Noto Sans CJK JP"))
+        GTEST_SKIP() << "no Noto Sans CJK JP here: its glyphs went untested";
+}
+
+// Run in a process of its own: one that has drawn text through the kit maps
+// each font file once (HarfBuzz's mapping), not a second time for cairo.
+TEST(FontFiles, DrawnFontsAreMappedOnce)
+{
+    const std::string text = "Tue 25 12:00 \xe6\x97\xa5\xe6\x9c\x88";
+    const std::vector<FontSpec> fonts = {{"Liberation Sans", "Bold", 12}, {"DejaVu Serif", "", 17},
+        {"Noto Sans CJK JP", "Regular", 10}};
+    kit::Painter painter(400, 60);
+    for (const FontSpec& font : fonts)
+        painter.DrawText(
+            font, text.data(), int(text.size()), 4, 40, {0, 0, 0, 255}, {255, 255, 255, 255}, true);
+    std::set<std::string> files;
+    {
+        TextEngine& te = TextEngine::Get();
+        std::lock_guard lock(te.Lock());
+        for (const FontSpec& font : fonts)
+            for (const ShapedText::Run& run : te.Shaped(font, text.data(), int(text.size())).runs)
+                files.insert(FileOf(run.font.get()));
+    }
+    ASSERT_FALSE(files.empty());
+    std::ifstream maps("/proc/self/maps");
+    std::multiset<std::string> mapped;
+    for (std::string line; std::getline(maps, line);) {
+        const size_t slash = line.find('/');
+        if (slash != line.npos)
+            mapped.insert(line.substr(slash));
+    }
+    for (const std::string& file : files)
+        EXPECT_LE(mapped.count(file), 1u) << file;
+}

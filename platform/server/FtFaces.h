@@ -1,0 +1,78 @@
+// FreeType faces of the fonts Pango chose, opened by the kit itself so that
+// the glyphs it draws and their ink need no cairo font: cairo's would map
+// the whole font file a second time (HarfBuzz maps it once already) and keep
+// a copy of every glyph. A face reads its file with pread, so only what
+// FreeType keeps of it stays resident. Glyphs load and render as cairo's
+// FreeType fonts load and render them, so that the pixels do not change.
+// Caller holds TextEngine::Lock() (FreeType is not thread-safe).
+#pragma once
+
+#include <pango/pango.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kit {
+
+struct GlyphImage;
+
+// The box a glyph's unhinted metrics give it, in pixels from its origin
+// (y down), as cairo's glyph extents give it; empty when it has no ink.
+struct GlyphBox
+{
+    double x = 0, y = 0, width = 0, height = 0;
+    bool Empty() const { return width == 0 || height == 0; }
+};
+
+// A font at its size as the kit renders it.
+struct FtFont
+{
+    FT_Face face = nullptr; // null: cairo draws this font
+    FT_Size size = nullptr; // the font's pixel size
+    FT_Size em = nullptr;   // the face at its units per em, for metrics
+    double scale = 0;       // pixels per em
+    FT_Matrix shape{};      // what is left of the scale beyond the size
+    double emScaleX = 0, emScaleY = 0;
+    FT_Int32 loadFlags = 0;
+};
+
+class FtFaces
+{
+public:
+    FtFaces() = default;
+    FtFaces(const FtFaces&) = delete;
+    FtFaces& operator=(const FtFaces&) = delete;
+    ~FtFaces();
+
+    // The font's face and sizes; face null where the kit cannot render it
+    // as cairo would (a colour or bitmap-only face, a transform that is not
+    // a plain scale, synthetic emboldening, no antialiasing, variations).
+    FtFont Open(PangoFont* font);
+    // Closes every face; fonts from Open are no longer good.
+    void Clear();
+
+    // The glyph's box; false when FreeType cannot load it.
+    static bool Box(const FtFont& font, FT_UInt glyph, GlyphBox& box);
+    // The glyph's coverage, trimmed to its inked pixels, into image; false
+    // when the glyph is not an outline (an embedded bitmap).
+    static bool Render(const FtFont& font, FT_UInt glyph, GlyphImage& image);
+
+private:
+    struct Face
+    {
+        FT_Face face = nullptr; // null: could not be opened
+        FT_Size em = nullptr;
+        double emScaleX = 0, emScaleY = 0;
+    };
+    Face* FaceOf(const char* file, int index);
+
+    FT_Library library = nullptr;
+    std::map<std::pair<std::string, int>, Face> faces;
+};
+
+} // namespace kit
