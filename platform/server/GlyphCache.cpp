@@ -1,12 +1,18 @@
 #include "server/GlyphCache.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace kit {
 
 namespace {
 constexpr std::size_t kByteLimit = 4 << 20;
+// Glyphs come in bursts (a window's first frames, a resize, a new month);
+// between them an open face is only memory, Noto Sans CJK's some 2 MB of
+// tables FreeType copied in. A face rests this long after its last glyph
+// and opens again (1 to 2 ms) for the next burst.
+constexpr auto kFaceRest = std::chrono::milliseconds(500);
 
 // Pango's rounding of a length in pixels to its units.
 int Units(double d)
@@ -46,10 +52,30 @@ GlyphCache::~GlyphCache()
     Clear();
 }
 
+void GlyphCache::Rest()
+{
+    for (auto& [font, entry] : fonts)
+        entry.ft = {};
+    faces.Clear();
+    facesOpen = false;
+}
+
+bool GlyphCache::Opened(Font& entry)
+{
+    if (!entry.ft.face && entry.drawable) {
+        entry.ft = faces.Open(entry.reference.get());
+        entry.drawable = entry.ft.face != nullptr;
+    }
+    facesOpen = facesOpen || entry.drawable;
+    lastRender = std::chrono::steady_clock::now();
+    return entry.drawable;
+}
+
 void GlyphCache::Clear()
 {
     fonts.clear();
     faces.Clear();
+    facesOpen = false;
     lastFont = nullptr;
     last = nullptr;
     bytes = 0;
@@ -59,6 +85,8 @@ void GlyphCache::Trim()
 {
     if (bytes > kByteLimit || fonts.size() > 256)
         Clear();
+    else if (facesOpen && std::chrono::steady_clock::now() - lastRender >= kFaceRest)
+        Rest();
 }
 
 GlyphCache::Font& GlyphCache::FontOf(PangoFont* font)
@@ -69,6 +97,9 @@ GlyphCache::Font& GlyphCache::FontOf(PangoFont* font)
     if (it == fonts.end()) {
         Font entry;
         entry.ft = faces.Open(font);
+        entry.drawable = entry.ft.face != nullptr;
+        facesOpen = facesOpen || entry.drawable;
+        lastRender = std::chrono::steady_clock::now();
         entry.reference.reset(PANGO_FONT(g_object_ref(font)));
         it = fonts.emplace(font, std::move(entry)).first;
     }
@@ -82,7 +113,7 @@ const GlyphBox* GlyphCache::BoxOf(Font& font, PangoGlyph glyph)
     auto it = font.boxes.find(glyph);
     if (it == font.boxes.end()) {
         GlyphBox box;
-        if (!FtFaces::Box(font.ft, glyph, box))
+        if (!Opened(font) || !FtFaces::Box(font.ft, glyph, box))
             return nullptr;
         it = font.boxes.emplace(glyph, box).first;
         bytes += sizeof(GlyphBox) + 32;
@@ -96,7 +127,7 @@ bool GlyphCache::Ink(PangoFont* font, const PangoGlyphString* glyphs, PangoRecta
     if (!font)
         return false;
     Font& entry = FontOf(font);
-    if (!entry.ft.face)
+    if (!entry.drawable)
         return false;
     // Pango's sum of the glyphs' ink boxes, each rounded to its units.
     int x = 0;
@@ -134,13 +165,13 @@ const GlyphImage* GlyphCache::Find(PangoFont* font, PangoGlyph glyph)
     if (!font || (glyph & PANGO_GLYPH_UNKNOWN_FLAG))
         return nullptr;
     Font& entry = FontOf(font);
-    if (!entry.ft.face)
+    if (!entry.drawable)
         return nullptr;
     auto it = entry.glyphs.find(glyph);
     if (it == entry.glyphs.end()) {
         const GlyphBox* box = BoxOf(entry, glyph);
         GlyphImage image;
-        if (!box || !FtFaces::Render(entry.ft, glyph, image))
+        if (!box || !Opened(entry) || !FtFaces::Render(entry.ft, glyph, image))
             return nullptr;
         if (!box->Empty()) {
             image.boxLeft = box->x;

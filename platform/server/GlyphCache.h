@@ -9,6 +9,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <chrono>
 #include <cstddef>
 #include <unordered_map>
 #include <vector>
@@ -53,13 +54,18 @@ public:
     // not one of the kit's or a glyph is missing (Pango's box).
     bool Ink(PangoFont* font, const PangoGlyphString* glyphs, PangoRectangle& ink);
     // Forgets everything once the images take more than their share of
-    // memory; called where no pointer from Find is held.
+    // memory, and closes the faces once no glyph has needed them for a
+    // while; called where no pointer from Find is held.
     void Trim();
+    // Closes the FreeType faces now, keeping the images and boxes; a glyph
+    // not yet kept opens its face again.
+    void Rest();
 
 private:
     struct Font
     {
-        FtFont ft;                       // face null: not drawable here
+        FtFont ft;                       // face null: resting, or not drawable here
+        bool drawable = false;           // FtFaces renders it
         GObjectRef<PangoFont> reference; // keeps the key's font alive
         std::unordered_map<PangoGlyph, GlyphImage> glyphs;
         std::unordered_map<PangoGlyph, GlyphBox> boxes;
@@ -67,9 +73,13 @@ private:
     Font& FontOf(PangoFont* font);
     // The glyph's box, kept; null when FreeType cannot load the glyph.
     const GlyphBox* BoxOf(Font& font, PangoGlyph glyph);
+    // Whether the font is drawable here, its face opened again if resting.
+    bool Opened(Font& font);
     void Clear();
 
     FtFaces faces;
+    bool facesOpen = false;
+    std::chrono::steady_clock::time_point lastRender;
     std::unordered_map<PangoFont*, Font> fonts;
     PangoFont* lastFont = nullptr;
     Font* last = nullptr;

@@ -101,7 +101,11 @@ const ShapedPiece& ShapedPieces::PrimeDigits(const char* text, int length)
     char digits[2] = {text[0], 0};
     for (char last = '0'; last <= '9'; ++last) {
         digits[length - 1] = last;
-        Piece(digits, length);
+        // Their images too: a clock then draws from the glyph cache alone,
+        // and the font's face may rest.
+        const PangoGlyphString* g = Piece(digits, length).glyphs.get();
+        for (int i = 0; i < g->num_glyphs; ++i)
+            glyphs.Find(analysis->font, g->glyphs[i].glyph);
     }
     priming = false;
     return Piece(text, length);

@@ -60,7 +60,8 @@ private:
     // code are at hand, not one a second through its first minutes: a new
     // piece of one or two digits brings the ten that differ from it only
     // in the last digit, and a new digit-separator-digit neighbourhood the
-    // ones that differ in one of its digits.
+    // ones that differ in one of its digits. The digits' glyph images are
+    // rendered with them.
     const ShapedPiece& PrimeDigits(const char* text, int length);
     bool PrimeDigitsAround(char separator, char before, char after);
     void Clear();

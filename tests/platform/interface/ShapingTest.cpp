@@ -231,6 +231,8 @@ TEST(GlyphCacheTest, ImagesAndInkAreWhatCairoAndPangoGive)
     for (FontSpec font : fonts)
         for (float size : {9.f, 10.f, 12.f, 17.f, 24.f, 40.f}) {
             font.size = size;
+            // The faces close between sizes: each opens again as it was.
+            cache.Rest();
             const ShapedText& shaped = te.Shaped(font, text.data(), int(text.size()));
             ASSERT_FALSE(shaped.runs.empty());
             const int side = int(size) * 4 + 16, ox = side / 4, oy = side * 3 / 4;
