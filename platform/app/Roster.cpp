@@ -189,19 +189,22 @@ status_t RegisterSignature(const char* signature, const char* imagePath)
     if (status != B_OK)
         return status;
     const FileIdentity file = FileIdentity::Of(st);
-    std::ostringstream text;
-    text << imagePath << "\nfile " << file.device << ' ' << file.inode << ' ' << file.size << ' '
-         << file.modifiedSeconds << ' ' << file.modifiedNanoseconds << "\nruntime "
-         << RuntimeNames(info.runtimes) << '\n';
+    // Written without a string stream: every program does this at start,
+    // and a stream's locale brings about 0.5 MB of the C++ library's pages
+    // into memory, for a few numbers.
+    std::string text = std::string(imagePath) + "\nfile " + std::to_string(file.device) + ' '
+        + std::to_string(file.inode) + ' ' + std::to_string(file.size) + ' '
+        + std::to_string(file.modifiedSeconds) + ' ' + std::to_string(file.modifiedNanoseconds)
+        + "\nruntime " + RuntimeNames(info.runtimes) + '\n';
     for (const std::string& name : info.classes)
-        text << "class " << name << '\n';
+        text += "class " + name + '\n';
     std::string dir;
     if (KitDirectory(RosterBase(), kRosterFolders, true, &dir) != B_OK)
         return B_ERROR;
     const std::string entryPath = dir + "/" + SignatureFileName(signature);
     RemoveStaleTemporaries(entryPath, true);
     // Replaced whole, so a reader never sees half an entry.
-    return WriteFileAtomically(entryPath, text.str(), false);
+    return WriteFileAtomically(entryPath, text, false);
 }
 
 status_t ReadRosterEntry(const char* signature, RosterEntry* entry)
