@@ -89,6 +89,15 @@ struct Painter::Impl
     // coverage; over blends the high colour into what is there, in
     // pixman's arithmetic for OVER either way.
     void LayLineMask(const IRect& box, rgb_color high, rgb_color low, bool copy);
+    // Whether the placed images come left to right, each clear of all but
+    // the one before it (and of that one too in over mode), in runs cairo
+    // takes as apart: LayPlaced then lays them straight into the buffer as
+    // LayLineMask would lay their mask, without the line's mask (filled and
+    // walked over the whole box, mostly empty).
+    bool PlacedInSequence(bool copy) const;
+    void LayPlaced(rgb_color high, rgb_color low, bool copy);
+    // One row of coverage laid into a row of pixels, as above.
+    void LayRow(const uint8* coverage, uint32* to, int count, rgb_color high, bool copy) const;
 
     // The same into a buffer with alpha, through cairo's masks (its
     // premultiplied arithmetic), within cairo's clip.
@@ -132,9 +141,17 @@ struct Painter::Impl
     // then tells cairo those pixels changed behind its back.
     template <class F> void WriteClipped(const IRect& box, F&& write)
     {
+        const IRect within = ForClipped(box, write);
+        if (!within.IsEmpty())
+            cairo_surface_mark_dirty_rectangle(
+                surface.get(), within.l, within.t, within.Width(), within.Height());
+    }
+    // The same without telling cairo; returns the part within the buffer.
+    template <class F> IRect ForClipped(const IRect& box, F&& write)
+    {
         const IRect within = box.Intersect(Whole());
         if (within.IsEmpty())
-            return;
+            return within;
         if (clipped) {
             for (const IRect& r : clip.Rects())
                 if (IRect part = r.Intersect(within); !part.IsEmpty())
@@ -142,8 +159,7 @@ struct Painter::Impl
         } else {
             write(within);
         }
-        cairo_surface_mark_dirty_rectangle(
-            surface.get(), within.l, within.t, within.Width(), within.Height());
+        return within;
     }
 
     void Attach(CairoSurface s);

@@ -2,6 +2,7 @@
 // where it can, cairo's own drawing where it cannot.
 #include "server/PainterImpl.h"
 
+#include <climits>
 #include <cstring>
 
 namespace kit {
@@ -108,6 +109,27 @@ void Painter::Impl::PrepareBlend(rgb_color high, rgb_color low)
     blendReady = true;
 }
 
+void Painter::Impl::LayRow(
+    const uint8* coverage, uint32* to, int count, rgb_color high, bool copy) const
+{
+    const uint32 solid = OpaquePixel(high);
+    for (int x = 0; x < count; ++x) {
+        const uint32 a = coverage[x];
+        if (!a)
+            continue;
+        if (copy) {
+            to[x] = blend[a];
+        } else if (a == 255) {
+            to[x] = solid;
+        } else {
+            const uint32 d = to[x], ia = 255 - a;
+            to[x] = OpaquePixel(std::min(255u, Mul(high.red, a) + Mul(d >> 16 & 0xff, ia)),
+                std::min(255u, Mul(high.green, a) + Mul(d >> 8 & 0xff, ia)),
+                std::min(255u, Mul(high.blue, a) + Mul(d & 0xff, ia)));
+        }
+    }
+}
+
 void Painter::Impl::LayLineMask(const IRect& box, rgb_color high, rgb_color low, bool copy)
 {
     if (copy)
@@ -116,28 +138,74 @@ void Painter::Impl::LayLineMask(const IRect& box, rgb_color high, rgb_color low,
     uint8* dst = cairo_image_surface_get_data(surface.get());
     const int ds = cairo_image_surface_get_stride(surface.get());
     const int w = box.Width();
-    const uint32 solid = OpaquePixel(high);
     WriteClipped(box, [&](const IRect& r) {
-        for (int y = r.t; y <= r.b; ++y) {
-            const uint8* from = lineMask.data() + size_t(y - box.t) * w - box.l;
-            uint32* to = reinterpret_cast<uint32*>(dst + size_t(y) * ds);
-            for (int x = r.l; x <= r.r; ++x) {
-                const uint32 a = from[x];
-                if (!a)
-                    continue;
-                if (copy) {
-                    to[x] = blend[a];
-                } else if (a == 255) {
-                    to[x] = solid;
-                } else {
-                    const uint32 d = to[x], ia = 255 - a;
-                    to[x] = OpaquePixel(std::min(255u, Mul(high.red, a) + Mul(d >> 16 & 0xff, ia)),
-                        std::min(255u, Mul(high.green, a) + Mul(d >> 8 & 0xff, ia)),
-                        std::min(255u, Mul(high.blue, a) + Mul(d & 0xff, ia)));
-                }
-            }
-        }
+        for (int y = r.t; y <= r.b; ++y)
+            LayRow(lineMask.data() + size_t(y - box.t) * w + (r.l - box.l),
+                reinterpret_cast<uint32*>(dst + size_t(y) * ds) + r.l, r.Width(), high, copy);
     });
+}
+
+bool Painter::Impl::PlacedInSequence(bool copy) const
+{
+    for (const RunSpan& run : runSpans)
+        if (run.overlap)
+            return false;
+    // Images left to right, each clear of all but the one before it, and
+    // clear of that one too where a shared pixel could not be laid twice.
+    int before = INT_MIN, last = INT_MIN; // right edges: all but the last, the last
+    for (const Placed& p : placed) {
+        if (p.x <= before || (!copy && p.x <= last))
+            return false;
+        before = std::max(before, last);
+        last = p.x + p.image->width - 1;
+    }
+    return true;
+}
+
+void Painter::Impl::LayPlaced(rgb_color high, rgb_color low, bool copy)
+{
+    if (copy)
+        PrepareBlend(high, low);
+    cairo_surface_flush(surface.get());
+    uint8* dst = cairo_image_surface_get_data(surface.get());
+    const int ds = cairo_image_surface_get_stride(surface.get());
+    IRect laid{0, 0, -1, -1};
+    uint8 shared[256];
+    const Placed* previous = nullptr;
+    for (const Placed& p : placed) {
+        const GlyphImage& g = *p.image;
+        const IRect within = ForClipped(
+            {p.x, p.y, p.x + g.width - 1, p.y + g.height - 1}, [&](const IRect& r) {
+                for (int y = r.t; y <= r.b; ++y) {
+                    const uint8* from = g.coverage.data() + size_t(y - p.y) * g.width;
+                    uint32* to = reinterpret_cast<uint32*>(dst + size_t(y) * ds);
+                    int x = r.l;
+                    // Pixels the glyph before shares: their coverage as the
+                    // line's mask adds it up, laid again over that glyph's.
+                    if (previous && y >= previous->y && y < previous->y + previous->image->height) {
+                        const GlyphImage& q = *previous->image;
+                        const int end = std::min({r.r, previous->x + q.width - 1, x + 255});
+                        const uint8* under = q.coverage.data() + size_t(y - previous->y) * q.width;
+                        for (int i = x; i <= end; ++i) {
+                            const uint32 a = from[i - p.x];
+                            shared[i - x] = uint8(a + Mul(under[i - previous->x], 255 - a));
+                        }
+                        if (end >= x) {
+                            LayRow(shared, to + x, end - x + 1, high, copy);
+                            x = end + 1;
+                        }
+                    }
+                    if (x <= r.r)
+                        LayRow(from + (x - p.x), to + x, r.r - x + 1, high, copy);
+                }
+            });
+        if (!within.IsEmpty())
+            laid = laid.IsEmpty() ? within : laid.Union(within);
+        previous = &p;
+    }
+    if (!laid.IsEmpty())
+        cairo_surface_mark_dirty_rectangle(
+            surface.get(), laid.l, laid.t, laid.Width(), laid.Height());
 }
 
 void Painter::Impl::MaskLineMask(const IRect& box, rgb_color high, rgb_color low, bool copy)
@@ -240,11 +308,15 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
     IRect box;
     if (impl->PlaceGlyphs(shaped, te.Glyphs(), x, y, box)) {
         if (!box.IsEmpty()) {
-            impl->FillLineMask(box);
-            if (impl->withAlpha)
+            if (impl->withAlpha) {
+                impl->FillLineMask(box);
                 impl->MaskLineMask(box, high, low, copy);
-            else
+            } else if (impl->PlacedInSequence(copy)) {
+                impl->LayPlaced(high, low, copy);
+            } else {
+                impl->FillLineMask(box);
                 impl->LayLineMask(box, high, low, copy);
+            }
             impl->Mark(box);
         }
         return shaped.advance;

@@ -334,33 +334,57 @@ TEST_F(DrawingTest, CopyModeTextIsOverModeTextOnTheLowColourWithinTheClip)
                 pixels.push_back(At(x, y));
         return pixels;
     };
-    auto draw = [&](drawing_mode mode, rgb_color background) {
+    // Lines whose glyph images touch or overlap (kerning, bold at small
+    // sizes, a ligature, Latin beside CJK; the repeated letters share edge
+    // pixels), each moved along under the clip.
+    struct Line
+    {
+        const char* text;
+        float size;
+        bool bold;
+    };
+    const Line lines[] = {{"AVg 09:41", 19, false}, {"Tue Dec 24 23:59:58 2026", 9, true},
+        {"Tue Dec 24 23:59:58 2026", 14, true}, {"WAV.YoTy ffl", 11, false},
+        {"1111 7777 rrrr tttt", 9, true}, {"ffffff kkkk zzzz", 11, false},
+        {"1111 7777 rrrr tttt", 13, false},
+        {"2026\xe5\xb9\xb4"
+         "12\xe6\x9c\x88"
+         "25\xe6\x97\xa5 (\xe9\x87\x91) 04:34",
+            13, true}};
+    auto draw = [&](const Line& line, float x, drawing_mode mode, rgb_color background) {
         // The parent's fill leaves out its child.
         for (BView* v : {view, child}) {
             v->SetHighColor(background);
             v->FillRect(v->Bounds());
         }
+        BFont font(line.bold ? be_bold_font : be_plain_font);
+        font.SetSize(line.size);
+        child->SetFont(&font);
         child->SetHighColor(high);
         child->SetLowColor(low);
         child->SetDrawingMode(mode);
-        child->SetFontSize(19);
-        child->DrawString("AVg 09:41", BPoint(-6, 20));
+        child->DrawString(line.text, BPoint(x, 20));
         return snapshot();
     };
-    const std::vector<rgb_color> over = draw(B_OP_OVER, low);
-    const std::vector<rgb_color> copy = draw(B_OP_COPY, kGreen);
-    int touched = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const rgb_color c = copy[y * kW + x];
-            const bool inChild = x >= 20 && y >= 10 && y <= 39;
-            if (c == kGreen)
-                continue;
-            ++touched;
-            EXPECT_TRUE(inChild) << "drawn outside the child at " << x << ", " << y;
-            EXPECT_EQ(c, over[y * kW + x]) << "at " << x << ", " << y;
+    for (const Line& line : lines)
+        for (float x : {-6.f, -47.f, -95.f}) {
+            SCOPED_TRACE(std::string(line.text) + " at " + std::to_string(x));
+            const std::vector<rgb_color> over = draw(line, x, B_OP_OVER, low);
+            const std::vector<rgb_color> copy = draw(line, x, B_OP_COPY, kGreen);
+            int touched = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const rgb_color c = copy[y * kW + x];
+                    const bool inChild = x >= 20 && y >= 10 && y <= 39;
+                    if (c == kGreen)
+                        continue;
+                    ++touched;
+                    EXPECT_TRUE(inChild) << "drawn outside the child at " << x << ", " << y;
+                    EXPECT_EQ(c, over[y * kW + x]) << "at " << x << ", " << y;
+                }
+            if (x == -6.f)
+                EXPECT_GT(touched, 40);
         }
-    EXPECT_GT(touched, 40);
 }
 
 TEST_F(DrawingTest, CopyModeTextLeavesNothingOfAnEarlierLargerText)
