@@ -112,14 +112,18 @@ void Painter::Impl::PrepareBlend(rgb_color high, rgb_color low)
 void Painter::Impl::LayRow(
     const uint8* coverage, uint32* to, int count, rgb_color high, bool copy) const
 {
+    if (copy) {
+        for (int x = 0; x < count; ++x)
+            if (const uint32 a = coverage[x])
+                to[x] = blend[a];
+        return;
+    }
     const uint32 solid = OpaquePixel(high);
     for (int x = 0; x < count; ++x) {
         const uint32 a = coverage[x];
         if (!a)
             continue;
-        if (copy) {
-            to[x] = blend[a];
-        } else if (a == 255) {
+        if (a == 255) {
             to[x] = solid;
         } else {
             const uint32 d = to[x], ia = 255 - a;

@@ -609,6 +609,51 @@ void X11Server::Present(int32 id, const Painter& back, const Region& area)
     xcb_flush(c);
 }
 
+namespace {
+// Eight pixels at a time, then one: a clock's row differs only near its
+// end, and the scan from the left runs over all the rest every second.
+inline uint64 Word(const uint8* p, int i)
+{
+    uint64 w;
+    std::memcpy(&w, p + size_t(i) * 8, 8);
+    return w;
+}
+
+inline bool SameBlock(const uint8* a, const uint8* b)
+{
+    return ((Word(a, 0) ^ Word(b, 0)) | (Word(a, 1) ^ Word(b, 1)) | (Word(a, 2) ^ Word(b, 2))
+               | (Word(a, 3) ^ Word(b, 3)))
+        == 0;
+}
+
+inline bool SamePixel(const uint8* a, const uint8* b, int i)
+{
+    return std::memcmp(a + size_t(i) * 4, b + size_t(i) * 4, 4) == 0;
+}
+
+// The first and the last pixel where two rows that differ differ.
+int FirstDifferent(const uint8* a, const uint8* b, int pixels)
+{
+    int i = 0;
+    while (i + 8 <= pixels && SameBlock(a + size_t(i) * 4, b + size_t(i) * 4))
+        i += 8;
+    while (SamePixel(a, b, i))
+        ++i;
+    return i;
+}
+
+int LastDifferent(const uint8* a, const uint8* b, int pixels)
+{
+    int i = pixels;
+    while (i >= 8 && SameBlock(a + size_t(i - 8) * 4, b + size_t(i - 8) * 4))
+        i -= 8;
+    --i;
+    while (SamePixel(a, b, i))
+        --i;
+    return i;
+}
+} // namespace
+
 void X11Server::KeepChanged(Surf& s, const Painter& back, IRect& r)
 {
     const int stride = back.BytesPerRow();
@@ -627,11 +672,8 @@ void X11Server::KeepChanged(Surf& s, const Painter& back, IRect& r)
         uint8* was = s.kept.data() + rowBytes * y;
         if (std::memcmp(now, was, rowBytes) == 0)
             continue;
-        int first = 0, last = r.Width() - 1;
-        while (std::memcmp(now + size_t(first) * 4, was + size_t(first) * 4, 4) == 0)
-            ++first;
-        while (std::memcmp(now + size_t(last) * 4, was + size_t(last) * 4, 4) == 0)
-            --last;
+        const int first = FirstDifferent(now, was, r.Width());
+        const int last = LastDifferent(now, was, r.Width());
         changed = changed.Union({r.l + first, r.t + y, r.l + last, r.t + y});
         std::memcpy(was + size_t(first) * 4, now + size_t(first) * 4, size_t(last - first + 1) * 4);
     }
