@@ -43,14 +43,21 @@ bool SameGlyphs(const PangoGlyphString* a, const PangoGlyphString* b)
     return true;
 }
 
+// Puts piece's glyphs at glyph at of out, which has room for them, their
+// clusters moved to start at offset.
+void PutGlyphs(PangoGlyphString* out, int at, const PangoGlyphString* piece, int offset)
+{
+    std::copy_n(piece->glyphs, piece->num_glyphs, out->glyphs + at);
+    for (int i = 0; i < piece->num_glyphs; ++i)
+        out->log_clusters[at + i] = piece->log_clusters[i] + offset;
+}
+
 // Appends piece's glyphs to out, their clusters moved to start at offset.
 void AppendGlyphs(PangoGlyphString* out, const PangoGlyphString* piece, int offset)
 {
     const int at = out->num_glyphs;
     pango_glyph_string_set_size(out, at + piece->num_glyphs);
-    std::copy_n(piece->glyphs, piece->num_glyphs, out->glyphs + at);
-    for (int i = 0; i < piece->num_glyphs; ++i)
-        out->log_clusters[at + i] = piece->log_clusters[i] + offset;
+    PutGlyphs(out, at, piece, offset);
 }
 } // namespace
 
@@ -150,8 +157,7 @@ bool ShapedPieces::Separable(const char* text, int length, int at)
         afterEnd = text + length;
     const char* from = before ? before : text + at;
     const char* to = after ? afterEnd : text + at + 1;
-    std::string verdictKey(analysisKey);
-    verdictKey.append(from, to - from);
+    verdictKey.assign(analysisKey).append(from, to - from);
     auto it = separable.find(verdictKey);
     if (it != separable.end())
         return it->second;
@@ -168,7 +174,7 @@ bool ShapedPieces::Separable(const char* text, int length, int at)
     if (after)
         AppendGlyphs(alone.get(), Piece(after, int(afterEnd - after)).glyphs.get(), 0);
     const bool same = SameGlyphs(together.get(), alone.get());
-    separable.emplace(std::move(verdictKey), same);
+    separable.emplace(verdictKey, same);
     return same;
 }
 
@@ -222,13 +228,15 @@ void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset,
         found.push_back(&Piece(text + s.offset, s.length));
         glyphs += found.back()->glyphs->num_glyphs;
     }
+    // One size for all: Pango reallocates at every size it is given.
     pango_glyph_string_set_size(out, glyphs);
-    pango_glyph_string_set_size(out, 0);
     ink = {};
     width = 0;
+    int at = 0;
     for (size_t i = 0; i < spans.size(); ++i) {
         const ShapedPiece& p = *found[i];
-        AppendGlyphs(out, p.glyphs.get(), spans[i].offset);
+        PutGlyphs(out, at, p.glyphs.get(), spans[i].offset);
+        at += p.glyphs->num_glyphs;
         UniteInk(ink, p.ink, width);
         width += p.width;
     }

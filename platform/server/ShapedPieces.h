@@ -71,7 +71,7 @@ private:
     const PangoAnalysis* analysis = nullptr;
     PangoShapeFlags flags = PANGO_SHAPE_NONE;
     std::string analysisKey;
-    std::string key; // reused from call to call
+    std::string key, verdictKey; // reused from call to call
     bool priming = false;
 
     std::unordered_map<std::string, ShapedPiece> pieces;
