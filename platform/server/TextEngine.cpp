@@ -138,31 +138,65 @@ ShapedText TextEngine::Shape(const FontSpec& font, const char* text, int length)
     return s;
 }
 
+namespace {
+bool SameItem(const LineItem& a, const LineItem& b)
+{
+    const PangoAnalysis &x = a.analysis, &y = b.analysis;
+    return a.offset == b.offset && a.length == b.length && a.y == b.y && x.font == y.font
+        && x.language == y.language && x.script == y.script && x.level == y.level
+        && x.gravity == y.gravity && x.flags == y.flags && !x.extra_attrs && !y.extra_attrs;
+}
+
+ShapedText::Run CopyRun(const ShapedText::Run& r)
+{
+    ShapedText::Run c;
+    c.font.reset(PANGO_FONT(g_object_ref(r.font.get())));
+    c.glyphs = r.glyphs;
+    c.x = r.x;
+    c.y = r.y;
+    c.ink = r.ink;
+    c.width = r.width;
+    return c;
+}
+} // namespace
+
 void TextEngine::ShapeRuns(
     ShapedText& s, const std::vector<LineItem>& items, const char* text, int length)
 {
     const PangoShapeFlags flags = pango_context_get_round_glyph_positions(context)
         ? PANGO_SHAPE_ROUND_POSITIONS
         : PANGO_SHAPE_NONE;
+    const bool likeLast = last.text.size() == size_t(length)
+        && std::equal(items.begin(), items.end(), last.items.begin(), last.items.end(), SameItem);
     PangoRectangle ink{};
     int x = 0;
-    for (const LineItem& item : items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        const LineItem& item = items[i];
         ShapedText::Run r;
-        r.font.reset(PANGO_FONT(g_object_ref(item.analysis.font)));
-        r.glyphs.reset(pango_glyph_string_new());
+        if (likeLast
+            && std::memcmp(last.text.data() + item.offset, text + item.offset, size_t(item.length))
+                == 0) {
+            r = CopyRun(last.runs[i]);
+        } else {
+            r.font.reset(PANGO_FONT(g_object_ref(item.analysis.font)));
+            r.glyphs.reset(pango_glyph_string_new(), pango_glyph_string_free);
+            pieces.Shape(text, length, item.offset, item.length, item.analysis, flags,
+                r.glyphs.get(), r.ink, r.width);
+        }
         r.x = x;
         r.y = item.y;
-        PangoRectangle runInk;
-        int runWidth = 0;
-        pieces.Shape(text, length, item.offset, item.length, item.analysis, flags, r.glyphs.get(),
-            runInk, runWidth);
-        UniteInk(ink, runInk, x, -item.y);
-        x += runWidth;
+        UniteInk(ink, r.ink, x, -item.y);
+        x += r.width;
         s.runs.push_back(std::move(r));
     }
     pango_extents_to_pixels(&ink, nullptr);
     s.ink = ink;
     s.advance = static_cast<float>(x) / PANGO_SCALE;
+    last.text.assign(text, size_t(length));
+    last.items = items;
+    last.runs.clear();
+    for (const ShapedText::Run& r : s.runs)
+        last.runs.push_back(CopyRun(r));
 }
 
 void TextEngine::ShapeWithLayout(

@@ -9,6 +9,7 @@
 #include "server/Painter.h"
 #include "server/ShapedPieces.h"
 
+#include <memory>
 #include <mutex>
 #include <pango/pangocairo.h>
 #include <string>
@@ -27,9 +28,13 @@ struct ShapedText
     struct Run
     {
         GObjectRef<PangoFont> font;
-        PangoGlyphs glyphs;
-        int x = 0; // from the line's start, in Pango units
-        int y = 0; // the run's baseline above the line's, in Pango units
+        // Shared with the next line where its item is the same (a clock's
+        // line a second later).
+        std::shared_ptr<PangoGlyphString> glyphs;
+        int x = 0;            // from the line's start, in Pango units
+        int y = 0;            // the run's baseline above the line's, in Pango units
+        PangoRectangle ink{}; // Pango units, from the run's start
+        int width = 0;        // logical, in Pango units
     };
     std::vector<Run> runs;
     GObjectRef<PangoLayout> layout;
@@ -126,6 +131,16 @@ private:
         PangoAnalysis common{};
         GObjectRef<PangoFont> latinFont, commonFont; // their fonts, kept
     };
+
+    // The last line shaped item by item: a line with the same items takes
+    // the runs of those whose text is unchanged, shaped already.
+    struct LastLine
+    {
+        std::string text;
+        std::vector<LineItem> items;
+        std::vector<ShapedText::Run> runs;
+    };
+    LastLine last;
 
     std::mutex mutex;
     PangoFontMap* fontMap = nullptr;
