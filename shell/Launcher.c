@@ -5,8 +5,11 @@
  * were linked to them. */
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
+#include <limits.h>
 #include <pthread.h>
 #include <stdio.h>
+#include <string.h>
+#include <unistd.h>
 
 typedef int (*ProgramMain)(int argc, char** argv, void (*waitForFontconfig)(void));
 
@@ -34,11 +37,32 @@ static void WaitForFontconfig(void)
     pthread_once(&fontThreadJoined, JoinFontThread);
 }
 
+/* The edition library, in its folder beside this program's (where the
+ * program's RUNPATH points too), named by a full path: a dlopen that a
+ * preloaded library wraps (a sanitizer's, a tracer's) is resolved against
+ * the wrapper's RUNPATH, not this program's. */
+static void* LoadProgramLibrary(void)
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    if (length > 0 && (size_t)length < sizeof path) {
+        path[length] = '\0';
+        char* slash = strrchr(path, '/');
+        const char* rest = KIT_PROGRAM_LIBRARY_DIR "/" KIT_PROGRAM_LIBRARY;
+        if (slash && (size_t)(slash + 1 - path) + strlen(rest) < sizeof path) {
+            strcpy(slash + 1, rest);
+            void* library = dlopen(path, RTLD_LAZY | RTLD_GLOBAL);
+            if (library)
+                return library;
+        }
+    }
+    return dlopen(KIT_PROGRAM_LIBRARY, RTLD_LAZY | RTLD_GLOBAL);
+}
+
 int main(int argc, char** argv)
 {
     fontThreadRunning = pthread_create(&fontThread, NULL, LoadFontconfig, NULL) == 0;
-    /* Found through this program's RUNPATH, as a linked library would be. */
-    void* library = dlopen(KIT_PROGRAM_LIBRARY, RTLD_LAZY | RTLD_GLOBAL);
+    void* library = LoadProgramLibrary();
     ProgramMain programMain = library ? (ProgramMain)dlsym(library, "CalendarMain") : NULL;
     if (!programMain) {
         fprintf(stderr, "%s: cannot load %s: %s\n", argc > 0 ? argv[0] : "calendar",
