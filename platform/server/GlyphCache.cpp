@@ -47,6 +47,23 @@ void TrimCoverage(
             image.coverage.begin() + static_cast<std::ptrdiff_t>(y) * image.width);
 }
 
+void UniteInk(PangoRectangle& a, PangoRectangle b, int dx, int dy)
+{
+    if (b.width <= 0 || b.height <= 0)
+        return;
+    b.x += dx;
+    b.y += dy;
+    if (a.width <= 0 || a.height <= 0) {
+        a = b;
+        return;
+    }
+    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    a.width = std::max(a.x + a.width, b.x + b.width) - left;
+    a.height = std::max(a.y + a.height, b.y + b.height) - top;
+    a.x = left;
+    a.y = top;
+}
+
 GlyphCache::~GlyphCache()
 {
     Clear();
@@ -143,19 +160,8 @@ bool GlyphCache::Ink(PangoFont* font, const PangoGlyphString* glyphs, PangoRecta
         const GlyphBox* box = BoxOf(entry, g.glyph);
         if (!box)
             return false;
-        const PangoRectangle r{Units(box->x), Units(box->y), Units(box->width), Units(box->height)};
-        if (r.width == 0 || r.height == 0)
-            continue;
-        const int left = pos + r.x + at.x_offset, top = r.y + at.y_offset;
-        if (ink.width == 0 || ink.height == 0) {
-            ink = {left, top, r.width, r.height};
-            continue;
-        }
-        const int l = std::min(ink.x, left), t = std::min(ink.y, top);
-        ink.width = std::max(ink.x + ink.width, left + r.width) - l;
-        ink.height = std::max(ink.y + ink.height, top + r.height) - t;
-        ink.x = l;
-        ink.y = t;
+        UniteInk(ink, {Units(box->x), Units(box->y), Units(box->width), Units(box->height)},
+            pos + at.x_offset, at.y_offset);
     }
     return true;
 }

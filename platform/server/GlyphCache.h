@@ -37,6 +37,10 @@ struct GlyphImage
 void TrimCoverage(
     const unsigned char* data, int w, int h, int stride, int left, int top, GlyphImage& image);
 
+// Adds b, moved by (dx, dy), to the ink a (Pango units); empty boxes add
+// nothing.
+void UniteInk(PangoRectangle& a, PangoRectangle b, int dx, int dy = 0);
+
 class GlyphCache
 {
 public:

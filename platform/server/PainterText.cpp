@@ -154,14 +154,17 @@ bool Painter::Impl::PlacedInSequence(bool copy) const
     for (const RunSpan& run : runSpans)
         if (run.overlap)
             return false;
-    // Images left to right, each clear of all but the one before it, and
-    // clear of that one too where a shared pixel could not be laid twice.
+    // Images left to right, each starting right of the one before, clear
+    // of all but that one, and clear of it too where a shared pixel could
+    // not be laid twice.
     int before = INT_MIN, last = INT_MIN; // right edges: all but the last, the last
+    int lastLeft = INT_MIN;
     for (const Placed& p : placed) {
-        if (p.x <= before || (!copy && p.x <= last))
+        if (p.x <= lastLeft || p.x <= before || (!copy && p.x <= last))
             return false;
         before = std::max(before, last);
         last = p.x + p.image->width - 1;
+        lastLeft = p.x;
     }
     return true;
 }
@@ -186,15 +189,18 @@ void Painter::Impl::LayPlaced(rgb_color high, rgb_color low, bool copy)
                     int x = r.l;
                     // Pixels the glyph before shares: their coverage as the
                     // line's mask adds it up, laid again over that glyph's.
+                    // This glyph starts right of that one's start, so the
+                    // columns they share begin at x.
                     if (previous && y >= previous->y && y < previous->y + previous->image->height) {
                         const GlyphImage& q = *previous->image;
-                        const int end = std::min({r.r, previous->x + q.width - 1, x + 255});
                         const uint8* under = q.coverage.data() + size_t(y - previous->y) * q.width;
-                        for (int i = x; i <= end; ++i) {
-                            const uint32 a = from[i - p.x];
-                            shared[i - x] = uint8(a + Mul(under[i - previous->x], 255 - a));
-                        }
-                        if (end >= x) {
+                        const int sharedEnd = std::min(r.r, previous->x + q.width - 1);
+                        while (x <= sharedEnd) {
+                            const int end = std::min(sharedEnd, x + int(sizeof shared) - 1);
+                            for (int i = x; i <= end; ++i) {
+                                const uint32 a = from[i - p.x];
+                                shared[i - x] = uint8(a + Mul(under[i - previous->x], 255 - a));
+                            }
                             LayRow(shared, to + x, end - x + 1, high, copy);
                             x = end + 1;
                         }

@@ -61,23 +61,6 @@ void AppendGlyphs(PangoGlyphString* out, const PangoGlyphString* piece, int offs
 }
 } // namespace
 
-void UniteInk(PangoRectangle& a, PangoRectangle b, int dx, int dy)
-{
-    if (b.width <= 0 || b.height <= 0)
-        return;
-    b.x += dx;
-    b.y += dy;
-    if (a.width <= 0 || a.height <= 0) {
-        a = b;
-        return;
-    }
-    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-    a.width = std::max(a.x + a.width, b.x + b.width) - left;
-    a.height = std::max(a.y + a.height, b.y + b.height) - top;
-    a.x = left;
-    a.y = top;
-}
-
 ShapedPieces::~ShapedPieces() = default;
 
 void ShapedPieces::Clear()

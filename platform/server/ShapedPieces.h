@@ -27,10 +27,6 @@ struct ShapedPiece
     int width = 0;
 };
 
-// Adds b, moved by (dx, dy), to the ink a (Pango units); empty boxes add
-// nothing.
-void UniteInk(PangoRectangle& a, PangoRectangle b, int dx, int dy = 0);
-
 class ShapedPieces
 {
 public:

@@ -335,8 +335,8 @@ TEST_F(DrawingTest, CopyModeTextIsOverModeTextOnTheLowColourWithinTheClip)
         return pixels;
     };
     // Lines whose glyph images touch or overlap (kerning, bold at small
-    // sizes, a ligature, Latin beside CJK; the repeated letters share edge
-    // pixels), each moved along under the clip.
+    // sizes, a ligature, Latin beside CJK, combining marks; the repeated
+    // letters share edge pixels), each moved along under the clip.
     struct Line
     {
         const char* text;
@@ -347,6 +347,10 @@ TEST_F(DrawingTest, CopyModeTextIsOverModeTextOnTheLowColourWithinTheClip)
         {"Tue Dec 24 23:59:58 2026", 14, true}, {"WAV.YoTy ffl", 11, false},
         {"1111 7777 rrrr tttt", 9, true}, {"ffffff kkkk zzzz", 11, false},
         {"1111 7777 rrrr tttt", 13, false},
+        {"e\xcc\x81"
+         "a\xcc\x8a o\xcc\xb6"
+         "f\xcc\xa7",
+            15, true},
         {"2026\xe5\xb9\xb4"
          "12\xe6\x9c\x88"
          "25\xe6\x97\xa5 (\xe9\x87\x91) 04:34",
@@ -382,8 +386,9 @@ TEST_F(DrawingTest, CopyModeTextIsOverModeTextOnTheLowColourWithinTheClip)
                     EXPECT_TRUE(inChild) << "drawn outside the child at " << x << ", " << y;
                     EXPECT_EQ(c, over[y * kW + x]) << "at " << x << ", " << y;
                 }
-            if (x == -6.f)
+            if (x == -6.f) {
                 EXPECT_GT(touched, 40);
+            }
         }
 }
 
