@@ -90,6 +90,7 @@ StandardSpec MatchLocked(const char* request)
             spec.family = reinterpret_cast<const char*>(s);
         if (FcPatternGetString(match, FC_STYLE, 0, &s) == FcResultMatch)
             spec.style = reinterpret_cast<const char*>(s);
+        TextEngine::Get().KnowDescription(spec.family, spec.style, match);
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pat);
@@ -189,6 +190,8 @@ void StartFontLoading(std::function<void()> then)
     // for the process), so an early exit may cut it short.
     std::thread([then = std::move(then)] {
         TextEngine::Get();
+        // Matched here while the program starts: the first window needs them.
+        StandardFontSpec(StandardFont::Plain);
         if (then)
             then();
     }).detach();
@@ -198,12 +201,17 @@ FontSpec StandardFontSpec(StandardFont which)
 {
     // Liberation Sans first: it has Helvetica's metrics, the narrow sans the
     // kit's layouts were made for; any other sans fontconfig picks else.
-    static const StandardSpec plain = MatchStandard({"Liberation Sans:regular", "sans"});
-    static const StandardSpec bold = MatchStandard({"Liberation Sans:bold", "sans:bold"});
-    static const StandardSpec fixed = MatchStandard({"monospace"});
-    const StandardSpec& s = which == StandardFont::Bold ? bold
-        : which == StandardFont::Fixed                  ? fixed
-                                                        : plain;
+    // Never destroyed: the font loading thread may still read them at exit.
+    struct Standard
+    {
+        StandardSpec plain = MatchStandard({"Liberation Sans:regular", "sans"});
+        StandardSpec bold = MatchStandard({"Liberation Sans:bold", "sans:bold"});
+        StandardSpec fixed = MatchStandard({"monospace"});
+    };
+    static const Standard& standard = *new Standard;
+    const StandardSpec& s = which == StandardFont::Bold ? standard.bold
+        : which == StandardFont::Fixed                  ? standard.fixed
+                                                        : standard.plain;
     return {s.family, s.style, 12};
 }
 

@@ -53,15 +53,27 @@ const std::string& TextEngine::Key(const FontSpec& f, const char* text, int leng
     return key;
 }
 
-PangoFontDescription* TextEngine::Description(const FontSpec& font)
+namespace {
+// The description of a match, its family the one asked for, so that Pango
+// falls back from it per glyph.
+PangoFontDescription* DescriptionOfMatch(FcPattern* match, const char* family)
 {
-    descriptionKey.clear();
-    descriptionKey.append(font.family).push_back('\0');
-    descriptionKey.append(font.style);
-    auto it = descriptions.find(descriptionKey);
-    if (it != descriptions.end())
-        return it->second;
-    std::string family(font.family), style(font.style);
+    PangoFontDescription* desc = match ? pango_fc_font_description_from_pattern(match, FALSE)
+                                       : pango_font_description_new();
+    pango_font_description_set_family(desc, family);
+    return desc;
+}
+
+void DescriptionKey(std::string& out, std::string_view family, std::string_view style)
+{
+    out.assign(family).push_back('\0');
+    out.append(style);
+}
+} // namespace
+
+PangoFontDescription* TextEngine::MatchDescription(const FontSpec& font)
+{
+    const std::string family(font.family), style(font.style);
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     if (!style.empty())
@@ -70,14 +82,30 @@ PangoFontDescription* TextEngine::Description(const FontSpec& font)
     FcDefaultSubstitute(pat);
     FcResult result;
     FcPattern* match = FcFontMatch(nullptr, pat, &result);
-    PangoFontDescription* desc = match ? pango_fc_font_description_from_pattern(match, FALSE)
-                                       : pango_font_description_new();
-    // Keep the family asked for, so that Pango falls back from it per glyph.
-    pango_font_description_set_family(desc, family.c_str());
+    PangoFontDescription* desc = DescriptionOfMatch(match, family.c_str());
     if (match)
         FcPatternDestroy(match);
     FcPatternDestroy(pat);
-    return descriptions.emplace(descriptionKey, desc).first->second;
+    return desc;
+}
+
+PangoFontDescription* TextEngine::Description(const FontSpec& font)
+{
+    DescriptionKey(descriptionKey, font.family, font.style);
+    auto it = descriptions.find(descriptionKey);
+    if (it != descriptions.end())
+        return it->second;
+    return descriptions.emplace(descriptionKey, MatchDescription(font)).first->second;
+}
+
+void TextEngine::KnowDescription(
+    const std::string& family, const std::string& style, FcPattern* match)
+{
+    std::string key;
+    DescriptionKey(key, family, style);
+    if (!match || family.empty() || descriptions.contains(key))
+        return;
+    descriptions.emplace(std::move(key), DescriptionOfMatch(match, family.c_str()));
 }
 
 namespace {

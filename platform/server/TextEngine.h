@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <mutex>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <string>
 #include <unordered_map>
@@ -85,6 +86,12 @@ public:
     float Measure(const FontSpec& font, const char* text, int length);
     // The description of (family, style), cached; caller holds Lock().
     PangoFontDescription* Description(const FontSpec& font);
+    // The same matched anew, not cached: the caller frees it.
+    static PangoFontDescription* MatchDescription(const FontSpec& font);
+    // Keeps the description of a font fontconfig matched, for (family,
+    // style) as that match names them: Description then finds it without
+    // matching again (a match is about a millisecond). Caller holds Lock().
+    void KnowDescription(const std::string& family, const std::string& style, FcPattern* match);
     PangoContext* Context() { return context; }
     // Coverage images of the glyphs drawn so far; caller holds Lock().
     GlyphCache& Glyphs() { return glyphs; }

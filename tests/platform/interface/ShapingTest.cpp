@@ -2,6 +2,7 @@
 // line, to the glyph and to the pixel: widths, extents and drawing all come
 // from it. The glyph cache's images and ink, from the kit's own FreeType
 // faces, must be what cairo draws and Pango measures.
+#include "server/Fonts.h"
 #include "server/Painter.h"
 #include "server/TextEngine.h"
 
@@ -82,6 +83,25 @@ Drawn ByEngine(TextEngine& te, const FontSpec& font, const std::string& text)
     if (!s.Empty())
         d.pixels = Render([&s](cairo_t* cr) { s.Show(cr); });
     return d;
+}
+
+// The standard fonts' descriptions are kept from the match that chose them;
+// they must be what matching their family and style anew gives. First in
+// the file, before any other test asks for these descriptions itself.
+TEST(ShapingTest, StandardFontsDescribeAsTheirFamilyAndStyleMatch)
+{
+    for (kit::StandardFont which :
+        {kit::StandardFont::Plain, kit::StandardFont::Bold, kit::StandardFont::Fixed}) {
+        const FontSpec spec = kit::StandardFontSpec(which);
+        SCOPED_TRACE(std::string(spec.family) + " " + std::string(spec.style));
+        TextEngine& te = TextEngine::Get();
+        std::lock_guard lock(te.Lock());
+        const kit::GText kept(pango_font_description_to_string(te.Description(spec)));
+        PangoFontDescription* fresh = TextEngine::MatchDescription(spec);
+        const kit::GText matched(pango_font_description_to_string(fresh));
+        pango_font_description_free(fresh);
+        EXPECT_STREQ(kept.get(), matched.get());
+    }
 }
 
 TEST(ShapingTest, ItemsShapedAloneMatchALayoutOfTheLine)
