@@ -26,9 +26,12 @@ void Painter::Impl::FillSolid(const IRect& box, rgb_color c)
     const int ds = cairo_image_surface_get_stride(surface.get());
     const uint32 pixel = OpaquePixel(c);
     // pixman, cairo's own rasteriser, fills with the machine's vector
-    // stores: a whole window is two million pixels.
+    // stores: a whole window is two million pixels. A strip (a clock's line
+    // each second) is filled here, without pixman's code to bring in.
+    constexpr int64 kPixmanPixels = 64 * 64;
     WriteClipped(box, [&](const IRect& r) {
-        if (pixman_fill(reinterpret_cast<uint32_t*>(dst), ds / 4, 32, r.l, r.t, r.Width(),
+        if (int64(r.Width()) * r.Height() > kPixmanPixels
+            && pixman_fill(reinterpret_cast<uint32_t*>(dst), ds / 4, 32, r.l, r.t, r.Width(),
                 r.Height(), pixel))
             return;
         for (int y = r.t; y <= r.b; ++y) {

@@ -65,6 +65,7 @@ ShapedPieces::~ShapedPieces() = default;
 
 void ShapedPieces::Clear()
 {
+    lastGood = false;
     pieces.clear();
     separable.clear();
     fonts.clear();
@@ -161,6 +162,24 @@ bool ShapedPieces::Separable(const char* text, int length, int at)
     return same;
 }
 
+bool ShapedPieces::SameCuts(const char* was, const char* text, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        if (IsSeparator(was[i]) != IsSeparator(text[i]))
+            return false;
+        if (!IsSeparator(text[i]))
+            continue;
+        // A verdict reads the characters either side: where their bytes
+        // are unchanged ASCII it is the last one, else it is asked again.
+        bool same = true;
+        for (int k = std::max(0, i - 1); k <= std::min(length - 1, i + 1) && same; ++k)
+            same = was[k] == text[k] && static_cast<unsigned char>(text[k]) < 0x80;
+        if (!same && Separable(text, length, i) != (lastCuts[size_t(i)] != 0))
+            return false;
+    }
+    return true;
+}
+
 void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset, int length,
     const PangoAnalysis& a, PangoShapeFlags shapeFlags, PangoGlyphString* out, PangoRectangle& ink,
     int& width)
@@ -190,27 +209,46 @@ void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset,
     AppendBytes(analysisKey, a.gravity);
     AppendBytes(analysisKey, a.flags);
     AppendBytes(analysisKey, flags);
-    // The pieces: runs between separators, and each separator that may
-    // stand alone; a separator that may not stays with its neighbours.
-    spans.clear();
-    int start = 0;
-    for (int i = 0; i < length; ++i) {
-        if (!IsSeparator(text[i]) || !Separable(text, length, i))
-            continue;
-        if (i > start)
-            spans.push_back({start, i - start});
-        spans.push_back({i, 1});
-        start = i + 1;
+    // Like the last item: the same analysis and length, separators at the
+    // same places with the same neighbours (so the same cuts).
+    const size_t keyLength = analysisKey.size();
+    const char* was = lastKey.data() + keyLength;
+    const bool like = lastGood && lastKey.size() == keyLength + size_t(length)
+        && lastKey.compare(0, keyLength, analysisKey) == 0
+        && SameCuts(was, text, length);
+    if (!like) {
+        // The pieces: runs between separators, and each separator that may
+        // stand alone; a separator that may not stays with its neighbours.
+        spans.clear();
+        int start = 0;
+        for (int i = 0; i < length; ++i) {
+            if (!IsSeparator(text[i]) || !Separable(text, length, i))
+                continue;
+            if (i > start)
+                spans.push_back({start, i - start});
+            spans.push_back({i, 1});
+            start = i + 1;
+        }
+        if (start < length)
+            spans.push_back({start, length - start});
+        found.clear();
+        lastCuts.assign(size_t(length), 0);
+        for (const Span& s : spans)
+            if (s.length == 1 && IsSeparator(text[s.offset]))
+                lastCuts[size_t(s.offset)] = 1;
     }
-    if (start < length)
-        spans.push_back({start, length - start});
     // The pieces first, so that the glyph string grows once.
-    found.clear();
     int glyphs = 0;
-    for (const Span& s : spans) {
-        found.push_back(&Piece(text + s.offset, s.length));
-        glyphs += found.back()->glyphs->num_glyphs;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const Span& s = spans[i];
+        if (!like)
+            found.push_back(&Piece(text + s.offset, s.length));
+        else if (std::memcmp(was + s.offset, text + s.offset, size_t(s.length)) != 0)
+            found[i] = &Piece(text + s.offset, s.length);
+        glyphs += found[i]->glyphs->num_glyphs;
     }
+    lastGood = true;
+    lastKey.assign(analysisKey).append(text, length);
     // One size for all: Pango reallocates at every size it is given.
     pango_glyph_string_set_size(out, glyphs);
     ink = {};

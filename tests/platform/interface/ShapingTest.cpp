@@ -150,6 +150,37 @@ TEST(ShapingTest, ItemsShapedAloneMatchALayoutOfTheLine)
 
 // A clock's line, second after second across a change of hour: its digits
 // come from pieces shaped ahead of it, a decade at a time.
+// A line of the last one's length with its separators in the same places
+// keeps the last one's cuts and pieces where its characters around them are
+// unchanged; where they change (kerning across a space, a letter beyond
+// ASCII), it must still be what a layout gives.
+TEST(ShapingTest, LinesLikeTheLastMatchALayout)
+{
+    const std::vector<std::string> texts = {
+        "x1 23:45",
+        "x1 T3:A5",
+        "xA T3:Y5",
+        "xY A3:T5",
+        "x9 23:45",
+        "\xc3\xa9 23:45", // two bytes before the first space
+        "AT Y3:A5",
+        "x9 23:44",
+    };
+    TextEngine& te = TextEngine::Get();
+    std::lock_guard lock(te.Lock());
+    for (const char* family : {"Liberation Sans", "DejaVu Sans"})
+        for (float size : {12.f, 31.f})
+            for (const std::string& text : texts) {
+                const FontSpec font{family, "Regular", size};
+                SCOPED_TRACE(std::string(family) + " " + std::to_string(size) + " [" + text + "]");
+                const Drawn want = ByLayout(te, font, text);
+                const Drawn got = ByEngine(te, font, text);
+                EXPECT_EQ(got.advance, want.advance);
+                EXPECT_EQ(got.ink.width, want.ink.width);
+                EXPECT_TRUE(got.pixels == want.pixels) << "drawn differently";
+            }
+}
+
 TEST(ShapingTest, AClocksLinesMatchALayoutSecondAfterSecond)
 {
     TextEngine& te = TextEngine::Get();
