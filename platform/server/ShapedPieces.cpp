@@ -214,8 +214,7 @@ void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset,
     const size_t keyLength = analysisKey.size();
     const char* was = lastKey.data() + keyLength;
     const bool like = lastGood && lastKey.size() == keyLength + size_t(length)
-        && lastKey.compare(0, keyLength, analysisKey) == 0
-        && SameCuts(was, text, length);
+        && lastKey.compare(0, keyLength, analysisKey) == 0 && SameCuts(was, text, length);
     if (!like) {
         // The pieces: runs between separators, and each separator that may
         // stand alone; a separator that may not stays with its neighbours.

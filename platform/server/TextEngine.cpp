@@ -34,6 +34,8 @@ TextEngine::TextEngine()
     // Unhinted metrics: widths follow the size and measuring equals drawing.
     cairo_font_options_set_hint_metrics(opts.get(), CAIRO_HINT_METRICS_OFF);
     pango_cairo_context_set_font_options(context, opts.get());
+    shapeFlags = pango_context_get_round_glyph_positions(context) ? PANGO_SHAPE_ROUND_POSITIONS
+                                                                  : PANGO_SHAPE_NONE;
 }
 
 void TextEngine::FontKey(std::string& out, const FontSpec& f)
@@ -147,23 +149,33 @@ ShapedText TextEngine::Shape(const FontSpec& font, const char* text, int length)
         letters = letters || g_ascii_isalpha(c);
     }
     ascii = ascii && plain;
-    const PangoDescription description(pango_font_description_copy_static(Description(font)));
-    PangoFontDescription* desc = description.get();
-    // Sizes are pixels: one point is one pixel.
-    pango_font_description_set_absolute_size(desc, std::max(font.size, 0.f) * PANGO_SCALE);
-    const PangoAnalysis* known = ascii && length > 0 ? AsciiAnalysis(font, desc, letters) : nullptr;
+    PangoDescription description;
+    const PangoAnalysis* known
+        = ascii && length > 0 ? AsciiAnalysis(font, description, letters) : nullptr;
     if (known) {
         LineItem whole;
         whole.length = length;
         whole.analysis = *known;
-        ShapeRuns(s, {whole}, text, length);
-    } else if (const std::vector<LineItem>* items
-        = plain && length > 0 ? LineItemsOf(font, desc, text, length) : nullptr) {
+        ShapeRuns(s, {&whole, 1}, text, length);
+    } else if (const std::vector<LineItem>* items = plain && length > 0
+            ? LineItemsOf(font, SizedDescription(font, description), text, length)
+            : nullptr) {
         ShapeRuns(s, *items, text, length);
     } else {
-        ShapeWithLayout(s, desc, text, length);
+        ShapeWithLayout(s, SizedDescription(font, description), text, length);
     }
     return s;
+}
+
+PangoFontDescription* TextEngine::SizedDescription(const FontSpec& font, PangoDescription& holder)
+{
+    if (!holder) {
+        holder.reset(pango_font_description_copy_static(Description(font)));
+        // Sizes are pixels: one point is one pixel.
+        pango_font_description_set_absolute_size(
+            holder.get(), std::max(font.size, 0.f) * PANGO_SCALE);
+    }
+    return holder.get();
 }
 
 namespace {
@@ -189,15 +201,18 @@ ShapedText::Run CopyRun(const ShapedText::Run& r)
 } // namespace
 
 void TextEngine::ShapeRuns(
-    ShapedText& s, const std::vector<LineItem>& items, const char* text, int length)
+    ShapedText& s, std::span<const LineItem> items, const char* text, int length)
 {
-    const PangoShapeFlags flags = pango_context_get_round_glyph_positions(context)
-        ? PANGO_SHAPE_ROUND_POSITIONS
-        : PANGO_SHAPE_NONE;
     const bool likeLast = last.text.size() == size_t(length)
         && std::equal(items.begin(), items.end(), last.items.begin(), last.items.end(), SameItem);
+    if (!likeLast) {
+        last.items.assign(items.begin(), items.end());
+        last.runs.clear();
+        last.runs.resize(items.size());
+    }
     PangoRectangle ink{};
     int x = 0;
+    s.runs.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         const LineItem& item = items[i];
         ShapedText::Run r;
@@ -208,8 +223,10 @@ void TextEngine::ShapeRuns(
         } else {
             r.font.reset(PANGO_FONT(g_object_ref(item.analysis.font)));
             r.glyphs.reset(pango_glyph_string_new(), pango_glyph_string_free);
-            pieces.Shape(text, length, item.offset, item.length, item.analysis, flags,
+            pieces.Shape(text, length, item.offset, item.length, item.analysis, shapeFlags,
                 r.glyphs.get(), r.ink, r.width);
+            // Kept for the next line; a run taken from the last one is there.
+            last.runs[i] = CopyRun(r);
         }
         r.x = x;
         r.y = item.y;
@@ -221,10 +238,6 @@ void TextEngine::ShapeRuns(
     s.ink = ink;
     s.advance = static_cast<float>(x) / PANGO_SCALE;
     last.text.assign(text, size_t(length));
-    last.items = items;
-    last.runs.clear();
-    for (const ShapedText::Run& r : s.runs)
-        last.runs.push_back(CopyRun(r));
 }
 
 void TextEngine::ShapeWithLayout(
@@ -248,7 +261,7 @@ GList* TextEngine::Itemize(const PangoFontDescription* desc, const char* text, i
 }
 
 const PangoAnalysis* TextEngine::AsciiAnalysis(
-    const FontSpec& font, const PangoFontDescription* desc, bool letters)
+    const FontSpec& font, PangoDescription& description, bool letters)
 {
     FontKey(asciiKey, font);
     auto it = asciiItems.find(asciiKey);
@@ -266,6 +279,7 @@ const PangoAnalysis* TextEngine::AsciiAnalysis(
                 common.push_back(c);
         }
         AsciiItems a;
+        const PangoFontDescription* desc = SizedDescription(font, description);
         const PangoItems withLetters(Itemize(desc, all.data(), static_cast<int>(all.size())));
         const PangoItems without(Itemize(desc, common.data(), static_cast<int>(common.size())));
         auto single = [](GList* items, PangoAnalysis* out, GObjectRef<PangoFont>& font) {

@@ -9,10 +9,11 @@
 #include "server/Painter.h"
 #include "server/ShapedPieces.h"
 
+#include <fontconfig/fontconfig.h>
 #include <memory>
 #include <mutex>
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -105,7 +106,10 @@ private:
     static void FontKey(std::string& out, const FontSpec& font);
     ShapedText Shape(const FontSpec& font, const char* text, int length);
     // A plain line's runs shaped piece by piece, each item in its own font.
-    void ShapeRuns(ShapedText& s, const std::vector<LineItem>& items, const char* text, int length);
+    void ShapeRuns(ShapedText& s, std::span<const LineItem> items, const char* text, int length);
+    // The font's description at its size, made in holder the first time a
+    // text needs it (a line whose analysis is known does not).
+    PangoFontDescription* SizedDescription(const FontSpec& font, PangoDescription& holder);
     // Anything else (tabs, line breaks, right to left): a Pango layout.
     void ShapeWithLayout(
         ShapedText& s, const PangoFontDescription* desc, const char* text, int length);
@@ -128,8 +132,7 @@ private:
     // text with a letter, one for text without), or null when such text
     // would not come out as one item in one font: known, it spares the
     // itemizing of each new clock line.
-    const PangoAnalysis* AsciiAnalysis(
-        const FontSpec& font, const PangoFontDescription* desc, bool letters);
+    const PangoAnalysis* AsciiAnalysis(const FontSpec& font, PangoDescription& desc, bool letters);
 
     struct AsciiItems
     {
@@ -152,6 +155,7 @@ private:
     std::mutex mutex;
     PangoFontMap* fontMap = nullptr;
     PangoContext* context = nullptr;
+    PangoShapeFlags shapeFlags = PANGO_SHAPE_NONE; // the context's, which stay as set
     std::string key;
     std::string descriptionKey;
     std::unordered_map<std::string, ShapedText> shaped;
