@@ -85,6 +85,18 @@ Drawn ByEngine(TextEngine& te, const FontSpec& font, const std::string& text)
     return d;
 }
 
+// The engine's line as a layout draws it: advance, ink width and pixels.
+void ExpectAsLaidOut(TextEngine& te, const FontSpec& font, const std::string& text)
+{
+    SCOPED_TRACE(std::string(font.family) + " " + std::string(font.style) + " "
+        + std::to_string(font.size) + " [" + text + "]");
+    const Drawn want = ByLayout(te, font, text);
+    const Drawn got = ByEngine(te, font, text);
+    EXPECT_EQ(got.advance, want.advance);
+    EXPECT_EQ(got.ink.width, want.ink.width);
+    EXPECT_TRUE(got.pixels == want.pixels) << "drawn differently";
+}
+
 // The standard fonts' descriptions are kept from the match that chose them;
 // they must be what matching their family and style anew gives. First in
 // the file, before any other test asks for these descriptions itself.
@@ -148,8 +160,6 @@ TEST(ShapingTest, ItemsShapedAloneMatchALayoutOfTheLine)
                 }
 }
 
-// A clock's line, second after second across a change of hour: its digits
-// come from pieces shaped ahead of it, a decade at a time.
 // A line of the last one's length with its separators in the same places
 // keeps the last one's cuts and pieces where its characters around them are
 // unchanged; where they change (kerning across a space, a letter beyond
@@ -170,17 +180,12 @@ TEST(ShapingTest, LinesLikeTheLastMatchALayout)
     std::lock_guard lock(te.Lock());
     for (const char* family : {"Liberation Sans", "DejaVu Sans"})
         for (float size : {12.f, 31.f})
-            for (const std::string& text : texts) {
-                const FontSpec font{family, "Regular", size};
-                SCOPED_TRACE(std::string(family) + " " + std::to_string(size) + " [" + text + "]");
-                const Drawn want = ByLayout(te, font, text);
-                const Drawn got = ByEngine(te, font, text);
-                EXPECT_EQ(got.advance, want.advance);
-                EXPECT_EQ(got.ink.width, want.ink.width);
-                EXPECT_TRUE(got.pixels == want.pixels) << "drawn differently";
-            }
+            for (const std::string& text : texts)
+                ExpectAsLaidOut(te, {family, "Regular", size}, text);
 }
 
+// A clock's line, second after second across a change of hour: its digits
+// come from pieces shaped ahead of it, a decade at a time.
 TEST(ShapingTest, AClocksLinesMatchALayoutSecondAfterSecond)
 {
     TextEngine& te = TextEngine::Get();
@@ -191,13 +196,7 @@ TEST(ShapingTest, AClocksLinesMatchALayoutSecondAfterSecond)
             char text[64];
             std::snprintf(text, sizeof text, "Thu Dec 24 %02d:%02d:%02d 2026 | 12月24日 %02d:%02d",
                 t / 3600 + 9, t / 60 % 60, t % 60, t / 60 % 60, t % 60);
-            const Drawn want = ByLayout(te, font, text);
-            const Drawn got = ByEngine(te, font, text);
-            SCOPED_TRACE(
-                std::string(font.family) + " " + std::to_string(font.size) + " [" + text + "]");
-            EXPECT_EQ(got.advance, want.advance);
-            EXPECT_EQ(got.ink.width, want.ink.width);
-            EXPECT_TRUE(got.pixels == want.pixels) << "drawn differently";
+            ExpectAsLaidOut(te, font, text);
         }
 }
 
