@@ -15,6 +15,12 @@ bool IsSeparator(char c)
     return c == ' ' || c == ':';
 }
 
+// Whether the character at p is a combining mark (never an ASCII one).
+bool MarkAt(const char* p)
+{
+    return static_cast<unsigned char>(*p) >= 0x80 && g_unichar_ismark(g_utf8_get_char(p));
+}
+
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -187,8 +193,8 @@ void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset,
     const char* text = paragraph + offset;
     // A mark at either edge of the item belongs with a character outside
     // it: shaped with the paragraph around it, and not kept.
-    const bool marksAtEdge = (length > 0 && g_unichar_ismark(g_utf8_get_char(text)))
-        || (offset + length < paragraphLength && g_unichar_ismark(g_utf8_get_char(text + length)));
+    const bool marksAtEdge = (length > 0 && MarkAt(text))
+        || (offset + length < paragraphLength && MarkAt(text + length));
     if (marksAtEdge) {
         pango_shape_with_flags(text, length, paragraph, paragraphLength, &a, out, shapeFlags);
         Extents(out, a.font, ink, width);

@@ -134,7 +134,10 @@ ShapedText TextEngine::Shape(const FontSpec& font, const char* text, int length)
 {
     ShapedText s;
     GText valid;
-    if (!g_utf8_validate(text, length, nullptr)) {
+    // ASCII without NULs is valid UTF-8: a clock's line needs no check.
+    const bool ascii7 = std::all_of(
+        text, text + length, [](char c) { return static_cast<unsigned char>(c) - 1u < 0x7fu; });
+    if (!ascii7 && !g_utf8_validate(text, length, nullptr)) {
         // Bytes that are not UTF-8 are shown as replacement characters.
         valid.reset(g_utf8_make_valid(text, length));
         text = valid.get();
