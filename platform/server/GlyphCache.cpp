@@ -113,12 +113,10 @@ GlyphCache::Font& GlyphCache::FontOf(PangoFont* font)
     auto it = fonts.find(font);
     if (it == fonts.end()) {
         Font entry;
-        entry.ft = faces.Open(font);
-        entry.drawable = entry.ft.face != nullptr;
-        facesOpen = facesOpen || entry.drawable;
-        lastRender = std::chrono::steady_clock::now();
         entry.reference.reset(PANGO_FONT(g_object_ref(font)));
+        entry.drawable = true; // until its face fails to open
         it = fonts.emplace(font, std::move(entry)).first;
+        Opened(it->second);
     }
     lastFont = font;
     last = &it->second;

@@ -71,7 +71,7 @@ ShapedPieces::~ShapedPieces() = default;
 
 void ShapedPieces::Clear()
 {
-    lastGood = false;
+    lastKey.clear();
     pieces.clear();
     separable.clear();
     fonts.clear();
@@ -219,7 +219,7 @@ void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset,
     // same places with the same neighbours (so the same cuts).
     const size_t keyLength = analysisKey.size();
     const char* was = lastKey.data() + keyLength;
-    const bool like = lastGood && lastKey.size() == keyLength + size_t(length)
+    const bool like = lastKey.size() == keyLength + size_t(length)
         && lastKey.compare(0, keyLength, analysisKey) == 0 && SameCuts(was, text, length);
     if (!like) {
         // The pieces: runs between separators, and each separator that may
@@ -252,7 +252,6 @@ void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset,
             found[i] = &Piece(text + s.offset, s.length);
         glyphs += found[i]->glyphs->num_glyphs;
     }
-    lastGood = true;
     lastKey.assign(analysisKey).append(text, length);
     // One size for all: Pango reallocates at every size it is given.
     pango_glyph_string_set_size(out, glyphs);

@@ -83,9 +83,8 @@ private:
     // The last item cut into pieces, its spans and pieces in the vectors
     // above: a line like it (a clock's next second) keeps every cut and
     // piece whose characters are unchanged without looking them up.
-    std::string lastKey;        // analysisKey and text
+    std::string lastKey;        // analysisKey and text; empty for none
     std::vector<char> lastCuts; // 1 at each separator cut out
-    bool lastGood = false;
     // Whether text (length bytes) is cut where was, the last item's text
     // of that length, was cut.
     bool SameCuts(const char* was, const char* text, int length);
