@@ -90,6 +90,7 @@ bool GlyphCache::Opened(Font& entry)
 
 void GlyphCache::Clear()
 {
+    ++generation;
     fonts.clear();
     faces.Clear();
     facesOpen = false;

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -64,6 +65,9 @@ public:
     // Closes the FreeType faces now, keeping the images and boxes; a glyph
     // not yet kept opens its face again.
     void Rest();
+    // Grows each time images are forgotten: pointers from Find of an
+    // earlier generation may be dangling.
+    uint64_t Generation() const { return generation; }
 
 private:
     struct Font
@@ -88,6 +92,7 @@ private:
     PangoFont* lastFont = nullptr;
     Font* last = nullptr;
     std::size_t bytes = 0;
+    uint64_t generation = 0;
 };
 
 } // namespace kit

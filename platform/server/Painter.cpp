@@ -41,6 +41,14 @@ void Painter::Impl::FillSolid(const IRect& box, rgb_color c)
     });
 }
 
+void Painter::Impl::WriteHeld()
+{
+    heldFill.held = false;
+    lastLine.valid = false;
+    FillSolid(heldFill.box, heldFill.color);
+    Mark(heldFill.box);
+}
+
 void Painter::Impl::Attach(CairoSurface s)
 {
     cr.reset();
@@ -104,11 +112,14 @@ int Painter::BytesPerRow() const
 
 uint8* Painter::Bits()
 {
+    impl->Touch();
+    impl->bitsShared = true;
     return cairo_image_surface_get_data(impl->surface.get());
 }
 
 const uint8* Painter::Bits() const
 {
+    impl->Settle();
     return cairo_image_surface_get_data(impl->surface.get());
 }
 
@@ -116,6 +127,7 @@ void Painter::Resize(int width, int height)
 {
     if (impl->external || (width == Width() && height == Height()))
         return;
+    impl->Touch();
     CairoSurface s = NewWhite(width, height);
     {
         const CairoContext c(cairo_create(s.get()));
@@ -128,12 +140,18 @@ void Painter::Resize(int width, int height)
 
 void Painter::SetClip(const Region& clip)
 {
+    Region next = clip;
+    next.IntersectWith(impl->Whole());
+    Region& c = impl->clip;
+    if (impl->clipped && std::ranges::equal(next.Rects(), c.Rects()))
+        return;
+    // A held fill is clipped by the clip it was asked for under.
+    impl->Settle();
+    ++impl->clipSerial;
     cairo_t* cr = impl->cr.get();
     cairo_reset_clip(cr);
     cairo_new_path(cr);
-    Region& c = impl->clip;
-    c = clip;
-    c.IntersectWith(impl->Whole());
+    c = std::move(next);
     impl->clipNothing = c.IsEmpty();
     impl->clipFrame = c.Frame();
     impl->clipped = true;
@@ -146,6 +164,7 @@ void Painter::SetClip(const Region& clip)
 
 Region Painter::TakeChanged()
 {
+    impl->Settle();
     Region r;
     std::swap(r, impl->changed);
     return r;
@@ -153,6 +172,7 @@ Region Painter::TakeChanged()
 
 const Region& Painter::Changed() const
 {
+    impl->Settle();
     return impl->changed;
 }
 
@@ -165,6 +185,8 @@ void Painter::DrawPainter(const Painter& src, const IRect& s, const IRect& d, bo
 {
     if (s.IsEmpty() || d.IsEmpty() || impl->clipNothing)
         return;
+    src.impl->Settle();
+    impl->Touch();
     cairo_surface_mark_dirty(src.impl->surface.get()); // its bits may have been written directly
     cairo_t* cr = impl->cr.get();
     cairo_save(cr);
@@ -185,6 +207,7 @@ rgb_color Painter::Pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= Width() || y >= Height())
         return {0, 0, 0, 0};
+    impl->Settle();
     cairo_surface_flush(impl->surface.get());
     uint32_t v;
     std::memcpy(&v, Bits() + y * BytesPerRow() + x * 4, 4);
@@ -194,11 +217,13 @@ rgb_color Painter::Pixel(int x, int y) const
 
 void Painter::Flush() const
 {
+    impl->Settle();
     cairo_surface_flush(impl->surface.get());
 }
 
 bool Painter::WritePng(const char* path) const
 {
+    impl->Settle();
     return cairo_surface_write_to_png(impl->surface.get(), path) == CAIRO_STATUS_SUCCESS;
 }
 

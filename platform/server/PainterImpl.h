@@ -61,6 +61,52 @@ struct Painter::Impl
     std::vector<RunSpan> runSpans;
     std::vector<uint8> lineMask, runMask;
 
+    // A solid fill held back until the next call: if that lays a line of
+    // text over it (a view's background and its label), and the buffer
+    // still holds the same fill with the last line laid over it, only the
+    // pixels where the two lines' glyphs differ are drawn again (a clock's
+    // line each second). Every other call writes the fill first.
+    struct HeldFill
+    {
+        bool held = false;
+        IRect box;
+        rgb_color color{};
+    } heldFill;
+    // The line last laid over a held fill, while nothing else has written
+    // to the buffer since.
+    struct LastLine
+    {
+        bool valid = false;
+        IRect fill;
+        rgb_color fillColor{}, high{}, low{};
+        bool copy = false;
+        uint64 clipSerial = 0;
+        uint64 glyphGeneration = 0; // the glyph cache's: its images are the same
+        std::vector<Placed> placed;
+    } lastLine;
+    uint64 clipSerial = 0;   // counts changes of the clip
+    bool bitsShared = false; // the pixels were handed out: written behind our back
+
+    // Writes the held fill, if any.
+    void Settle()
+    {
+        if (heldFill.held)
+            WriteHeld();
+    }
+    void WriteHeld();
+    // Before any other writing: the held fill written, the last line
+    // forgotten.
+    void Touch()
+    {
+        Settle();
+        lastLine.valid = false;
+    }
+    // Lays the placed glyphs (box: what they cover) over the held fill,
+    // only where they differ from the last line when that lies over the
+    // same fill; false, with nothing done, where the line cannot take that
+    // path.
+    bool LayOverHeld(const IRect& box, rgb_color high, rgb_color low, bool copy, uint64 generation);
+
     // Places the glyphs of the text with its baseline's left end at (x, y);
     // false when a glyph must be left to cairo. box: what they cover.
     bool PlaceGlyphs(const ShapedText& shaped, GlyphCache& cache, int x, int y, IRect& box);
@@ -95,7 +141,8 @@ struct Painter::Impl
     // LayLineMask would lay their mask, without the line's mask (filled and
     // walked over the whole box, mostly empty).
     bool PlacedInSequence(bool copy) const;
-    void LayPlaced(rgb_color high, rgb_color low, bool copy);
+    // Lays them within only (the whole buffer, or less).
+    void LayPlaced(rgb_color high, rgb_color low, bool copy, const IRect& only);
     // One row of coverage laid into a row of pixels, as above.
     void LayRow(const uint8* coverage, uint32* to, int count, rgb_color high, bool copy) const;
 

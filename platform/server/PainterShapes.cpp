@@ -71,8 +71,16 @@ void Painter::FillRect(const IRect& r, rgb_color high, rgb_color low, const patt
     if (r.IsEmpty() || impl->clipNothing)
         return;
     if (!impl->withAlpha && (p == B_SOLID_HIGH || p == B_SOLID_LOW)) {
-        impl->FillSolid(r, p == B_SOLID_HIGH ? high : low);
+        const rgb_color c = p == B_SOLID_HIGH ? high : low;
+        impl->Settle();
+        if (!impl->external && !impl->bitsShared) {
+            impl->heldFill = {true, r, c};
+            return;
+        }
+        impl->lastLine.valid = false;
+        impl->FillSolid(r, c);
     } else {
+        impl->Touch();
         impl->SetSource(high, low, p);
         impl->Rect(r);
         cairo_fill(impl->cr.get());
@@ -104,6 +112,7 @@ void Painter::StrokeLine(
         cairo_rectangle(cr, std::min(runStartX, ex), std::min(runStartY, ey),
             std::abs(ex - runStartX) + 1, std::abs(ey - runStartY) + 1);
     };
+    impl->Touch();
     cairo_new_path(cr);
     for (int i = 0; i < steps; ++i) {
         int px = x, py = y;
@@ -139,6 +148,7 @@ void Painter::FillEllipse(const IRect& r, rgb_color high, rgb_color low, const p
 {
     if (r.IsEmpty() || impl->clipNothing)
         return;
+    impl->Touch();
     cairo_new_path(impl->cr.get());
     impl->Ellipse((r.l + r.r + 1) / 2.0, (r.t + r.b + 1) / 2.0, r.Width() / 2.0, r.Height() / 2.0);
     impl->SetSource(high, low, p);
@@ -156,6 +166,7 @@ void Painter::StrokeEllipse(const IRect& r, rgb_color high, rgb_color low, const
     }
     cairo_t* cr = impl->cr.get();
     double cx = (r.l + r.r + 1) / 2.0, cy = (r.t + r.b + 1) / 2.0;
+    impl->Touch();
     cairo_new_path(cr);
     impl->Ellipse(cx, cy, r.Width() / 2.0, r.Height() / 2.0);
     impl->Ellipse(cx, cy, r.Width() / 2.0 - 1, r.Height() / 2.0 - 1);
@@ -171,6 +182,7 @@ void Painter::FillRoundRect(
 {
     if (r.IsEmpty() || impl->clipNothing)
         return;
+    impl->Touch();
     cairo_new_path(impl->cr.get());
     impl->RoundRect(r.l, r.t, r.Width(), r.Height(), rx, ry);
     impl->SetSource(high, low, p);
@@ -188,6 +200,7 @@ void Painter::StrokeRoundRect(
         return;
     }
     cairo_t* cr = impl->cr.get();
+    impl->Touch();
     cairo_new_path(cr);
     impl->RoundRect(r.l, r.t, r.Width(), r.Height(), rx, ry);
     impl->RoundRect(r.l + 1, r.t + 1, r.Width() - 2, r.Height() - 2, rx - 1, ry - 1);
@@ -204,6 +217,7 @@ void Painter::FillPolygon(
     if (count < 3 || impl->clipNothing)
         return;
     cairo_t* cr = impl->cr.get();
+    impl->Touch();
     cairo_new_path(cr);
     IRect box{int(std::floor(xy[0])), int(std::floor(xy[1])), int(std::floor(xy[0])),
         int(std::floor(xy[1]))};

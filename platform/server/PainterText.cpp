@@ -169,7 +169,7 @@ bool Painter::Impl::PlacedInSequence(bool copy) const
     return true;
 }
 
-void Painter::Impl::LayPlaced(rgb_color high, rgb_color low, bool copy)
+void Painter::Impl::LayPlaced(rgb_color high, rgb_color low, bool copy, const IRect& only)
 {
     if (copy)
         PrepareBlend(high, low);
@@ -182,7 +182,8 @@ void Painter::Impl::LayPlaced(rgb_color high, rgb_color low, bool copy)
     for (const Placed& p : placed) {
         const GlyphImage& g = *p.image;
         const IRect within = ForClipped(
-            {p.x, p.y, p.x + g.width - 1, p.y + g.height - 1}, [&](const IRect& r) {
+            IRect{p.x, p.y, p.x + g.width - 1, p.y + g.height - 1}.Intersect(only),
+            [&](const IRect& r) {
                 for (int y = r.t; y <= r.b; ++y) {
                     const uint8* from = g.coverage.data() + size_t(y - p.y) * g.width;
                     uint32* to = reinterpret_cast<uint32*>(dst + size_t(y) * ds);
@@ -216,6 +217,65 @@ void Painter::Impl::LayPlaced(rgb_color high, rgb_color low, bool copy)
     if (!laid.IsEmpty())
         cairo_surface_mark_dirty_rectangle(
             surface.get(), laid.l, laid.t, laid.Width(), laid.Height());
+}
+
+namespace {
+IRect PlacedBox(const Painter::Impl::Placed& p)
+{
+    return {p.x, p.y, p.x + p.image->width - 1, p.y + p.image->height - 1};
+}
+
+// What two lines of placed glyphs cover where they differ.
+IRect Differing(
+    const std::vector<Painter::Impl::Placed>& was, const std::vector<Painter::Impl::Placed>& now)
+{
+    IRect d;
+    const size_t n = std::max(was.size(), now.size());
+    for (size_t i = 0; i < n; ++i) {
+        const bool old = i < was.size(), fresh = i < now.size();
+        if (old && fresh && was[i].image == now[i].image && was[i].x == now[i].x
+            && was[i].y == now[i].y)
+            continue;
+        if (old)
+            d = d.Union(PlacedBox(was[i]));
+        if (fresh)
+            d = d.Union(PlacedBox(now[i]));
+    }
+    return d;
+}
+} // namespace
+
+bool Painter::Impl::LayOverHeld(
+    const IRect& box, rgb_color high, rgb_color low, bool copy, uint64 generation)
+{
+    // Only glyphs laid one by one, each pixel by the glyphs over it alone,
+    // and all within the fill: then the fill and the line decide every
+    // pixel they touch, and pixels of unchanged glyphs come out as before.
+    if (!heldFill.held || withAlpha || !(box.Union(heldFill.box) == heldFill.box)
+        || !PlacedInSequence(copy))
+        return false;
+    const HeldFill fill = heldFill;
+    heldFill.held = false;
+    LastLine& last = lastLine;
+    const bool same = last.valid && last.fill == fill.box && last.fillColor == fill.color
+        && last.high == high && last.low == low && last.copy == copy
+        && last.clipSerial == clipSerial && last.glyphGeneration == generation;
+    const IRect redraw = same ? Differing(last.placed, placed).Intersect(fill.box) : fill.box;
+    if (!redraw.IsEmpty()) {
+        FillSolid(redraw, fill.color);
+        LayPlaced(high, low, copy, redraw);
+        Mark(redraw);
+    }
+    last.valid = true;
+    last.fill = fill.box;
+    last.fillColor = fill.color;
+    last.high = high;
+    last.low = low;
+    last.copy = copy;
+    last.clipSerial = clipSerial;
+    last.glyphGeneration = generation;
+    last.placed.swap(placed);
+    return true;
 }
 
 void Painter::Impl::MaskLineMask(const IRect& box, rgb_color high, rgb_color low, bool copy)
@@ -316,13 +376,17 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
     if (impl->clipNothing)
         return shaped.advance;
     IRect box;
-    if (impl->PlaceGlyphs(shaped, te.Glyphs(), x, y, box)) {
+    const bool placed = impl->PlaceGlyphs(shaped, te.Glyphs(), x, y, box);
+    if (placed && impl->LayOverHeld(box, high, low, copy, te.Glyphs().Generation()))
+        return shaped.advance;
+    impl->Touch();
+    if (placed) {
         if (!box.IsEmpty()) {
             if (impl->withAlpha) {
                 impl->FillLineMask(box);
                 impl->MaskLineMask(box, high, low, copy);
             } else if (impl->PlacedInSequence(copy)) {
-                impl->LayPlaced(high, low, copy);
+                impl->LayPlaced(high, low, copy, impl->Whole());
             } else {
                 impl->FillLineMask(box);
                 impl->LayLineMask(box, high, low, copy);

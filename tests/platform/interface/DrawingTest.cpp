@@ -2,6 +2,7 @@
 // with no thread in between).
 #include "interface/Bitmap.h"
 #include "interface/View.h"
+#include "server/Fonts.h"
 #include "server/Painter.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -485,4 +487,89 @@ TEST(PainterFailure, ABufferThatCannotBeMadeIsReportedOnce)
     const size_t first = said.find(line);
     ASSERT_NE(first, std::string::npos) << said;
     EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
+}
+
+// A view's background fill with a line of text over it, drawn again with
+// another line, is redrawn only where the lines' glyphs differ. Each case
+// runs on a painter that may do so and on one drawing into pixels it does
+// not own (which never may), and both must end with the same pixels.
+TEST(PainterRedrawnLine, EndsAsAFullRedrawWouldAndSendsOnlyWhatDiffers)
+{
+    constexpr int kW = 240, kH = 40;
+    constexpr rgb_color kGrey = {216, 216, 216, 255};
+    // The standard font, as a window's header has it.
+    const kit::FontSpec font = kit::StandardFontSpec(kit::StandardFont::Plain);
+    const kit::IRect strip{4, 6, 230, 30};
+    struct Step
+    {
+        const char* text;
+        rgb_color high = kBlack;
+        bool copy = true;
+        kit::IRect fill = {4, 6, 230, 30};
+        std::function<void(kit::Painter&)> between = nullptr;
+        rgb_color low = kGrey;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        int widest = kW; // the last step's changed area at most this wide
+    };
+    const auto line
+        = [](kit::Painter& p) { p.StrokeLine(10, 8, 140, 28, kRed, kRed, B_SOLID_HIGH); };
+    // Through pixels handed out before: the painter cannot see it.
+    const auto handOut = [](kit::Painter& p) { p.Bits(); };
+    const auto scribble = [](kit::Painter& p) {
+        uint8* bits = const_cast<uint8*>(std::as_const(p).Bits()) + 20 * p.BytesPerRow();
+        std::memset(bits + 40, 0, 200);
+    };
+    const auto narrowClip = [](kit::Painter& p) { p.SetClip(kit::Region({0, 0, 60, kH - 1})); };
+    const auto wideClip = [](kit::Painter& p) { p.SetClip(kit::Region({0, 0, kW - 1, kH - 1})); };
+    const std::vector<Case> cases = {
+        {"a second later", {{"Tue Dec 22 02:37:41 2026"}, {"Tue Dec 22 02:37:42 2026"}}, 14},
+        {"the minute turns",
+            {{"Tue Dec 22 02:37:59 2026"}, {"Tue Dec 22 02:38:00 2026"},
+                {"Tue Dec 22 02:38:01 2026"}},
+            14},
+        {"a shorter line", {{"Wednesday 12:00"}, {"Thu 9:00"}}},
+        {"over mode", {{"02:37:41", kBlack, false}, {"02:37:42", kBlack, false}}, 14},
+        {"another colour", {{"02:37:41"}, {"02:37:42", kRed}}},
+        {"another low colour", {{"02:37:41"}, {"02:37:41", kBlack, true, strip, nullptr, kRed}}},
+        {"text beyond its fill", {{"02:37:41"}, {"02:37:42", kBlack, true, {4, 6, 40, 30}}}},
+        {"a glyph moved", {{"12 3"}, {"12  3"}}},
+        {"another mode",
+            {{"02:37:41", kBlack, false, strip, nullptr, kRed},
+                {"02:37:41", kBlack, true, strip, nullptr, kRed}}},
+        {"a line drawn between", {{"02:37:41"}, {"02:37:42", kBlack, true, strip, line}}},
+        {"pixels written between",
+            {{"02:37:41", kBlack, true, strip, handOut},
+                {"02:37:42", kBlack, true, strip, scribble}}},
+        {"a narrower clip", {{"02:37:41"}, {"02:37:42", kBlack, true, strip, narrowClip}}},
+        {"a wider clip",
+            {{"02:37:41", kBlack, true, strip, narrowClip},
+                {"02:37:42", kBlack, true, strip, wideClip}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8> pixels(size_t(kW) * kH * 4);
+        kit::Painter held(kW, kH), plain(pixels.data(), kW, kH, kW * 4, false);
+        for (kit::Painter* p : {&held, &plain})
+            p->FillRect({0, 0, kW - 1, kH - 1}, kGreen, kGreen, B_SOLID_HIGH);
+        for (const Step& step : c.steps) {
+            held.TakeChanged();
+            for (kit::Painter* p : {&held, &plain}) {
+                if (step.between)
+                    step.between(*p);
+                p->FillRect(step.fill, kGrey, kGrey, B_SOLID_HIGH);
+                p->DrawText(font, step.text, int(std::strlen(step.text)), 6, 24, step.high,
+                    step.low, step.copy);
+            }
+        }
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(held.Pixel(x, y), plain.Pixel(x, y)) << x << "," << y;
+        const kit::IRect changed = held.Changed().Frame();
+        EXPECT_FALSE(changed.IsEmpty());
+        EXPECT_LE(changed.Width(), c.widest);
+    }
 }
