@@ -74,6 +74,7 @@ void ShapedPieces::Clear()
     lastKey.clear();
     pieces.clear();
     separable.clear();
+    clockPrimed.clear();
     fonts.clear();
 }
 
@@ -94,6 +95,7 @@ const ShapedPiece& ShapedPieces::Piece(const char* text, int length)
 
 const ShapedPiece& ShapedPieces::PrimeDigits(const char* text, int length)
 {
+    clockPrimed.try_emplace(analysisKey, false);
     priming = true;
     char digits[2] = {text[0], 0};
     for (char last = '0'; last <= '9'; ++last) {
@@ -110,6 +112,7 @@ const ShapedPiece& ShapedPieces::PrimeDigits(const char* text, int length)
 
 bool ShapedPieces::PrimeDigitsAround(char separator, char before, char after)
 {
+    clockPrimed.try_emplace(analysisKey, false);
     priming = true;
     for (char d = '0'; d <= '9'; ++d) {
         const char changedAfter[3] = {before, separator, d};
@@ -120,6 +123,21 @@ bool ShapedPieces::PrimeDigitsAround(char separator, char before, char after)
     char around[3] = {before, separator, after};
     priming = false;
     return Separable(around, 3, 1);
+}
+
+void ShapedPieces::PrimeClock()
+{
+    priming = true;
+    for (char a = '0'; a <= '9'; ++a)
+        for (char b = '0'; b <= '9'; ++b) {
+            const char digits[2] = {a, b};
+            Piece(digits, 2);
+            for (char separator : {' ', ':'}) {
+                const char around[3] = {a, separator, b};
+                Separable(around, 3, 1);
+            }
+        }
+    priming = false;
 }
 
 void ShapedPieces::Extents(
@@ -221,6 +239,11 @@ void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset,
     const char* was = lastKey.data() + keyLength;
     const bool like = lastKey.size() == keyLength + size_t(length)
         && lastKey.compare(0, keyLength, analysisKey) == 0 && SameCuts(was, text, length);
+    if (like)
+        if (auto it = clockPrimed.find(analysisKey); it != clockPrimed.end() && !it->second) {
+            it->second = true;
+            PrimeClock();
+        }
     if (!like) {
         // The pieces: runs between separators, and each separator that may
         // stand alone; a separator that may not stays with its neighbours.

@@ -60,6 +60,11 @@ private:
     // rendered with them.
     const ShapedPiece& PrimeDigits(const char* text, int length);
     bool PrimeDigitsAround(char separator, char before, char after);
+    // The rest at the clock's next line, while Pango's code is at hand
+    // again: every two-digit piece and every digit-space-digit and
+    // digit-colon-digit neighbourhood, so that later minutes and hours
+    // shape nothing. The first line pays only for what it shows.
+    void PrimeClock();
     void Clear();
 
     GlyphCache& glyphs;
@@ -72,6 +77,8 @@ private:
 
     std::unordered_map<std::string, ShapedPiece> pieces;
     std::unordered_map<std::string, bool> separable;
+    // Analyses whose digits were primed: true once PrimeClock has run.
+    std::unordered_map<std::string, bool> clockPrimed;
     std::vector<GObjectRef<PangoFont>> fonts; // kept while keys name them
     struct Span
     {

@@ -185,7 +185,8 @@ TEST(ShapingTest, LinesLikeTheLastMatchALayout)
 }
 
 // A clock's line, second after second across a change of hour: its digits
-// come from pieces shaped ahead of it, a decade at a time.
+// come from pieces shaped ahead of it, a decade with the first line and all
+// the rest with the next.
 TEST(ShapingTest, AClocksLinesMatchALayoutSecondAfterSecond)
 {
     TextEngine& te = TextEngine::Get();
