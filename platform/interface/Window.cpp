@@ -364,8 +364,9 @@ void BWindow::PulseDue()
         return;
     }
     // Served before the loop waits again: pulses of a slow window never
-    // pile up.
-    PostMessage(B_PULSE);
+    // pile up. Standing, it needs no message made and freed each second.
+    if (PostStanding(B_PULSE) == B_BUSY)
+        PostMessage(B_PULSE);
     SchedulePulse(now, wall);
 }
 

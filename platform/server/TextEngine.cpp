@@ -193,7 +193,7 @@ bool SameItem(const LineItem& a, const LineItem& b)
 ShapedText::Run CopyRun(const ShapedText::Run& r)
 {
     ShapedText::Run c;
-    c.font.reset(PANGO_FONT(g_object_ref(r.font.get())));
+    c.font.reset(static_cast<PangoFont*>(g_object_ref(r.font.get())));
     c.glyphs = r.glyphs;
     c.x = r.x;
     c.y = r.y;
@@ -224,7 +224,7 @@ void TextEngine::ShapeRuns(
                 == 0) {
             r = CopyRun(last.runs[i]);
         } else {
-            r.font.reset(PANGO_FONT(g_object_ref(item.analysis.font)));
+            r.font.reset(static_cast<PangoFont*>(g_object_ref(item.analysis.font)));
             r.glyphs.reset(pango_glyph_string_new(), pango_glyph_string_free);
             pieces.Shape(text, length, item.offset, item.length, item.analysis, shapeFlags,
                 r.glyphs.get(), r.ink, r.width);
