@@ -84,8 +84,8 @@ const ShapedPiece& ShapedPieces::Piece(const char* text, int length)
     auto it = pieces.find(key);
     if (it != pieces.end())
         return it->second;
-    if (!priming && length <= 2 && std::all_of(text, text + length, IsDigit))
-        return PrimeDigits(text, length);
+    if (length <= 2 && std::all_of(text, text + length, IsDigit))
+        clockPrimed.try_emplace(analysisKey, false);
     ShapedPiece p;
     p.glyphs.reset(pango_glyph_string_new());
     pango_shape_with_flags(text, length, text, length, analysis, p.glyphs.get(), flags);
@@ -93,42 +93,14 @@ const ShapedPiece& ShapedPieces::Piece(const char* text, int length)
     return pieces.emplace(key, std::move(p)).first->second;
 }
 
-const ShapedPiece& ShapedPieces::PrimeDigits(const char* text, int length)
-{
-    clockPrimed.try_emplace(analysisKey, false);
-    priming = true;
-    char digits[2] = {text[0], 0};
-    for (char last = '0'; last <= '9'; ++last) {
-        digits[length - 1] = last;
-        // Their images too: a clock then draws from the glyph cache alone,
-        // and the font's face may rest.
-        const PangoGlyphString* g = Piece(digits, length).glyphs.get();
-        for (int i = 0; i < g->num_glyphs; ++i)
-            glyphs.Find(analysis->font, g->glyphs[i].glyph);
-    }
-    priming = false;
-    return Piece(text, length);
-}
-
-bool ShapedPieces::PrimeDigitsAround(char separator, char before, char after)
-{
-    clockPrimed.try_emplace(analysisKey, false);
-    priming = true;
-    for (char d = '0'; d <= '9'; ++d) {
-        const char changedAfter[3] = {before, separator, d};
-        const char changedBefore[3] = {d, separator, after};
-        Separable(changedAfter, 3, 1);
-        Separable(changedBefore, 3, 1);
-    }
-    char around[3] = {before, separator, after};
-    priming = false;
-    return Separable(around, 3, 1);
-}
-
 void ShapedPieces::PrimeClock()
 {
-    priming = true;
-    for (char a = '0'; a <= '9'; ++a)
+    for (char a = '0'; a <= '9'; ++a) {
+        // The digits' images too: a clock then draws from the glyph cache
+        // alone, and the font's face may rest.
+        const PangoGlyphString* g = Piece(&a, 1).glyphs.get();
+        for (int i = 0; i < g->num_glyphs; ++i)
+            glyphs.Find(analysis->font, g->glyphs[i].glyph);
         for (char b = '0'; b <= '9'; ++b) {
             const char digits[2] = {a, b};
             Piece(digits, 2);
@@ -137,7 +109,7 @@ void ShapedPieces::PrimeClock()
                 Separable(around, 3, 1);
             }
         }
-    priming = false;
+    }
 }
 
 void ShapedPieces::Extents(
@@ -169,8 +141,8 @@ bool ShapedPieces::Separable(const char* text, int length, int at)
     auto it = separable.find(verdictKey);
     if (it != separable.end())
         return it->second;
-    if (!priming && to - from == 3 && IsDigit(from[0]) && IsDigit(from[2]))
-        return PrimeDigitsAround(from[1], from[0], from[2]);
+    if (to - from == 3 && IsDigit(from[0]) && IsDigit(from[2]))
+        clockPrimed.try_emplace(analysisKey, false);
     // The neighbourhood shaped together against each character alone.
     const PangoGlyphs together(pango_glyph_string_new());
     pango_shape_with_flags(
@@ -239,7 +211,9 @@ void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset,
     const char* was = lastKey.data() + keyLength;
     const bool like = lastKey.size() == keyLength + size_t(length)
         && lastKey.compare(0, keyLength, analysisKey) == 0 && SameCuts(was, text, length);
-    if (like)
+    // A line of pieces like the last (not a lone number like the last):
+    // a clock's next second.
+    if (like && spans.size() > 1)
         if (auto it = clockPrimed.find(analysisKey); it != clockPrimed.end() && !it->second) {
             it->second = true;
             PrimeClock();

@@ -52,18 +52,11 @@ private:
     // Whether the separator at text[at] may be cut out: its neighbours
     // shape as if each stood alone.
     bool Separable(const char* text, int length, int at);
-    // A clock's digits, shaped ahead while the font's tables and Pango's
-    // code are at hand, not one a second through its first minutes: a new
-    // piece of one or two digits brings the ten that differ from it only
-    // in the last digit, and a new digit-separator-digit neighbourhood the
-    // ones that differ in one of its digits. The digits' glyph images are
-    // rendered with them.
-    const ShapedPiece& PrimeDigits(const char* text, int length);
-    bool PrimeDigitsAround(char separator, char before, char after);
-    // The rest at the clock's next line, while Pango's code is at hand
-    // again: every two-digit piece and every digit-space-digit and
-    // digit-colon-digit neighbourhood, so that later minutes and hours
-    // shape nothing. The first line pays only for what it shows.
+    // A clock's digits, shaped ahead at its second line while Pango's code
+    // is at hand again, not one a second through its first minutes or
+    // hours: every digit and two-digit piece and every digit-space-digit
+    // and digit-colon-digit neighbourhood, with the digits' glyph images.
+    // The first line shapes only what it shows.
     void PrimeClock();
     void Clear();
 
@@ -73,11 +66,10 @@ private:
     PangoShapeFlags flags = PANGO_SHAPE_NONE;
     std::string analysisKey;
     std::string key, verdictKey; // reused from call to call
-    bool priming = false;
 
     std::unordered_map<std::string, ShapedPiece> pieces;
     std::unordered_map<std::string, bool> separable;
-    // Analyses whose digits were primed: true once PrimeClock has run.
+    // Analyses that met digits, true once PrimeClock has run for them.
     std::unordered_map<std::string, bool> clockPrimed;
     std::vector<GObjectRef<PangoFont>> fonts; // kept while keys name them
     struct Span
