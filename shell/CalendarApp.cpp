@@ -142,8 +142,12 @@ void PrepareProgram()
     // Missing glyphs would be boxes without a word why: say once what to
     // install, as soon as fontconfig has loaded, while the start goes on.
     kit::StartFontLoading([] {
-        if (fontNeed.language && !kit::HasFontForLanguage(fontNeed.language))
+        if (!fontNeed.language)
+            return;
+        if (!kit::HasFontForLanguage(fontNeed.language))
             std::fprintf(stderr, "%s\n", fontNeed.warning);
+        else
+            kit::OpenFacesAhead(kit::StandardFontSpec(kit::StandardFont::Bold), fontNeed.sample);
     });
 
     char path[PATH_MAX];

@@ -42,7 +42,7 @@ const XMenuItem xYearMenu[] = {
     {nullptr, 0, 0},
 };
 
-const FontNeed fontNeed = {nullptr, nullptr};
+const FontNeed fontNeed = {nullptr, nullptr, nullptr};
 
 const char* const windowTitle = "Calendar";
 const char* const helpCommand = "StyledEdit /boot/home/CalendarHelp &";

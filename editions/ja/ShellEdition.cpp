@@ -44,7 +44,8 @@ const XMenuItem xYearMenu[] = {
 
 const FontNeed fontNeed = {"ja",
     "Veldari: no font with Japanese glyphs was found; Japanese text shows as boxes. "
-    "Install the package fonts-noto-cjk."};
+    "Install the package fonts-noto-cjk.",
+    "日"};
 
 const char* const windowTitle = "Veldari";
 const char* const helpCommand = "StyledEdit /boot/home/VeldariHelp &";

@@ -197,6 +197,20 @@ void StartFontLoading(std::function<void()> then)
     }).detach();
 }
 
+void OpenFacesAhead(const FontSpec& font, const char* sample)
+{
+    if (!sample || !*sample)
+        return;
+    TextEngine& te = TextEngine::Get();
+    std::vector<std::pair<std::string, int>> faces;
+    {
+        std::lock_guard lock(te.Lock());
+        faces = te.FacesOf(font, sample, static_cast<int>(std::strlen(sample)));
+    }
+    for (const auto& [file, index] : faces)
+        te.Glyphs().OpenAhead(file, index);
+}
+
 FontSpec StandardFontSpec(StandardFont which)
 {
     // Liberation Sans first: it has Helvetica's metrics, the narrow sans the

@@ -31,6 +31,13 @@ void StartFontLoading(std::function<void()> then = {});
 // the first font is asked for.
 void SetFontconfigLoader(void (*wait)());
 
+// Opens, on the calling thread, the faces text in the font would draw the
+// sample in (a fallback font's, such as a Japanese one for a Latin family),
+// so that a start's first such text finds them open. Only the choice of
+// fonts holds the text engine's lock; opening a face (a millisecond for a
+// CJK collection) goes on beside the text of other threads.
+void OpenFacesAhead(const FontSpec& font, const char* sample);
+
 enum class StandardFont { Plain, Bold, Fixed };
 // Chosen once through fontconfig: sans, sans bold, monospace.
 FontSpec StandardFontSpec(StandardFont which);

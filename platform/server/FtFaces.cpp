@@ -100,26 +100,29 @@ FtFaces::~FtFaces()
 
 void FtFaces::Clear()
 {
+    std::unique_lock lock(aheadMutex);
+    aheadDone.wait(lock, [this] { return !busy; });
     for (auto& [key, f] : faces)
         if (f.face)
             FT_Done_Face(f.face);
     faces.clear();
-    if (library)
-        FT_Done_FreeType(library);
-    library = nullptr;
+    for (auto& [key, face] : ahead)
+        if (face)
+            FT_Done_Face(face);
+    ahead.clear();
+    asked.clear();
+    for (FT_Library* l : {&library, &aheadLibrary}) {
+        if (*l)
+            FT_Done_FreeType(*l);
+        *l = nullptr;
+    }
 }
 
-FtFaces::Face* FtFaces::FaceOf(const char* file, int index)
+namespace {
+// The face of the file, read through a stream of its own; null when it
+// cannot be opened.
+FT_Face OpenFile(FT_Library library, const char* file, int index)
 {
-    auto key = std::make_pair(std::string(file), index);
-    auto it = faces.find(key);
-    if (it != faces.end())
-        return it->second.face ? &it->second : nullptr;
-    Face& f = faces[key];
-    if (!library && FT_Init_FreeType(&library) != 0) {
-        library = nullptr;
-        return nullptr;
-    }
     const int fd = open(file, O_RDONLY | O_CLOEXEC);
     struct stat st;
     if (fd < 0)
@@ -141,13 +144,79 @@ FtFaces::Face* FtFaces::FaceOf(const char* file, int index)
     FT_Face face = nullptr;
     if (FT_Open_Face(library, &args, index, &face) != 0)
         return nullptr;
+    return face;
+}
+} // namespace
+
+void FtFaces::OpenAhead(const std::string& file, int index)
+{
+    Key key(file, index);
+    {
+        std::lock_guard lock(aheadMutex);
+        if (busy || ahead.contains(key) || std::ranges::find(asked, key) != asked.end())
+            return;
+        if (!aheadLibrary && FT_Init_FreeType(&aheadLibrary) != 0) {
+            aheadLibrary = nullptr;
+            return;
+        }
+        busy = true;
+        opening = key;
+    }
+    // Outside the lock: only this thread uses the library meanwhile.
+    FT_Face face = OpenFile(aheadLibrary, file.c_str(), index);
+    std::lock_guard lock(aheadMutex);
+    ahead.emplace(std::move(key), face);
+    busy = false;
+    aheadDone.notify_all();
+}
+
+FT_Face FtFaces::TakeAhead(const Key& key)
+{
+    std::unique_lock lock(aheadMutex);
+    aheadDone.wait(lock, [&] { return !busy || opening != key; });
+    asked.push_back(key);
+    auto it = ahead.find(key);
+    if (it == ahead.end())
+        return nullptr;
+    FT_Face face = it->second;
+    ahead.erase(it);
+    return face;
+}
+
+void FtFaces::DoneFace(FT_Face face)
+{
+    // A face of the library faces are opened ahead in waits for an open
+    // going on in it.
+    std::unique_lock lock(aheadMutex);
+    if (aheadLibrary && face->glyph && face->glyph->library == aheadLibrary)
+        aheadDone.wait(lock, [this] { return !busy; });
+    FT_Done_Face(face);
+}
+
+FtFaces::Face* FtFaces::FaceOf(const char* file, int index)
+{
+    auto key = std::make_pair(std::string(file), index);
+    auto it = faces.find(key);
+    if (it != faces.end())
+        return it->second.face ? &it->second : nullptr;
+    Face& f = faces[key];
+    FT_Face face = TakeAhead(key);
+    if (!face) {
+        if (!library && FT_Init_FreeType(&library) != 0) {
+            library = nullptr;
+            return nullptr;
+        }
+        face = OpenFile(library, file, index);
+    }
+    if (!face)
+        return nullptr;
     // Metrics come from the face at its own units per em, as cairo takes
     // them where metrics are not hinted.
     const Scale em = SplitScale(face->units_per_EM, 0, 0, face->units_per_EM);
     if (!FT_IS_SCALABLE(face) || FT_HAS_COLOR(face) || FT_HAS_MULTIPLE_MASTERS(face)
         || em.shape.xx != 0x10000 || em.shape.yy != 0x10000 || FT_New_Size(face, &f.em) != 0
         || FT_Activate_Size(f.em) != 0 || SetScale(face, em) != 0) {
-        FT_Done_Face(face);
+        DoneFace(face);
         return nullptr;
     }
     f.face = face;

@@ -4,7 +4,8 @@
 // a copy of every glyph. A face reads its file with pread, so only what
 // FreeType keeps of it stays resident. Glyphs load and render as cairo's
 // FreeType fonts load and render them, so that the pixels do not change.
-// Caller holds TextEngine::Lock() (FreeType is not thread-safe).
+// Caller holds TextEngine::Lock() (FreeType is not thread-safe), but for
+// OpenAhead.
 #pragma once
 
 #include <pango/pango.h>
@@ -12,7 +13,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +58,12 @@ public:
     FtFont Open(PangoFont* font);
     // Closes every face; fonts from Open are no longer good.
     void Clear();
+    // Opens the face of (file, index) now, on the calling thread, for the
+    // first Open of a font of it: a large face (a CJK collection takes a
+    // millisecond) then opens beside the work of a start, not inside its
+    // first text. Any thread, without TextEngine::Lock(); an Open that
+    // needs the face meanwhile waits for it.
+    void OpenAhead(const std::string& file, int index);
 
     // The glyph's box; false when FreeType cannot load it.
     static bool Box(const FtFont& font, FT_UInt glyph, GlyphBox& box);
@@ -69,10 +78,25 @@ private:
         FT_Size em = nullptr;
         double emScaleX = 0, emScaleY = 0;
     };
+    using Key = std::pair<std::string, int>;
     Face* FaceOf(const char* file, int index);
+    // The face opened ahead for key, waiting while it is being opened;
+    // null when none was.
+    FT_Face TakeAhead(const Key& key);
+    void DoneFace(FT_Face face);
 
     FT_Library library = nullptr;
-    std::map<std::pair<std::string, int>, Face> faces;
+    std::map<Key, Face> faces;
+
+    // Faces opened ahead, in a library of their own (FreeType opens faces
+    // of one library one at a time), handed to faces by FaceOf.
+    std::mutex aheadMutex;
+    std::condition_variable aheadDone;
+    FT_Library aheadLibrary = nullptr; // its faces are used as the others once taken
+    Key opening;                       // the face being opened ahead, if any
+    bool busy = false;
+    std::map<Key, FT_Face> ahead; // opened, not yet taken
+    std::vector<Key> asked;       // keys FaceOf opened or asked for: never opened ahead
 };
 
 } // namespace kit

@@ -65,6 +65,8 @@ public:
     // Closes the FreeType faces now, keeping the images and boxes; a glyph
     // not yet kept opens its face again.
     void Rest();
+    // See FtFaces::OpenAhead: any thread, without TextEngine::Lock().
+    void OpenAhead(const std::string& file, int index) { faces.OpenAhead(file, index); }
     // Grows each time images are forgotten: pointers from Find of an
     // earlier generation may be dangling.
     uint64_t Generation() const { return generation; }

@@ -306,6 +306,32 @@ const PangoAnalysis* TextEngine::AsciiAnalysis(
     return letters ? &it->second.latin : &it->second.common;
 }
 
+std::vector<std::pair<std::string, int>> TextEngine::FacesOf(
+    const FontSpec& font, const char* text, int length)
+{
+    std::vector<std::pair<std::string, int>> out;
+    PangoDescription description;
+    const std::vector<LineItem>* items
+        = LineItemsOf(font, SizedDescription(font, description), text, length);
+    if (!items)
+        return out;
+    for (const LineItem& item : *items) {
+        PangoFont* f = item.analysis.font;
+        FcPattern* p
+            = f && PANGO_IS_FC_FONT(f) ? pango_fc_font_get_pattern(PANGO_FC_FONT(f)) : nullptr;
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (!p || FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        if (FcPatternGetInteger(p, FC_INDEX, 0, &index) != FcResultMatch)
+            index = 0;
+        std::pair<std::string, int> face(reinterpret_cast<const char*>(file), index);
+        if (std::ranges::find(out, face) == out.end())
+            out.push_back(std::move(face));
+    }
+    return out;
+}
+
 float TextEngine::Measure(const FontSpec& font, const char* text, int length)
 {
     return Shape(font, text, length).advance;

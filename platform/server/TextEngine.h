@@ -94,8 +94,14 @@ public:
     // matching again (a match is about a millisecond). Caller holds Lock().
     void KnowDescription(const std::string& family, const std::string& style, FcPattern* match);
     PangoContext* Context() { return context; }
-    // Coverage images of the glyphs drawn so far; caller holds Lock().
+    // Coverage images of the glyphs drawn so far; caller holds Lock(), but
+    // for its OpenAhead.
     GlyphCache& Glyphs() { return glyphs; }
+    // The files and indices of the faces the text would be drawn in (the
+    // font's own, fallback fonts'), its items kept as drawing would keep
+    // them; caller holds Lock().
+    std::vector<std::pair<std::string, int>> FacesOf(
+        const FontSpec& font, const char* text, int length);
     // The key of (font, text) in a buffer reused from call to call, so that
     // cache lookups allocate nothing once it has grown; caller holds Lock().
     const std::string& Key(const FontSpec& font, const char* text, int length);

@@ -11,11 +11,13 @@
 #include <cairo.h>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <pango/pangofc-font.h>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -344,6 +346,44 @@ TEST(GlyphCacheTest, ImagesAndInkAreWhatCairoAndPangoGive)
     EXPECT_TRUE(families.count("Liberation Sans") && families.count("Liberation Serif"));
     if (!families.count("Noto Sans CJK JP"))
         GTEST_SKIP() << "no Noto Sans CJK JP here: its glyphs went untested";
+}
+
+// Run in a process of its own, before any text of these fonts: a face
+// opened ahead on another thread, while this one draws, is the one the
+// kit's glyphs then come from (the file is not opened again), and they
+// are drawn as Pango lays them out.
+TEST(FacesAhead, OpenedAheadAreTheOnesDrawnFrom)
+{
+    const FontSpec bold{"Liberation Sans", "Bold", 12};
+    const std::string sample = "\xe6\x97\xa5"; // a CJK character: a fallback font's
+    TextEngine& te = TextEngine::Get();
+    std::string file;
+    {
+        std::lock_guard lock(te.Lock());
+        for (const auto& [f, index] : te.FacesOf(bold, sample.data(), int(sample.size())))
+            if (f.find("Liberation") == std::string::npos)
+                file = f;
+    }
+    if (file.empty())
+        GTEST_SKIP() << "no fallback font for CJK here";
+    auto openCount = [&] {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            n += std::filesystem::read_symlink(entry.path(), error) == file;
+        }
+        return n;
+    };
+    std::thread ahead([&] { kit::OpenFacesAhead(bold, sample.c_str()); });
+    {
+        std::lock_guard lock(te.Lock());
+        ExpectAsLaidOut(te, {"Liberation Sans", "Regular", 12}, "File 12:00");
+    }
+    ahead.join();
+    EXPECT_EQ(openCount(), 1);
+    std::lock_guard lock(te.Lock());
+    ExpectAsLaidOut(te, bold, sample + "\xe6\x9c\x88 25");
+    EXPECT_EQ(openCount(), 1);
 }
 
 // Run in a process of its own: one that has drawn text through the kit maps
