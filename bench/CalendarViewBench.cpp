@@ -98,6 +98,10 @@ void BM_FollowingPulseNewSecond(benchmark::State& state)
     Shown shown(200, 180);
     fakeNow = 1735689600;           // 2025-01-01 00:00:00 UTC
     shown.view->timerView->Pulse(); // moves the grid to that day, once
+    // The clock's second line shapes all its digits ahead, once: what every
+    // later second costs is measured from the third.
+    fakeNow += 1;
+    shown.view->timerView->Pulse();
     for (auto _ : state) {
         fakeNow += 1;
         MeasuredPulse(shown.view);
