@@ -225,22 +225,32 @@ FtFaces::Face* FtFaces::FaceOf(const char* file, int index)
     return &f;
 }
 
+bool FontFile(PangoFont* font, const char*& file, int& index)
+{
+    FcPattern* p
+        = font && PANGO_IS_FC_FONT(font) ? pango_fc_font_get_pattern(PANGO_FC_FONT(font)) : nullptr;
+    FcChar8* name = nullptr;
+    if (!p || FcPatternGetString(p, FC_FILE, 0, &name) != FcResultMatch)
+        return false;
+    file = reinterpret_cast<const char*>(name);
+    if (FcPatternGetInteger(p, FC_INDEX, 0, &index) != FcResultMatch)
+        index = 0;
+    return true;
+}
+
 FtFont FtFaces::Open(PangoFont* font)
 {
     FtFont out;
-    if (!font || !PANGO_IS_FC_FONT(font))
+    const char* file = nullptr;
+    int index = 0;
+    if (!FontFile(font, file, index))
         return out;
     FcPattern* p = pango_fc_font_get_pattern(PANGO_FC_FONT(font));
-    FcChar8* file = nullptr;
-    int index = 0;
     double size = 0;
     FcMatrix* matrix = nullptr;
-    if (!p || FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch
-        || FcPatternGetDouble(p, FC_PIXEL_SIZE, 0, &size) != FcResultMatch || !(size >= 1)
+    if (FcPatternGetDouble(p, FC_PIXEL_SIZE, 0, &size) != FcResultMatch || !(size >= 1)
         || size > 4096)
         return out;
-    if (FcPatternGetInteger(p, FC_INDEX, 0, &index) != FcResultMatch)
-        index = 0;
     if (FcPatternGetMatrix(p, FC_MATRIX, 0, &matrix) == FcResultMatch
         && (matrix->xx != 1 || matrix->xy != 0 || matrix->yx != 0 || matrix->yy != 1))
         return out;
@@ -260,7 +270,7 @@ FtFont FtFaces::Open(PangoFont* font)
         flags |= FT_LOAD_NO_BITMAP;
     if (PatternBool(p, FC_AUTOHINT, false))
         flags |= FT_LOAD_FORCE_AUTOHINT;
-    Face* f = FaceOf(reinterpret_cast<const char*>(file), index);
+    Face* f = FaceOf(file, index);
     if (!f)
         return out;
     // The font's matrix is its pixel size.

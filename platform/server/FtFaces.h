@@ -32,6 +32,10 @@ struct GlyphBox
     bool Empty() const { return width == 0 || height == 0; }
 };
 
+// The file and face index of a font fontconfig found; false when its pattern
+// names no file.
+bool FontFile(PangoFont* font, const char*& file, int& index);
+
 // A font at its size as the kit renders it.
 struct FtFont
 {

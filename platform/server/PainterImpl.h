@@ -72,16 +72,23 @@ struct Painter::Impl
         IRect box;
         rgb_color color{};
     } heldFill;
-    // The line last laid over a held fill, while nothing else has written
-    // to the buffer since.
-    struct LastLine
+    // What decides the pixels of a line laid over a held fill besides its
+    // glyphs.
+    struct LineLook
     {
-        bool valid = false;
         IRect fill;
         rgb_color fillColor{}, high{}, low{};
         bool copy = false;
         uint64 clipSerial = 0;
         uint64 glyphGeneration = 0; // the glyph cache's: its images are the same
+        bool operator==(const LineLook&) const = default;
+    };
+    // The line last laid over a held fill, while nothing else has written
+    // to the buffer since.
+    struct LastLine
+    {
+        bool valid = false;
+        LineLook look;
         std::vector<Placed> placed;
     } lastLine;
     uint64 clipSerial = 0;   // counts changes of the clip

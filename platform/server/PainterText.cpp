@@ -256,24 +256,18 @@ bool Painter::Impl::LayOverHeld(
         return false;
     const HeldFill fill = heldFill;
     heldFill.held = false;
+    const LineLook look{fill.box, fill.color, high, low, copy, clipSerial, generation};
     LastLine& last = lastLine;
-    const bool same = last.valid && last.fill == fill.box && last.fillColor == fill.color
-        && last.high == high && last.low == low && last.copy == copy
-        && last.clipSerial == clipSerial && last.glyphGeneration == generation;
-    const IRect redraw = same ? Differing(last.placed, placed).Intersect(fill.box) : fill.box;
+    const IRect redraw = last.valid && last.look == look
+        ? Differing(last.placed, placed).Intersect(fill.box)
+        : fill.box;
     if (!redraw.IsEmpty()) {
         FillSolid(redraw, fill.color);
         LayPlaced(high, low, copy, redraw);
         Mark(redraw);
     }
     last.valid = true;
-    last.fill = fill.box;
-    last.fillColor = fill.color;
-    last.high = high;
-    last.low = low;
-    last.copy = copy;
-    last.clipSerial = clipSerial;
-    last.glyphGeneration = generation;
+    last.look = look;
     last.placed.swap(placed);
     return true;
 }

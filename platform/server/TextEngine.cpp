@@ -316,16 +316,11 @@ std::vector<std::pair<std::string, int>> TextEngine::FacesOf(
     if (!items)
         return out;
     for (const LineItem& item : *items) {
-        PangoFont* f = item.analysis.font;
-        FcPattern* p
-            = f && PANGO_IS_FC_FONT(f) ? pango_fc_font_get_pattern(PANGO_FC_FONT(f)) : nullptr;
-        FcChar8* file = nullptr;
+        const char* file = nullptr;
         int index = 0;
-        if (!p || FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch)
+        if (!FontFile(item.analysis.font, file, index))
             continue;
-        if (FcPatternGetInteger(p, FC_INDEX, 0, &index) != FcResultMatch)
-            index = 0;
-        std::pair<std::string, int> face(reinterpret_cast<const char*>(file), index);
+        std::pair<std::string, int> face(file, index);
         if (std::ranges::find(out, face) == out.end())
             out.push_back(std::move(face));
     }

@@ -257,9 +257,9 @@ std::vector<unsigned char> CairoGlyph(PangoFont* font, PangoGlyph glyph, int sid
 
 std::string FileOf(PangoFont* font)
 {
-    FcChar8* file = nullptr;
-    FcPatternGetString(pango_fc_font_get_pattern(PANGO_FC_FONT(font)), FC_FILE, 0, &file);
-    return file ? reinterpret_cast<const char*>(file) : "";
+    const char* file = nullptr;
+    int index = 0;
+    return kit::FontFile(font, file, index) ? file : "";
 }
 
 std::string FamilyOf(PangoFont* font)
