@@ -146,7 +146,7 @@ void PrepareProgram()
             return;
         if (!kit::HasFontForLanguage(fontNeed.language))
             std::fprintf(stderr, "%s\n", fontNeed.warning);
-        else
+        else // the faces the first window's bold text falls back to, opened meanwhile
             kit::OpenFacesAhead(kit::StandardFontSpec(kit::StandardFont::Bold), fontNeed.sample);
     });
 

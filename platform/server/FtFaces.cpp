@@ -101,7 +101,7 @@ FtFaces::~FtFaces()
 void FtFaces::Clear()
 {
     std::unique_lock lock(aheadMutex);
-    aheadDone.wait(lock, [this] { return !busy; });
+    aheadDone.wait(lock, [this] { return !opening; });
     for (auto& [key, f] : faces)
         if (f.face)
             FT_Done_Face(f.face);
@@ -153,27 +153,26 @@ void FtFaces::OpenAhead(const std::string& file, int index)
     Key key(file, index);
     {
         std::lock_guard lock(aheadMutex);
-        if (busy || ahead.contains(key) || std::ranges::find(asked, key) != asked.end())
+        if (opening || ahead.contains(key) || std::ranges::find(asked, key) != asked.end())
             return;
         if (!aheadLibrary && FT_Init_FreeType(&aheadLibrary) != 0) {
             aheadLibrary = nullptr;
             return;
         }
-        busy = true;
         opening = key;
     }
     // Outside the lock: only this thread uses the library meanwhile.
     FT_Face face = OpenFile(aheadLibrary, file.c_str(), index);
     std::lock_guard lock(aheadMutex);
     ahead.emplace(std::move(key), face);
-    busy = false;
+    opening.reset();
     aheadDone.notify_all();
 }
 
 FT_Face FtFaces::TakeAhead(const Key& key)
 {
     std::unique_lock lock(aheadMutex);
-    aheadDone.wait(lock, [&] { return !busy || opening != key; });
+    aheadDone.wait(lock, [&] { return opening != key; });
     asked.push_back(key);
     auto it = ahead.find(key);
     if (it == ahead.end())
@@ -189,7 +188,7 @@ void FtFaces::DoneFace(FT_Face face)
     // going on in it.
     std::unique_lock lock(aheadMutex);
     if (aheadLibrary && face->glyph && face->glyph->library == aheadLibrary)
-        aheadDone.wait(lock, [this] { return !busy; });
+        aheadDone.wait(lock, [this] { return !opening; });
     FT_Done_Face(face);
 }
 

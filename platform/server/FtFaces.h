@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,10 +98,9 @@ private:
     std::mutex aheadMutex;
     std::condition_variable aheadDone;
     FT_Library aheadLibrary = nullptr; // its faces are used as the others once taken
-    Key opening;                       // the face being opened ahead, if any
-    bool busy = false;
-    std::map<Key, FT_Face> ahead; // opened, not yet taken
-    std::vector<Key> asked;       // keys FaceOf opened or asked for: never opened ahead
+    std::optional<Key> opening;        // the face being opened ahead, if any
+    std::map<Key, FT_Face> ahead;      // opened, not yet taken
+    std::vector<Key> asked;            // keys FaceOf opened or asked for: never opened ahead
 };
 
 } // namespace kit

@@ -251,8 +251,8 @@ bool Painter::Impl::LayOverHeld(
     // Only glyphs laid one by one, each pixel by the glyphs over it alone,
     // and all within the fill: then the fill and the line decide every
     // pixel they touch, and pixels of unchanged glyphs come out as before.
-    if (!heldFill.held || withAlpha || !(box.Union(heldFill.box) == heldFill.box)
-        || !PlacedInSequence(copy))
+    // (A fill is held only in a buffer without alpha.)
+    if (!heldFill.held || !(box.Union(heldFill.box) == heldFill.box) || !PlacedInSequence(copy))
         return false;
     const HeldFill fill = heldFill;
     heldFill.held = false;
