@@ -49,8 +49,8 @@ struct FontNeed
 {
     const char* language;
     const char* warning;
-    // Text of the language in the window's bold font: the faces it falls
-    // back to are opened while the first window is made.
+    // Text of the language in the window's bold font: the face it falls
+    // back to is opened while the first window is made.
     const char* sample;
 };
 extern const FontNeed fontNeed;

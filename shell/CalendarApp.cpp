@@ -144,10 +144,11 @@ void PrepareProgram()
     kit::StartFontLoading([] {
         if (!fontNeed.language)
             return;
+        // First the face the first window's bold text falls back to, opened
+        // while the window is made: its text soon needs it.
+        kit::OpenFaceAhead(kit::StandardFontSpec(kit::StandardFont::Bold), fontNeed.sample);
         if (!kit::HasFontForLanguage(fontNeed.language))
             std::fprintf(stderr, "%s\n", fontNeed.warning);
-        else // the faces the first window's bold text falls back to, opened meanwhile
-            kit::OpenFacesAhead(kit::StandardFontSpec(kit::StandardFont::Bold), fontNeed.sample);
     });
 
     char path[PATH_MAX];

@@ -33,7 +33,9 @@ const FontList& Fonts()
 {
     static const FontList list = [] {
         FontList l;
-        std::lock_guard lock(TextEngine::Get().Lock());
+        // fontconfig only: no lock, so that a thread drawing text meanwhile
+        // neither waits for the list nor holds it up.
+        WaitForFontconfigLoader();
         FcInit();
         FcPattern* pat = FcPatternCreate();
         FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_STYLE, nullptr);
@@ -132,6 +134,99 @@ int SafeLength(const char* text, int length)
     return length < 0 || length > n ? n : length;
 }
 
+// The language Pango itemizes a character in: the default one where it
+// has the character's script, else the script's sample language.
+PangoLanguage* ItemLanguage(gunichar c)
+{
+    PangoLanguage* language = pango_language_get_default();
+    const auto script = static_cast<PangoScript>(g_unichar_get_script(c));
+    if (language && pango_language_includes_script(language, script))
+        return language;
+    PangoLanguage* sample = pango_script_get_sample_language(script);
+    return sample ? sample : pango_language_from_string("xx");
+}
+
+// The file and index of the face Pango draws the sample in with the font:
+// the first font of fontconfig's sort for the font's request that has the
+// sample's characters, which is fontconfig's best match for the request
+// with those characters (they rank above the family). Matched without the
+// text engine's lock. False when no font has them all, or when Pango could
+// not use the one that has.
+bool SampleFace(const FontSpec& font, const char* sample, std::string& file, int& index)
+{
+    if (!sample || !*sample)
+        return false;
+    WaitForFontconfigLoader();
+    FcInit();
+    const std::string family(font.family);
+    FcCharSet* chars = FcCharSetCreate();
+    gunichar first = 0;
+    for (const char* p = sample; *p;) {
+        const gunichar c = g_utf8_get_char_validated(p, -1);
+        if (c == gunichar(-1) || c == gunichar(-2))
+            break;
+        FcCharSetAddChar(chars, c);
+        first = first ? first : c;
+        p = g_utf8_next_char(p);
+    }
+    if (!first) {
+        FcCharSetDestroy(chars);
+        return false;
+    }
+    // Asked for as Pango asks for the font: its family, and the weight,
+    // slant and width of its description.
+    TextEngine& te = TextEngine::Get();
+    PangoWeight weight;
+    PangoStyle slant;
+    PangoStretch stretch;
+    {
+        std::lock_guard lock(te.Lock());
+        const PangoFontDescription* desc = te.Description(font);
+        weight = pango_font_description_get_weight(desc);
+        slant = pango_font_description_get_style(desc);
+        stretch = pango_font_description_get_stretch(desc);
+    }
+    static constexpr int kWidths[] = {FC_WIDTH_ULTRACONDENSED, FC_WIDTH_EXTRACONDENSED,
+        FC_WIDTH_CONDENSED, FC_WIDTH_SEMICONDENSED, FC_WIDTH_NORMAL, FC_WIDTH_SEMIEXPANDED,
+        FC_WIDTH_EXPANDED, FC_WIDTH_EXTRAEXPANDED, FC_WIDTH_ULTRAEXPANDED};
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddDouble(pat, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
+    FcPatternAddInteger(pat, FC_SLANT,
+        slant == PANGO_STYLE_ITALIC        ? FC_SLANT_ITALIC
+            : slant == PANGO_STYLE_OBLIQUE ? FC_SLANT_OBLIQUE
+                                           : FC_SLANT_ROMAN);
+    FcPatternAddInteger(pat, FC_WIDTH, kWidths[std::clamp(int(stretch), 0, 8)]);
+    FcPatternAddDouble(pat, FC_PIXEL_SIZE, font.size);
+    FcPatternAddString(pat, FC_LANG,
+        reinterpret_cast<const FcChar8*>(pango_language_to_string(ItemLanguage(first))));
+    FcPatternAddCharSet(pat, FC_CHARSET, chars);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    FcPatternDestroy(pat);
+    bool found = false;
+    FcCharSet* has = nullptr;
+    FcChar8* name = nullptr;
+    if (match && FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch
+        && FcCharSetIsSubset(chars, has)
+        && FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch) {
+        // Pango leaves out fonts in other formats than these (HarfBuzz's).
+        FcChar8* format = nullptr;
+        found = FcPatternGetString(match, FC_FONTFORMAT, 0, &format) == FcResultMatch
+            && (std::strcmp(reinterpret_cast<const char*>(format), "TrueType") == 0
+                || std::strcmp(reinterpret_cast<const char*>(format), "CFF") == 0);
+        file = reinterpret_cast<const char*>(name);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
+            index = 0;
+    }
+    if (match)
+        FcPatternDestroy(match);
+    FcCharSetDestroy(chars);
+    return found;
+}
+
 } // namespace
 
 const std::vector<std::string>& FontFamilies()
@@ -147,7 +242,8 @@ std::vector<std::string> FontStyles(const std::string& family)
 
 bool HasFontForLanguage(const char* language)
 {
-    std::lock_guard lock(TextEngine::Get().Lock());
+    WaitForFontconfigLoader();
+    FcInit();
     FcPattern* pat = FcPatternCreate();
     FcLangSet* langs = FcLangSetCreate();
     FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>(language));
@@ -190,25 +286,22 @@ void StartFontLoading(std::function<void()> then)
     // for the process), so an early exit may cut it short.
     std::thread([then = std::move(then)] {
         TextEngine::Get();
-        // Matched here while the program starts: the first window needs them.
+        // Made here while the program starts: the first window needs them.
         StandardFontSpec(StandardFont::Plain);
+        FontFamilies();
         if (then)
             then();
     }).detach();
 }
 
-void OpenFacesAhead(const FontSpec& font, const char* sample)
+bool OpenFaceAhead(const FontSpec& font, const char* sample)
 {
-    if (!sample || !*sample)
-        return;
-    TextEngine& te = TextEngine::Get();
-    std::vector<std::pair<std::string, int>> faces;
-    {
-        std::lock_guard lock(te.Lock());
-        faces = te.FacesOf(font, sample, static_cast<int>(std::strlen(sample)));
-    }
-    for (const auto& [file, index] : faces)
-        te.Glyphs().OpenAhead(file, index);
+    std::string file;
+    int index = 0;
+    if (!SampleFace(font, sample, file, index))
+        return false;
+    TextEngine::Get().Glyphs().OpenAhead(file, index);
+    return true;
 }
 
 FontSpec StandardFontSpec(StandardFont which)

@@ -31,12 +31,12 @@ void StartFontLoading(std::function<void()> then = {});
 // the first font is asked for.
 void SetFontconfigLoader(void (*wait)());
 
-// Opens, on the calling thread, the faces text in the font would draw the
+// Opens, on the calling thread, the face text in the font would draw the
 // sample in (a fallback font's, such as a Japanese one for a Latin family),
-// so that a start's first such text finds them open. Only the choice of
-// fonts holds the text engine's lock; opening a face (a millisecond for a
-// CJK collection) goes on beside the text of other threads.
-void OpenFacesAhead(const FontSpec& font, const char* sample);
+// so that a start's first such text finds it open: a CJK collection takes
+// milliseconds to open. It holds no lock, so the text of other threads goes
+// on beside it. False when no font has the sample's characters.
+bool OpenFaceAhead(const FontSpec& font, const char* sample);
 
 enum class StandardFont { Plain, Bold, Fixed };
 // Chosen once through fontconfig: sans, sans bold, monospace.

@@ -306,27 +306,6 @@ const PangoAnalysis* TextEngine::AsciiAnalysis(
     return letters ? &it->second.latin : &it->second.common;
 }
 
-std::vector<std::pair<std::string, int>> TextEngine::FacesOf(
-    const FontSpec& font, const char* text, int length)
-{
-    std::vector<std::pair<std::string, int>> out;
-    PangoDescription description;
-    const std::vector<LineItem>* items
-        = LineItemsOf(font, SizedDescription(font, description), text, length);
-    if (!items)
-        return out;
-    for (const LineItem& item : *items) {
-        const char* file = nullptr;
-        int index = 0;
-        if (!FontFile(item.analysis.font, file, index))
-            continue;
-        std::pair<std::string, int> face(file, index);
-        if (std::ranges::find(out, face) == out.end())
-            out.push_back(std::move(face));
-    }
-    return out;
-}
-
 float TextEngine::Measure(const FontSpec& font, const char* text, int length)
 {
     return Shape(font, text, length).advance;

@@ -1,7 +1,9 @@
 // Pango state shared by the font code and the painter (server/ only). Pango
-// and fontconfig are not thread-safe: every call of the kit into Pango,
-// fontconfig or cairo's font code holds TextEngine::Lock(), so there is one
-// lock for all of them.
+// is not thread-safe: every call of the kit into Pango or cairo's font code,
+// and the fontconfig calls that go with them, hold TextEngine::Lock(), so
+// there is one lock for all of them. fontconfig itself is thread-safe (Pango
+// sorts fonts on a thread of its own): a query that touches nothing of
+// Pango's needs no lock.
 #pragma once
 
 #include "server/CairoHandles.h"
@@ -97,11 +99,6 @@ public:
     // Coverage images of the glyphs drawn so far; caller holds Lock(), but
     // for its OpenAhead.
     GlyphCache& Glyphs() { return glyphs; }
-    // The files and indices of the faces the text would be drawn in (the
-    // font's own, fallback fonts'), its items kept as drawing would keep
-    // them; caller holds Lock().
-    std::vector<std::pair<std::string, int>> FacesOf(
-        const FontSpec& font, const char* text, int length);
     // The key of (font, text) in a buffer reused from call to call, so that
     // cache lookups allocate nothing once it has grown; caller holds Lock().
     const std::string& Key(const FontSpec& font, const char* text, int length);

@@ -348,21 +348,34 @@ TEST(GlyphCacheTest, ImagesAndInkAreWhatCairoAndPangoGive)
         GTEST_SKIP() << "no Noto Sans CJK JP here: its glyphs went untested";
 }
 
-// Run in a process of its own, before any text of these fonts: a face
-// opened ahead on another thread, while this one draws, is the one the
-// kit's glyphs then come from (the file is not opened again), and they
-// are drawn as Pango lays them out.
-TEST(FacesAhead, OpenedAheadAreTheOnesDrawnFrom)
+// Run in a process of its own, before any text of these fonts: the face
+// opened ahead on another thread, while this one draws, is the one Pango
+// falls back to and the kit's glyphs then come from (the file is not opened
+// again), and they are drawn as Pango lays them out.
+TEST(FacesAhead, OpenedAheadIsTheOneDrawnFrom)
 {
     const FontSpec bold{"Liberation Sans", "Bold", 12};
     const std::string sample = "\xe6\x97\xa5"; // a CJK character: a fallback font's
     TextEngine& te = TextEngine::Get();
     std::string file;
     {
+        // Pango's choice, by itemizing alone: no face is opened for it.
         std::lock_guard lock(te.Lock());
-        for (const auto& [f, index] : te.FacesOf(bold, sample.data(), int(sample.size())))
+        const kit::PangoDescription desc(pango_font_description_copy(te.Description(bold)));
+        pango_font_description_set_absolute_size(desc.get(), bold.size * PANGO_SCALE);
+        PangoAttrList* attrs = pango_attr_list_new();
+        pango_attr_list_insert(attrs, pango_attr_font_desc_new(desc.get()));
+        GList* items
+            = pango_itemize(te.Context(), sample.data(), 0, int(sample.size()), attrs, nullptr);
+        for (GList* l = items; l; l = l->next) {
+            auto* item = static_cast<PangoItem*>(l->data);
+            const std::string f = FileOf(item->analysis.font);
             if (f.find("Liberation") == std::string::npos)
                 file = f;
+            pango_item_free(item);
+        }
+        g_list_free(items);
+        pango_attr_list_unref(attrs);
     }
     if (file.empty())
         GTEST_SKIP() << "no fallback font for CJK here";
@@ -374,12 +387,14 @@ TEST(FacesAhead, OpenedAheadAreTheOnesDrawnFrom)
         }
         return n;
     };
-    std::thread ahead([&] { kit::OpenFacesAhead(bold, sample.c_str()); });
+    bool opened = false;
+    std::thread ahead([&] { opened = kit::OpenFaceAhead(bold, sample.c_str()); });
     {
         std::lock_guard lock(te.Lock());
         ExpectAsLaidOut(te, {"Liberation Sans", "Regular", 12}, "File 12:00");
     }
     ahead.join();
+    EXPECT_TRUE(opened);
     EXPECT_EQ(openCount(), 1);
     std::lock_guard lock(te.Lock());
     ExpectAsLaidOut(te, bold, sample + "\xe6\x9c\x88 25");
