@@ -355,9 +355,23 @@ FontMetrics MeasureFont(const FontSpec& font)
     pango_font_description_set_absolute_size(desc.get(), std::max(font.size, 0.f) * PANGO_SCALE);
     FontMetrics m;
     // The primary font's own metrics: a context's metrics would mix in the
-    // fallback fonts of the language.
-    const GObjectRef<PangoFont> pf(pango_font_map_load_font(
-        pango_context_get_font_map(te.Context()), te.Context(), desc.get()));
+    // fallback fonts of the language. It is the first font of the fontset
+    // Latin text is itemized in (a font map's own load_font would ask for
+    // one of another language, each a fontconfig substitution and match).
+    PangoFontset* set = pango_font_map_load_fontset(
+        pango_context_get_font_map(te.Context()), te.Context(), desc.get(), ItemLanguage('A'));
+    PangoFont* first = nullptr;
+    if (set) {
+        pango_fontset_foreach(
+            set,
+            [](PangoFontset*, PangoFont* f, gpointer out) -> gboolean {
+                *static_cast<PangoFont**>(out) = PANGO_FONT(g_object_ref(f));
+                return TRUE;
+            },
+            &first);
+        g_object_unref(set);
+    }
+    const GObjectRef<PangoFont> pf(first);
     if (pf) {
         const LineExtents e = FaceLineExtents(pf.get());
         m.ascent = e.ascent / PANGO_SCALE;
