@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -144,9 +145,12 @@ void PrepareProgram()
     kit::StartFontLoading([] {
         if (!fontNeed.language)
             return;
-        // First the face the first window's bold text falls back to, opened
-        // while the window is made: its text soon needs it.
-        kit::OpenFaceAhead(kit::StandardFontSpec(kit::StandardFont::Bold), fontNeed.sample);
+        // The face the first window's bold text falls back to takes longest
+        // of its text to make ready (milliseconds, for a CJK collection), and
+        // needs no lock of the text engine: it is opened on a thread of its
+        // own while the window is made.
+        const kit::FontSpec bold = kit::StandardFontSpec(kit::StandardFont::Bold);
+        std::thread([bold] { kit::OpenFaceAhead(bold, fontNeed.sample); }).detach();
         if (!kit::HasFontForLanguage(fontNeed.language))
             std::fprintf(stderr, "%s\n", fontNeed.warning);
     });

@@ -37,7 +37,7 @@ void copy_font_name(char* field, const char* name)
 }
 
 namespace {
-void ResolveStandardFonts();
+void ResolveStandardFonts(const BFont* reading, const BFont* also = nullptr);
 } // namespace
 
 BFont::BFont()
@@ -53,7 +53,7 @@ BFont::BFont(const BFont& other)
 
 BFont& BFont::operator=(const BFont& other)
 {
-    ResolveStandardFonts();
+    ResolveStandardFonts(this, &other);
     if (this != &other) {
         std::memcpy(family, other.family, sizeof family);
         std::memcpy(style, other.style, sizeof style);
@@ -99,7 +99,7 @@ status_t BFont::SetFamilyAndStyle(const font_family fam, const font_style sty)
 
 void BFont::GetFamilyAndStyle(font_family* fam, font_style* sty) const
 {
-    ResolveStandardFonts();
+    ResolveStandardFonts(this);
     if (fam)
         std::memcpy(*fam, family, sizeof family);
     if (sty)
@@ -115,9 +115,15 @@ void BFont::SetSize(float s)
     size = std::min(s, 10000.f);
 }
 
+float BFont::Size() const
+{
+    ResolveStandardFonts(this);
+    return size;
+}
+
 kit::FontSpec BFont::Spec() const
 {
-    ResolveStandardFonts();
+    ResolveStandardFonts(this);
     return {std::string_view(family, strnlen(family, sizeof family)),
         std::string_view(style, strnlen(style, sizeof style)), size};
 }
@@ -142,13 +148,13 @@ void BFont::GetHeight(font_height* h) const
 
 bool BFont::operator==(const BFont& o) const
 {
-    ResolveStandardFonts();
+    ResolveStandardFonts(this, &o);
     return std::strcmp(family, o.family) == 0 && std::strcmp(style, o.style) == 0 && size == o.size;
 }
 
 void BFont::Apply(const BFont& from, uint32 mask)
 {
-    ResolveStandardFonts();
+    ResolveStandardFonts(this, &from);
     if (mask & B_FONT_FAMILY_AND_STYLE) {
         std::memcpy(family, from.family, sizeof family);
         std::memcpy(style, from.style, sizeof style);
@@ -162,25 +168,32 @@ BFont gPlain{kit::UnresolvedFont{}};
 BFont gBold{kit::UnresolvedFont{}};
 BFont gFixed{kit::UnresolvedFont{}};
 
-// Fills the three standard fonts once. Nothing in here copies a BFont
-// through the members that call it.
-void ResolveStandardFonts()
+void Resolve(BFont* font, kit::StandardFont which)
+{
+    const kit::FontSpec s = kit::StandardFontSpec(which);
+    font_family fam;
+    font_style sty;
+    CopyName(fam, s.family);
+    CopyName(sty, s.style);
+    if (font->SetFamilyAndStyle(fam, sty) != B_OK)
+        font->SetFamilyAndStyle(fam, nullptr);
+    font->SetSize(s.size);
+}
+
+// Fills the plain and bold fonts once, and the fixed one once it is read
+// (reading or also): a window's start needs no monospace match. Nothing in
+// here copies a BFont through the members that call it.
+void ResolveStandardFonts(const BFont* reading, const BFont* also)
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (auto [font, which] : {std::pair{&gPlain, kit::StandardFont::Plain},
-                 std::pair{&gBold, kit::StandardFont::Bold},
-                 std::pair{&gFixed, kit::StandardFont::Fixed}}) {
-            const kit::FontSpec s = kit::StandardFontSpec(which);
-            font_family fam;
-            font_style sty;
-            CopyName(fam, s.family);
-            CopyName(sty, s.style);
-            if (font->SetFamilyAndStyle(fam, sty) != B_OK)
-                font->SetFamilyAndStyle(fam, nullptr);
-            font->SetSize(s.size);
-        }
+        Resolve(&gPlain, kit::StandardFont::Plain);
+        Resolve(&gBold, kit::StandardFont::Bold);
     });
+    if (reading == &gFixed || also == &gFixed) {
+        static std::once_flag fixedOnce;
+        std::call_once(fixedOnce, [] { Resolve(&gFixed, kit::StandardFont::Fixed); });
+    }
 }
 } // namespace
 

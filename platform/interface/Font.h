@@ -54,7 +54,7 @@ public:
     status_t SetFamilyAndStyle(const font_family family, const font_style style);
     void GetFamilyAndStyle(font_family* family, font_style* style) const;
     void SetSize(float size);
-    float Size() const { return size; }
+    float Size() const;
 
     float StringWidth(const char* string) const;
     float StringWidth(const char* string, int32 length) const;

@@ -69,14 +69,17 @@ const FontList& Fonts()
 }
 
 // A standard font: what fontconfig picks for the request, a family and
-// style it names. Caller holds the engine's lock.
+// style it names.
 struct StandardSpec
 {
     std::string family;
     std::string style;
+    FcPattern* match = nullptr; // owned; kept with the spec for the process
 };
 
-StandardSpec MatchLocked(const char* request)
+// Matched without the engine's lock, which only the description the engine
+// keeps of the match needs.
+StandardSpec MatchRequest(TextEngine& te, const char* request)
 {
     StandardSpec spec;
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(request));
@@ -92,9 +95,10 @@ StandardSpec MatchLocked(const char* request)
             spec.family = reinterpret_cast<const char*>(s);
         if (FcPatternGetString(match, FC_STYLE, 0, &s) == FcResultMatch)
             spec.style = reinterpret_cast<const char*>(s);
-        TextEngine::Get().KnowDescription(spec.family, spec.style, match);
-        FcPatternDestroy(match);
+        std::lock_guard lock(te.Lock());
+        te.KnowDescription(spec.family, spec.style, match);
     }
+    spec.match = match;
     FcPatternDestroy(pat);
     return spec;
 }
@@ -104,10 +108,12 @@ StandardSpec MatchLocked(const char* request)
 // but for the last, generic one).
 StandardSpec MatchStandard(std::initializer_list<const char*> requests)
 {
-    std::lock_guard lock(TextEngine::Get().Lock());
+    TextEngine& te = TextEngine::Get(); // fontconfig loaded
     StandardSpec spec;
     for (const char* request : requests) {
-        spec = MatchLocked(request);
+        if (spec.match)
+            FcPatternDestroy(spec.match);
+        spec = MatchRequest(te, request);
         std::string asked(request, std::strcspn(request, ":"));
         if (!spec.family.empty()
             && FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(asked.c_str()),
@@ -118,6 +124,26 @@ StandardSpec MatchStandard(std::initializer_list<const char*> requests)
     if (spec.family.empty())
         spec.family = "Sans";
     return spec;
+}
+
+// Liberation Sans first: it has Helvetica's metrics, the narrow sans the
+// kit's layouts were made for; any other sans fontconfig picks else. Each
+// matched when first asked for (a match is half a millisecond of a start).
+// Never destroyed: the font loading thread may still read them at exit.
+const StandardSpec& Standard(StandardFont which)
+{
+    if (which == StandardFont::Bold) {
+        static const StandardSpec& bold
+            = *new StandardSpec(MatchStandard({"Liberation Sans:bold", "sans:bold"}));
+        return bold;
+    }
+    if (which == StandardFont::Fixed) {
+        static const StandardSpec& fixed = *new StandardSpec(MatchStandard({"monospace"}));
+        return fixed;
+    }
+    static const StandardSpec& plain
+        = *new StandardSpec(MatchStandard({"Liberation Sans:regular", "sans"}));
+    return plain;
 }
 
 std::unordered_map<std::string, float>& WidthCache()
@@ -174,29 +200,35 @@ bool SampleFace(const FontSpec& font, const char* sample, std::string& file, int
         return false;
     }
     // Asked for as Pango asks for the font: its family, and the weight,
-    // slant and width of its description.
-    TextEngine& te = TextEngine::Get();
-    PangoWeight weight;
-    PangoStyle slant;
-    PangoStretch stretch;
-    {
-        std::lock_guard lock(te.Lock());
-        const PangoFontDescription* desc = te.Description(font);
-        weight = pango_font_description_get_weight(desc);
-        slant = pango_font_description_get_style(desc);
-        stretch = pango_font_description_get_stretch(desc);
+    // slant and width of its match (kept for the standard fonts, which need
+    // no lock for it).
+    FcPattern* own = nullptr;
+    for (const StandardFont which : {StandardFont::Plain, StandardFont::Bold}) {
+        const StandardSpec& standard = Standard(which);
+        if (standard.match && standard.family == font.family && standard.style == font.style)
+            own = FcPatternDuplicate(standard.match);
     }
-    static constexpr int kWidths[] = {FC_WIDTH_ULTRACONDENSED, FC_WIDTH_EXTRACONDENSED,
-        FC_WIDTH_CONDENSED, FC_WIDTH_SEMICONDENSED, FC_WIDTH_NORMAL, FC_WIDTH_SEMIEXPANDED,
-        FC_WIDTH_EXPANDED, FC_WIDTH_EXTRAEXPANDED, FC_WIDTH_ULTRAEXPANDED};
+    if (!own) {
+        FcPattern* request = FcPatternCreate();
+        FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        const std::string style(font.style);
+        if (!style.empty())
+            FcPatternAddString(request, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
+        FcConfigSubstitute(nullptr, request, FcMatchPattern);
+        FcDefaultSubstitute(request);
+        FcResult result;
+        own = FcFontMatch(nullptr, request, &result);
+        FcPatternDestroy(request);
+    }
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddDouble(pat, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
-    FcPatternAddInteger(pat, FC_SLANT,
-        slant == PANGO_STYLE_ITALIC        ? FC_SLANT_ITALIC
-            : slant == PANGO_STYLE_OBLIQUE ? FC_SLANT_OBLIQUE
-                                           : FC_SLANT_ROMAN);
-    FcPatternAddInteger(pat, FC_WIDTH, kWidths[std::clamp(int(stretch), 0, 8)]);
+    for (const char* object : {FC_WEIGHT, FC_SLANT, FC_WIDTH}) {
+        FcValue v;
+        if (own && FcPatternGet(own, object, 0, &v) == FcResultMatch)
+            FcPatternAdd(pat, object, v, FcTrue);
+    }
+    if (own)
+        FcPatternDestroy(own);
     FcPatternAddDouble(pat, FC_PIXEL_SIZE, font.size);
     FcPatternAddString(pat, FC_LANG,
         reinterpret_cast<const FcChar8*>(pango_language_to_string(ItemLanguage(first))));
@@ -288,6 +320,7 @@ void StartFontLoading(std::function<void()> then)
         TextEngine::Get();
         // Made here while the program starts: the first window needs them.
         StandardFontSpec(StandardFont::Plain);
+        StandardFontSpec(StandardFont::Bold);
         FontFamilies();
         if (then)
             then();
@@ -306,19 +339,7 @@ bool OpenFaceAhead(const FontSpec& font, const char* sample)
 
 FontSpec StandardFontSpec(StandardFont which)
 {
-    // Liberation Sans first: it has Helvetica's metrics, the narrow sans the
-    // kit's layouts were made for; any other sans fontconfig picks else.
-    // Never destroyed: the font loading thread may still read them at exit.
-    struct Standard
-    {
-        StandardSpec plain = MatchStandard({"Liberation Sans:regular", "sans"});
-        StandardSpec bold = MatchStandard({"Liberation Sans:bold", "sans:bold"});
-        StandardSpec fixed = MatchStandard({"monospace"});
-    };
-    static const Standard& standard = *new Standard;
-    const StandardSpec& s = which == StandardFont::Bold ? standard.bold
-        : which == StandardFont::Fixed                  ? standard.fixed
-                                                        : standard.plain;
+    const StandardSpec& s = Standard(which);
     return {s.family, s.style, 12};
 }
 
