@@ -8,48 +8,12 @@
 #include FT_SIZES_H
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kit {
 
 namespace {
-
-// A font file read with pread: FreeType copies what it keeps, and nothing
-// of the file is mapped.
-struct FileStream
-{
-    FT_StreamRec rec{};
-    int fd = -1;
-};
-
-unsigned long ReadStream(
-    FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
-{
-    if (count == 0)
-        return offset > stream->size ? 1 : 0; // a seek: 0 is success
-    const int fd = static_cast<int>(stream->descriptor.value);
-    unsigned long done = 0;
-    while (done < count) {
-        const ssize_t n = pread(fd, buffer + done, count - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<unsigned long>(n);
-    }
-    return done;
-}
-
-void CloseStream(FT_Stream stream)
-{
-    auto* s = reinterpret_cast<FileStream*>(stream);
-    close(s->fd);
-    delete s;
-}
 
 // The scale factors and the normalised rest of a scale matrix as cairo
 // takes them apart: its rounding decides the size FreeType hints at and
@@ -119,30 +83,15 @@ void FtFaces::Clear()
 }
 
 namespace {
-// The face of the file, read through a stream of its own; null when it
-// cannot be opened.
+// The face of the file, mapped by FreeType (only the pages it reads become
+// resident, and nothing is copied); null when it cannot be opened. Only a
+// regular file: opening anything else could block.
 FT_Face OpenFile(FT_Library library, const char* file, int index)
 {
-    const int fd = open(file, O_RDONLY | O_CLOEXEC);
     struct stat st;
-    if (fd < 0)
-        return nullptr;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
-        close(fd);
-        return nullptr;
-    }
-    auto* stream = new FileStream;
-    stream->fd = fd;
-    stream->rec.size = static_cast<unsigned long>(st.st_size);
-    stream->rec.descriptor.value = fd;
-    stream->rec.read = ReadStream;
-    stream->rec.close = CloseStream;
-    FT_Open_Args args{};
-    args.flags = FT_OPEN_STREAM;
-    args.stream = &stream->rec;
-    // FreeType closes the stream itself, also when the open fails.
     FT_Face face = nullptr;
-    if (FT_Open_Face(library, &args, index, &face) != 0)
+    if (stat(file, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0
+        || FT_New_Face(library, file, index, &face) != 0)
         return nullptr;
     return face;
 }

@@ -1,8 +1,8 @@
 // FreeType faces of the fonts Pango chose, opened by the kit itself so that
-// the glyphs it draws and their ink need no cairo font: cairo's would map
-// the whole font file a second time (HarfBuzz maps it once already) and keep
-// a copy of every glyph. A face reads its file with pread, so only what
-// FreeType keeps of it stays resident. Glyphs load and render as cairo's
+// the glyphs it draws and their ink need no cairo font: cairo's would keep a
+// copy of every glyph in a cache of its own. A face maps its file as FreeType
+// does (HarfBuzz maps it too, for shaping): only the pages each reads become
+// resident, and nothing of them is copied. Glyphs load and render as cairo's
 // FreeType fonts load and render them, so that the pixels do not change.
 // Caller holds TextEngine::Lock() (FreeType is not thread-safe), but for
 // OpenAhead.

@@ -11,7 +11,6 @@
 #include <cairo.h>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <pango/pangofc-font.h>
@@ -262,6 +261,18 @@ std::string FileOf(PangoFont* font)
     return kit::FontFile(font, file, index) ? file : "";
 }
 
+// How many mappings of the file the process has.
+int MappingsOf(const std::string& file)
+{
+    std::ifstream maps("/proc/self/maps");
+    int n = 0;
+    for (std::string line; std::getline(maps, line);) {
+        const size_t slash = line.find('/');
+        n += slash != line.npos && line.compare(slash, line.npos, file) == 0;
+    }
+    return n;
+}
+
 std::string FamilyOf(PangoFont* font)
 {
     const kit::PangoDescription d(pango_font_describe(font));
@@ -379,14 +390,7 @@ TEST(FacesAhead, OpenedAheadIsTheOneDrawnFrom)
     }
     if (file.empty())
         GTEST_SKIP() << "no fallback font for CJK here";
-    auto openCount = [&] {
-        int n = 0;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-            std::error_code error;
-            n += std::filesystem::read_symlink(entry.path(), error) == file;
-        }
-        return n;
-    };
+    auto mapCount = [&] { return MappingsOf(file); };
     bool opened = false;
     std::thread ahead([&] { opened = kit::OpenFaceAhead(bold, sample.c_str()); });
     {
@@ -395,15 +399,22 @@ TEST(FacesAhead, OpenedAheadIsTheOneDrawnFrom)
     }
     ahead.join();
     EXPECT_TRUE(opened);
-    EXPECT_EQ(openCount(), 1);
+    EXPECT_EQ(mapCount(), 1); // the face opened ahead
+    const std::string text = sample + "\xe6\x9c\x88 25";
+    kit::Painter painter(120, 30);
+    painter.DrawText(
+        bold, text.data(), int(text.size()), 2, 20, {0, 0, 0, 255}, {255, 255, 255, 255}, true);
+    // And HarfBuzz's, for shaping: the kit's glyphs came from the face
+    // opened ahead, not from another.
+    EXPECT_EQ(mapCount(), 2);
     std::lock_guard lock(te.Lock());
-    ExpectAsLaidOut(te, bold, sample + "\xe6\x9c\x88 25");
-    EXPECT_EQ(openCount(), 1);
+    ExpectAsLaidOut(te, bold, text);
 }
 
 // Run in a process of its own: one that has drawn text through the kit maps
-// each font file once (HarfBuzz's mapping), not a second time for cairo.
-TEST(FontFiles, DrawnFontsAreMappedOnce)
+// each font file twice at most, HarfBuzz's mapping and the kit's own face's,
+// not a third time for a cairo font.
+TEST(FontFiles, DrawnFontsAreMappedByHarfBuzzAndTheKitAlone)
 {
     const std::string text = "Tue 25 12:00 \xe6\x97\xa5\xe6\x9c\x88";
     const std::vector<FontSpec> fonts = {{"Liberation Sans", "Bold", 12}, {"DejaVu Serif", "", 17},
@@ -421,13 +432,6 @@ TEST(FontFiles, DrawnFontsAreMappedOnce)
                 files.insert(FileOf(run.font.get()));
     }
     ASSERT_FALSE(files.empty());
-    std::ifstream maps("/proc/self/maps");
-    std::multiset<std::string> mapped;
-    for (std::string line; std::getline(maps, line);) {
-        const size_t slash = line.find('/');
-        if (slash != line.npos)
-            mapped.insert(line.substr(slash));
-    }
     for (const std::string& file : files)
-        EXPECT_LE(mapped.count(file), 1u) << file;
+        EXPECT_LE(MappingsOf(file), 2) << file;
 }
