@@ -362,53 +362,57 @@ TEST(GlyphCacheTest, ImagesAndInkAreWhatCairoAndPangoGive)
 // Run in a process of its own, before any text of these fonts: the face
 // opened ahead on another thread, while this one draws, is the one Pango
 // falls back to and the kit's glyphs then come from (the file is not opened
-// again), and they are drawn as Pango lays them out.
+// again), and they are drawn as Pango lays them out. For a standard font,
+// whose match is kept, and for one matched anew.
 TEST(FacesAhead, OpenedAheadIsTheOneDrawnFrom)
 {
-    const FontSpec bold{"Liberation Sans", "Bold", 12};
     const std::string sample = "\xe6\x97\xa5"; // a CJK character: a fallback font's
     TextEngine& te = TextEngine::Get();
-    std::string file;
-    {
-        // Pango's choice, by itemizing alone: no face is opened for it.
-        std::lock_guard lock(te.Lock());
-        const kit::PangoDescription desc(pango_font_description_copy(te.Description(bold)));
-        pango_font_description_set_absolute_size(desc.get(), bold.size * PANGO_SCALE);
-        PangoAttrList* attrs = pango_attr_list_new();
-        pango_attr_list_insert(attrs, pango_attr_font_desc_new(desc.get()));
-        GList* items
-            = pango_itemize(te.Context(), sample.data(), 0, int(sample.size()), attrs, nullptr);
-        for (GList* l = items; l; l = l->next) {
-            auto* item = static_cast<PangoItem*>(l->data);
-            const std::string f = FileOf(item->analysis.font);
-            if (f.find("Liberation") == std::string::npos)
-                file = f;
-            pango_item_free(item);
+    for (const FontSpec& font :
+        {kit::StandardFontSpec(kit::StandardFont::Bold), FontSpec{"Liberation Serif", "", 13}}) {
+        SCOPED_TRACE(std::string(font.family) + " " + std::string(font.style));
+        std::string file;
+        {
+            // Pango's choice, by itemizing alone: no face is opened for it.
+            std::lock_guard lock(te.Lock());
+            const kit::PangoDescription desc(pango_font_description_copy(te.Description(font)));
+            pango_font_description_set_absolute_size(desc.get(), font.size * PANGO_SCALE);
+            PangoAttrList* attrs = pango_attr_list_new();
+            pango_attr_list_insert(attrs, pango_attr_font_desc_new(desc.get()));
+            GList* items
+                = pango_itemize(te.Context(), sample.data(), 0, int(sample.size()), attrs, nullptr);
+            for (GList* l = items; l; l = l->next) {
+                auto* item = static_cast<PangoItem*>(l->data);
+                const std::string f = FileOf(item->analysis.font);
+                if (f.find("Liberation") == std::string::npos)
+                    file = f;
+                pango_item_free(item);
+            }
+            g_list_free(items);
+            pango_attr_list_unref(attrs);
         }
-        g_list_free(items);
-        pango_attr_list_unref(attrs);
-    }
-    if (file.empty())
-        GTEST_SKIP() << "no fallback font for CJK here";
-    auto mapCount = [&] { return MappingsOf(file); };
-    bool opened = false;
-    std::thread ahead([&] { opened = kit::OpenFaceAhead(bold, sample.c_str()); });
-    {
+        if (file.empty())
+            GTEST_SKIP() << "no fallback font for CJK here";
+        ASSERT_EQ(MappingsOf(file), 0) << file << " was opened before";
+        bool opened = false;
+        std::thread ahead([&] { opened = kit::OpenFaceAhead(font, sample.c_str()); });
+        {
+            std::lock_guard lock(te.Lock());
+            ExpectAsLaidOut(te, {"Liberation Sans", "Regular", 12}, "File 12:00");
+        }
+        ahead.join();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(MappingsOf(file), 1); // the face opened ahead
+        const std::string text = sample + "\xe6\x9c\x88 25";
+        kit::Painter painter(120, 30);
+        painter.DrawText(
+            font, text.data(), int(text.size()), 2, 20, {0, 0, 0, 255}, {255, 255, 255, 255}, true);
+        // And HarfBuzz's, for shaping: the kit's glyphs came from the face
+        // opened ahead, not from another.
+        EXPECT_EQ(MappingsOf(file), 2);
         std::lock_guard lock(te.Lock());
-        ExpectAsLaidOut(te, {"Liberation Sans", "Regular", 12}, "File 12:00");
+        ExpectAsLaidOut(te, font, text);
     }
-    ahead.join();
-    EXPECT_TRUE(opened);
-    EXPECT_EQ(mapCount(), 1); // the face opened ahead
-    const std::string text = sample + "\xe6\x9c\x88 25";
-    kit::Painter painter(120, 30);
-    painter.DrawText(
-        bold, text.data(), int(text.size()), 2, 20, {0, 0, 0, 255}, {255, 255, 255, 255}, true);
-    // And HarfBuzz's, for shaping: the kit's glyphs came from the face
-    // opened ahead, not from another.
-    EXPECT_EQ(mapCount(), 2);
-    std::lock_guard lock(te.Lock());
-    ExpectAsLaidOut(te, bold, text);
 }
 
 // Run in a process of its own: one that has drawn text through the kit maps
