@@ -322,6 +322,17 @@ void StartFontLoading(std::function<void()> then)
         StandardFontSpec(StandardFont::Plain);
         StandardFontSpec(StandardFont::Bold);
         FontFamilies();
+        // Their faces, for the first text in them.
+        for (const StandardFont which : {StandardFont::Plain, StandardFont::Bold}) {
+            FcChar8* file = nullptr;
+            int index = 0;
+            const FcPattern* match = Standard(which).match;
+            if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+                if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
+                    index = 0;
+                TextEngine::Get().Glyphs().OpenAhead(reinterpret_cast<const char*>(file), index);
+            }
+        }
         if (then)
             then();
     }).detach();

@@ -4,11 +4,13 @@
 
 #include <pango/pangofc-font.h>
 
+#include FT_FONT_FORMATS_H
 #include FT_OUTLINE_H
 #include FT_SIZES_H
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace kit {
@@ -101,8 +103,10 @@ void FtFaces::OpenAhead(const std::string& file, int index)
 {
     Key key(file, index);
     {
-        std::lock_guard lock(aheadMutex);
-        if (opening || ahead.contains(key) || std::ranges::find(asked, key) != asked.end())
+        std::unique_lock lock(aheadMutex);
+        // One face at a time: the library is the opening thread's meanwhile.
+        aheadDone.wait(lock, [this] { return !opening; });
+        if (ahead.contains(key) || std::ranges::find(asked, key) != asked.end())
             return;
         if (!aheadLibrary && FT_Init_FreeType(&aheadLibrary) != 0) {
             aheadLibrary = nullptr;
@@ -112,6 +116,12 @@ void FtFaces::OpenAhead(const std::string& file, int index)
     }
     // Outside the lock: only this thread uses the library meanwhile.
     FT_Face face = OpenFile(aheadLibrary, file.c_str(), index);
+    // A TrueType face's first glyph hinted lightly, as most of the kit's are,
+    // makes the auto-hinter's tables of the face (its blue zones), otherwise
+    // made inside the first text in it.
+    const char* format = face ? FT_Get_Font_Format(face) : nullptr;
+    if (format && std::strcmp(format, "TrueType") == 0 && FT_Set_Pixel_Sizes(face, 0, 12) == 0)
+        FT_Load_Glyph(face, FT_Get_Char_Index(face, 'o'), FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP);
     std::lock_guard lock(aheadMutex);
     ahead.emplace(std::move(key), face);
     opening.reset();

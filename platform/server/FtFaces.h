@@ -66,8 +66,9 @@ public:
     // Opens the face of (file, index) now, on the calling thread, for the
     // first Open of a font of it: a large face (a CJK collection takes a
     // millisecond) then opens beside the work of a start, not inside its
-    // first text. Any thread, without TextEngine::Lock(); an Open that
-    // needs the face meanwhile waits for it.
+    // first text. Any thread, without TextEngine::Lock(); one face opens at
+    // a time, and an Open that needs it meanwhile waits for it. Nothing is
+    // done for a face Open has asked for already.
     void OpenAhead(const std::string& file, int index);
 
     // The glyph's box; false when FreeType cannot load it.
