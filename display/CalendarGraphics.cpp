@@ -61,6 +61,16 @@ float GetFontSize(float width, const float* thresholds, const float* sizes)
     return sizes[i];
 }
 
+float HeaderFontSize(float width)
+{
+    return GetFontSize(width, sizeThresh, monthFontSizeList);
+}
+
+float GridFontSize(float width)
+{
+    return GetFontSize(static_cast<float>(GetSizeIndex(width)), sizeThresh, daysFontSizeList);
+}
+
 int32 GetSizeIndex(float width)
 {
     // Its own constants, in double: equal to sizeThresh but not read from it.

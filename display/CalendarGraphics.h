@@ -25,6 +25,11 @@ float GetFontSize(float width, const float* thresholds, const float* sizes);
 // class, not a table position.
 int32 GetSizeIndex(float width);
 
+// The sizes of a view's header and grid text as the view takes them when it
+// is made at the width.
+float HeaderFontSize(float width);
+float GridFontSize(float width);
+
 // Writes today's live line (after reading the clock) into buffer, which
 // holds at least 64 bytes: exactly the text the header draws.
 void GetDateString(char* buffer);

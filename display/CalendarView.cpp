@@ -124,7 +124,7 @@ void CalendarView::InitCalendarView(
 
     const BRect b = Bounds();
     SetViewColor(viewColor);
-    monthFontSize = GetFontSize(b.right - b.left, sizeThresh, monthFontSizeList);
+    monthFontSize = HeaderFontSize(b.right - b.left);
     headerHeight = monthFontSize + 2 * margin;
 
     timerView = new TimerView(BRect(b.left, b.top, b.right, headerHeight), "Timer", this);

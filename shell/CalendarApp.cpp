@@ -1,5 +1,6 @@
 #include "CalendarApp.h"
 
+#include "CalendarGraphics.h"
 #include "CalendarView.h"
 #include "CalendarWindow.h"
 #include "Edition.h"
@@ -143,15 +144,19 @@ void PrepareProgram()
     // Missing glyphs would be boxes without a word why: say once what to
     // install, as soon as fontconfig has loaded, while the start goes on.
     kit::StartFontLoading([] {
-        if (!fontNeed.language)
-            return;
+        const kit::FontSpec bold = kit::StandardFontSpec(kit::StandardFont::Bold);
         // The face the first window's bold text falls back to takes longest
         // of its text to make ready (milliseconds, for a CJK collection), and
         // needs no lock of the text engine: it is opened on a thread of its
         // own while the window is made.
-        const kit::FontSpec bold = kit::StandardFontSpec(kit::StandardFont::Bold);
-        std::thread([bold] { kit::OpenFaceAhead(bold, fontNeed.sample); }).detach();
-        if (!kit::HasFontForLanguage(fontNeed.language))
+        if (fontNeed.language)
+            std::thread([bold] { kit::OpenFaceAhead(bold, fontNeed.sample); }).detach();
+        // The fontsets of its grid and header, meanwhile: Pango then sorts
+        // their fallback fonts before the window's text needs them.
+        const float width = kFirstWindowFrame.Width();
+        for (const float size : {GridFontSize(width), HeaderFontSize(width)})
+            kit::PrepareFontset({bold.family, bold.style, size}, fontNeed.sample);
+        if (fontNeed.language && !kit::HasFontForLanguage(fontNeed.language))
             std::fprintf(stderr, "%s\n", fontNeed.warning);
     });
 

@@ -338,6 +338,24 @@ void StartFontLoading(std::function<void()> then)
     }).detach();
 }
 
+void PrepareFontset(const FontSpec& font, const char* sample)
+{
+    gunichar c = 'A';
+    if (sample && *sample) {
+        const gunichar first = g_utf8_get_char_validated(sample, -1);
+        if (first != gunichar(-1) && first != gunichar(-2))
+            c = first;
+    }
+    TextEngine& te = TextEngine::Get();
+    std::lock_guard lock(te.Lock());
+    const PangoDescription desc(pango_font_description_copy_static(te.Description(font)));
+    pango_font_description_set_absolute_size(desc.get(), std::max(font.size, 0.f) * PANGO_SCALE);
+    // Kept by the font map's own cache of fontsets, where text finds it.
+    if (PangoFontset* set = pango_font_map_load_fontset(
+            pango_context_get_font_map(te.Context()), te.Context(), desc.get(), ItemLanguage(c)))
+        g_object_unref(set);
+}
+
 bool OpenFaceAhead(const FontSpec& font, const char* sample)
 {
     std::string file;

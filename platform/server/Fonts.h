@@ -31,6 +31,11 @@ void StartFontLoading(std::function<void()> then = {});
 // the first font is asked for.
 void SetFontconfigLoader(void (*wait)());
 
+// Loads, on the calling thread, the fontset text like the sample (Latin
+// text when null) is itemized in with the font: fontconfig's substitution
+// for it is made here, and Pango matches and sorts its fonts on a thread of
+// its own from now on, so that a start's first text in it finds them done.
+void PrepareFontset(const FontSpec& font, const char* sample);
 // Opens, on the calling thread, the face text in the font would draw the
 // sample in (a fallback font's, such as a Japanese one for a Latin family),
 // so that a start's first such text finds it open: a CJK collection takes

@@ -30,6 +30,7 @@ TEST(FontSize, BandsByWidth)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         EXPECT_EQ(GetFontSize(c.width, sizeThresh, monthFontSizeList), c.month);
+        EXPECT_EQ(HeaderFontSize(c.width), c.month);
         EXPECT_EQ(GetFontSize(c.width, sizeThresh, daysFontSizeList), c.days);
         EXPECT_EQ(GetSizeIndex(c.width), c.sizeClass);
     }
@@ -47,5 +48,7 @@ TEST(FontSize, SizeClassPassedBackFallsIntoTheNextBand)
         SCOPED_TRACE(c.width);
         const float sizeClass = static_cast<float>(GetSizeIndex(c.width));
         EXPECT_EQ(GetFontSize(sizeClass, sizeThresh, daysFontSizeList), c.days);
+        // As a new view's grid takes it, and the start makes its fonts for.
+        EXPECT_EQ(GridFontSize(c.width), c.days);
     }
 }
