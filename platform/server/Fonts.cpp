@@ -172,6 +172,29 @@ PangoLanguage* ItemLanguage(gunichar c)
     return sample ? sample : pango_language_from_string("xx");
 }
 
+// The fontset text beginning with c is itemized in with the font, in the
+// engine's context at the font's size; caller holds the engine's lock.
+PangoFontset* LoadFontset(TextEngine& te, const FontSpec& font, gunichar c)
+{
+    const PangoDescription desc(pango_font_description_copy_static(te.Description(font)));
+    pango_font_description_set_absolute_size(desc.get(), std::max(font.size, 0.f) * PANGO_SCALE);
+    return pango_font_map_load_fontset(
+        pango_context_get_font_map(te.Context()), te.Context(), desc.get(), ItemLanguage(c));
+}
+
+// The file and face index a fontconfig match names; false when it names
+// no file.
+bool MatchFile(const FcPattern* match, std::string& file, int& index)
+{
+    FcChar8* name = nullptr;
+    if (!match || FcPatternGetString(match, FC_FILE, 0, &name) != FcResultMatch)
+        return false;
+    file = reinterpret_cast<const char*>(name);
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
+        index = 0;
+    return true;
+}
+
 // The file and index of the face Pango draws the sample in with the font:
 // the first font of fontconfig's sort for the font's request that has the
 // sample's characters, which is fontconfig's best match for the request
@@ -240,18 +263,13 @@ bool SampleFace(const FontSpec& font, const char* sample, std::string& file, int
     FcPatternDestroy(pat);
     bool found = false;
     FcCharSet* has = nullptr;
-    FcChar8* name = nullptr;
     if (match && FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch
-        && FcCharSetIsSubset(chars, has)
-        && FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch) {
+        && FcCharSetIsSubset(chars, has) && MatchFile(match, file, index)) {
         // Pango leaves out fonts in other formats than these (HarfBuzz's).
         FcChar8* format = nullptr;
         found = FcPatternGetString(match, FC_FONTFORMAT, 0, &format) == FcResultMatch
             && (std::strcmp(reinterpret_cast<const char*>(format), "TrueType") == 0
                 || std::strcmp(reinterpret_cast<const char*>(format), "CFF") == 0);
-        file = reinterpret_cast<const char*>(name);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
-            index = 0;
     }
     if (match)
         FcPatternDestroy(match);
@@ -324,14 +342,10 @@ void StartFontLoading(std::function<void()> then)
         FontFamilies();
         // Their faces, for the first text in them.
         for (const StandardFont which : {StandardFont::Plain, StandardFont::Bold}) {
-            FcChar8* file = nullptr;
+            std::string file;
             int index = 0;
-            const FcPattern* match = Standard(which).match;
-            if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-                if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
-                    index = 0;
-                TextEngine::Get().Glyphs().OpenAhead(reinterpret_cast<const char*>(file), index);
-            }
+            if (MatchFile(Standard(which).match, file, index))
+                TextEngine::Get().Glyphs().OpenAhead(file, index);
         }
         if (then)
             then();
@@ -348,11 +362,8 @@ void PrepareFontset(const FontSpec& font, const char* sample)
     }
     TextEngine& te = TextEngine::Get();
     std::lock_guard lock(te.Lock());
-    const PangoDescription desc(pango_font_description_copy_static(te.Description(font)));
-    pango_font_description_set_absolute_size(desc.get(), std::max(font.size, 0.f) * PANGO_SCALE);
     // Kept by the font map's own cache of fontsets, where text finds it.
-    if (PangoFontset* set = pango_font_map_load_fontset(
-            pango_context_get_font_map(te.Context()), te.Context(), desc.get(), ItemLanguage(c)))
+    if (PangoFontset* set = LoadFontset(te, font, c))
         g_object_unref(set);
 }
 
@@ -401,15 +412,12 @@ FontMetrics MeasureFont(const FontSpec& font)
         return it->second;
     if (known.size() >= 256)
         known.clear();
-    const PangoDescription desc(pango_font_description_copy_static(te.Description(font)));
-    pango_font_description_set_absolute_size(desc.get(), std::max(font.size, 0.f) * PANGO_SCALE);
     FontMetrics m;
     // The primary font's own metrics: a context's metrics would mix in the
     // fallback fonts of the language. It is the first font of the fontset
     // Latin text is itemized in (a font map's own load_font would ask for
     // one of another language, each a fontconfig substitution and match).
-    PangoFontset* set = pango_font_map_load_fontset(
-        pango_context_get_font_map(te.Context()), te.Context(), desc.get(), ItemLanguage('A'));
+    PangoFontset* set = LoadFontset(te, font, 'A');
     PangoFont* first = nullptr;
     if (set) {
         pango_fontset_foreach(
