@@ -186,12 +186,10 @@ PangoFontset* LoadFontset(TextEngine& te, const FontSpec& font, gunichar c)
 // no file.
 bool MatchFile(const FcPattern* match, std::string& file, int& index)
 {
-    FcChar8* name = nullptr;
-    if (!match || FcPatternGetString(match, FC_FILE, 0, &name) != FcResultMatch)
+    const char* name = nullptr;
+    if (!PatternFile(match, name, index))
         return false;
-    file = reinterpret_cast<const char*>(name);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
-        index = 0;
+    file = name;
     return true;
 }
 

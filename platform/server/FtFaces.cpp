@@ -183,17 +183,21 @@ FtFaces::Face* FtFaces::FaceOf(const char* file, int index)
     return &f;
 }
 
-bool FontFile(PangoFont* font, const char*& file, int& index)
+bool PatternFile(const FcPattern* pattern, const char*& file, int& index)
 {
-    FcPattern* p
-        = font && PANGO_IS_FC_FONT(font) ? pango_fc_font_get_pattern(PANGO_FC_FONT(font)) : nullptr;
     FcChar8* name = nullptr;
-    if (!p || FcPatternGetString(p, FC_FILE, 0, &name) != FcResultMatch)
+    if (!pattern || FcPatternGetString(pattern, FC_FILE, 0, &name) != FcResultMatch)
         return false;
     file = reinterpret_cast<const char*>(name);
-    if (FcPatternGetInteger(p, FC_INDEX, 0, &index) != FcResultMatch)
+    if (FcPatternGetInteger(pattern, FC_INDEX, 0, &index) != FcResultMatch)
         index = 0;
     return true;
+}
+
+bool FontFile(PangoFont* font, const char*& file, int& index)
+{
+    return font && PANGO_IS_FC_FONT(font)
+        && PatternFile(pango_fc_font_get_pattern(PANGO_FC_FONT(font)), file, index);
 }
 
 FtFont FtFaces::Open(PangoFont* font)

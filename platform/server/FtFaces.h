@@ -8,6 +8,7 @@
 // OpenAhead.
 #pragma once
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pango.h>
 
 #include <ft2build.h>
@@ -33,9 +34,10 @@ struct GlyphBox
     bool Empty() const { return width == 0 || height == 0; }
 };
 
-// The file and face index of a font fontconfig found; false when its pattern
-// names no file.
+// The file and face index of a font fontconfig found, or of a pattern it
+// matched; false when the pattern names no file.
 bool FontFile(PangoFont* font, const char*& file, int& index);
+bool PatternFile(const FcPattern* pattern, const char*& file, int& index);
 
 // A font at its size as the kit renders it.
 struct FtFont
