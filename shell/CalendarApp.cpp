@@ -9,6 +9,7 @@
 #include "ShellEdition.h"
 
 #include "app/AppDefs.h"
+#include "app/CpuPlace.h"
 #include "app/Message.h"
 #include "interface/Screen.h"
 #include "server/Fonts.h"
@@ -150,7 +151,10 @@ void PrepareProgram()
         // needs no lock of the text engine: it is opened on a thread of its
         // own while the window is made.
         if (fontNeed.language)
-            std::thread([bold] { kit::OpenFaceAhead(bold, fontNeed.sample); }).detach();
+            std::thread([bold, maker = kit::CurrentCpu()] {
+                kit::AvoidCpu(maker);
+                kit::OpenFaceAhead(bold, fontNeed.sample);
+            }).detach();
         // The fontsets of its grid and header, meanwhile: Pango then sorts
         // their fallback fonts before the window's text needs them.
         const float width = kFirstWindowFrame.Width();

@@ -3,10 +3,12 @@
  * thread of its own meanwhile: the forty-odd libraries the calendar stands
  * on take about as long to map, and could not overlap it if the program
  * were linked to them. */
+#define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <limits.h>
 #include <pthread.h>
+#include <sched.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -61,7 +63,24 @@ static void* LoadProgramLibrary(void)
 
 int main(int argc, char** argv)
 {
-    fontThreadRunning = pthread_create(&fontThread, NULL, LoadFontconfig, NULL) == 0;
+    /* Off this thread's CPU: a new thread starts on its maker's and would
+     * take turns with the library's load there until the scheduler moves
+     * it, milliseconds later. */
+    pthread_attr_t attributes;
+    const int attributesMade = pthread_attr_init(&attributes) == 0;
+    cpu_set_t allowed;
+    const int cpu = sched_getcpu();
+    if (attributesMade && cpu >= 0 && cpu < CPU_SETSIZE
+        && sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_ISSET(cpu, &allowed)
+        && CPU_COUNT(&allowed) > 1) {
+        CPU_CLR(cpu, &allowed);
+        pthread_attr_setaffinity_np(&attributes, sizeof allowed, &allowed);
+    }
+    fontThreadRunning
+        = pthread_create(&fontThread, attributesMade ? &attributes : NULL, LoadFontconfig, NULL)
+        == 0;
+    if (attributesMade)
+        pthread_attr_destroy(&attributes);
     void* library = LoadProgramLibrary();
     ProgramMain programMain = library ? (ProgramMain)dlsym(library, "CalendarMain") : NULL;
     if (!programMain) {

@@ -1,5 +1,6 @@
 #include "server/Fonts.h"
 
+#include "app/CpuPlace.h"
 #include "server/CairoHandles.h"
 #include "server/TextEngine.h"
 
@@ -332,7 +333,8 @@ void StartFontLoading(std::function<void()> then)
     }
     // Detached: it touches no object that exit destroys (the engine lives
     // for the process), so an early exit may cut it short.
-    std::thread([then = std::move(then)] {
+    std::thread([then = std::move(then), maker = CurrentCpu()] {
+        AvoidCpu(maker);
         TextEngine::Get();
         // Made here while the program starts: the first window needs them.
         StandardFontSpec(StandardFont::Plain);
