@@ -75,7 +75,7 @@ struct StandardSpec
 {
     std::string family;
     std::string style;
-    FcPattern* match = nullptr; // owned; kept with the spec for the process
+    FcPattern* match = nullptr; // owned; kept for the process, as the names are
 };
 
 // Matched without the engine's lock, which only the description the engine
