@@ -142,8 +142,7 @@ void CalendarApplication::AboutRequested()
 void PrepareProgram()
 {
     kit::SetAppFlags(appResources.flags);
-    // Missing glyphs would be boxes without a word why: say once what to
-    // install, as soon as fontconfig has loaded, while the start goes on.
+    // On the font thread, once fontconfig has loaded, while the start goes on.
     kit::StartFontLoading([] {
         const kit::FontSpec bold = kit::StandardFontSpec(kit::StandardFont::Bold);
         // The face the first window's bold text falls back to takes longest
@@ -160,6 +159,8 @@ void PrepareProgram()
         const float width = kFirstWindowFrame.Width();
         for (const float size : {GridFontSize(width), HeaderFontSize(width)})
             kit::PrepareFontset({bold.family, bold.style, size}, fontNeed.sample);
+        // Missing glyphs would be boxes without a word why: say once what to
+        // install.
         if (fontNeed.language && !kit::HasFontForLanguage(fontNeed.language))
             std::fprintf(stderr, "%s\n", fontNeed.warning);
     });

@@ -36,8 +36,7 @@ const FontList& Fonts()
         FontList l;
         // fontconfig only: no lock, so that a thread drawing text meanwhile
         // neither waits for the list nor holds it up.
-        WaitForFontconfigLoader();
-        FcInit();
+        LoadFontconfig();
         FcPattern* pat = FcPatternCreate();
         FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_STYLE, nullptr);
         FcFontSet* set = FcFontList(nullptr, pat, os);
@@ -204,8 +203,7 @@ bool SampleFace(const FontSpec& font, const char* sample, std::string& file, int
 {
     if (!sample || !*sample)
         return false;
-    WaitForFontconfigLoader();
-    FcInit();
+    LoadFontconfig();
     const std::string family(font.family);
     FcCharSet* chars = FcCharSetCreate();
     gunichar first = 0;
@@ -291,8 +289,7 @@ std::vector<std::string> FontStyles(const std::string& family)
 
 bool HasFontForLanguage(const char* language)
 {
-    WaitForFontconfigLoader();
-    FcInit();
+    LoadFontconfig();
     FcPattern* pat = FcPatternCreate();
     FcLangSet* langs = FcLangSetCreate();
     FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>(language));
@@ -317,10 +314,11 @@ void SetFontconfigLoader(void (*wait)())
     fontconfigLoader = wait;
 }
 
-void WaitForFontconfigLoader()
+void LoadFontconfig()
 {
     if (void (*wait)() = fontconfigLoader.load())
         wait();
+    FcInit(); // at once where the program has loaded it
 }
 
 void StartFontLoading(std::function<void()> then)

@@ -22,8 +22,10 @@ bool HasFontForLanguage(const char* language);
 
 // Loads fontconfig's configuration (the system's files, about 10 ms) and
 // Pango's font map on a thread of their own, so that a program's start goes
-// on beside it until its first text; then runs then, if given, on that
-// thread. The first call starts it; a later one runs its then at once.
+// on beside it until its first text, and makes there what a first window's
+// text needs (the plain and bold fonts, their faces, the family list); then
+// runs then, if given, on that thread. The first call starts it; a later one
+// runs its then at once.
 void StartFontLoading(std::function<void()> then = {});
 // For a program that has started loading fontconfig before the kit was
 // loaded: the kit calls wait, which returns once that load has finished,

@@ -22,8 +22,7 @@ TextEngine::TextEngine()
     // fontconfig is loaded here, before the font map: Pango would else load
     // it in a thread of its own while this thread goes on using it. Where
     // the program is loading it already, that load is the one to wait for.
-    WaitForFontconfigLoader();
-    FcInit();
+    LoadFontconfig();
     // One font map for every thread, guarded by the mutex: per-thread maps
     // would each load the same fonts again.
     fontMap = pango_cairo_font_map_new();

@@ -63,9 +63,9 @@ struct LineExtents
     float height = 0;
 };
 LineExtents FaceLineExtents(PangoFont* font);
-// Returns once the load of fontconfig the program started itself (see
-// SetFontconfigLoader) has finished; at once where there is none.
-void WaitForFontconfigLoader();
+// Returns once fontconfig's configuration is loaded: the program's own load
+// of it (see SetFontconfigLoader) is waited for, else it is loaded here.
+void LoadFontconfig();
 
 struct LineItem
 {
