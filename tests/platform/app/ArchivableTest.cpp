@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
@@ -185,19 +186,36 @@ TEST_F(LoadMarks, AnotherUsersLibraryAtARegisteredPathIsNotRun)
     if (!OtherUser::Available())
         GTEST_SKIP() << "needs root, to run the attacker as another user";
     // Built in a folder everyone may write, then deleted: the entry stays.
-    chmod(env.root.c_str(), 0755);
     const std::string folder = env.root + "/shared";
     const std::string library = Copy(folder);
     ASSERT_EQ(kit::RegisterSignature(kCopy, library.c_str()), B_OK);
     ASSERT_EQ(unlink(library.c_str()), 0);
     ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
-    // The attacker puts a library of theirs there.
+    // The attacker puts a library of theirs there. The folders above it may
+    // be closed to them (a checkout in a 0700 home): they are handed the
+    // folder and the library open, as if they had reached them some other
+    // way, so the case does not depend on where the tree lives.
+    const int into = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int from = open(KIT_TEST_REPLICANT, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(into, 0);
+    ASSERT_GE(from, 0);
     ASSERT_EQ(OtherUser::Run([&] {
-        std::error_code error;
-        std::filesystem::copy_file(KIT_TEST_REPLICANT, library, error);
-        return error ? 1 : 0;
+        const int to = openat(into, "libcopy.so", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+        if (to < 0)
+            return 1;
+        char buffer[65536];
+        ssize_t got;
+        while ((got = read(from, buffer, sizeof buffer)) > 0)
+            if (write(to, buffer, static_cast<size_t>(got)) != got)
+                return 1;
+        return got == 0 && close(to) == 0 ? 0 : 1;
     }),
         0);
+    close(into);
+    close(from);
+    struct stat planted{};
+    ASSERT_EQ(stat(library.c_str(), &planted), 0);
+    ASSERT_EQ(planted.st_uid, OtherUser::Uid()) << "the planted library is the attacker's";
     BMessage archive = Archive("TestReplicant", kCopy);
     EXPECT_EQ(instantiate_object(&archive), nullptr);
     EXPECT_FALSE(Loaded()) << "the attacker's library ran in this process";

@@ -11,6 +11,7 @@
 #include <cairo.h>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <pango/pangofc-font.h>
@@ -262,8 +263,11 @@ std::string FileOf(PangoFont* font)
 }
 
 // How many mappings of the file the process has.
-int MappingsOf(const std::string& file)
+int MappingsOf(const std::string& path)
 {
+    // The maps name the file itself, not a link fontconfig may know it by.
+    std::error_code error;
+    const std::string file = std::filesystem::canonical(path, error).string();
     std::ifstream maps("/proc/self/maps");
     int n = 0;
     for (std::string line; std::getline(maps, line);) {
