@@ -213,9 +213,7 @@ TEST_F(LoadMarks, AnotherUsersLibraryAtARegisteredPathIsNotRun)
         0);
     close(into);
     close(from);
-    struct stat planted
-    {
-    };
+    struct stat planted = {};
     ASSERT_EQ(stat(library.c_str(), &planted), 0);
     ASSERT_EQ(planted.st_uid, OtherUser::Uid()) << "the planted library is the attacker's";
     BMessage archive = Archive("TestReplicant", kCopy);
