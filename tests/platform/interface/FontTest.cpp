@@ -75,11 +75,12 @@ TEST(FontTest, StandardFontsAreSansBoldAndMonospaceAtTwelve)
     EXPECT_FLOAT_EQ(be_fixed_font->StringWidth("iiii"), be_fixed_font->StringWidth("MMMM"));
 }
 
-TEST(FontTest, PlainAndBoldAreLiberationSansWhenInstalled)
+TEST(FontTest, PlainAndBoldAreLiberationSans)
 {
+    // The checks' own fonts include it (tests/fonts/fonts.conf.in).
     const auto& families = kit::FontFamilies();
-    if (std::find(families.begin(), families.end(), "Liberation Sans") == families.end())
-        GTEST_SKIP() << "Liberation Sans is not installed (fonts-liberation2)";
+    ASSERT_NE(std::find(families.begin(), families.end(), "Liberation Sans"), families.end())
+        << "Liberation Sans is not installed (fonts-liberation2; scripts/bootstrap installs it)";
     struct Case
     {
         const BFont* font;

@@ -359,8 +359,8 @@ TEST(GlyphCacheTest, ImagesAndInkAreWhatCairoAndPangoGive)
             }
         }
     EXPECT_TRUE(families.count("Liberation Sans") && families.count("Liberation Serif"));
-    if (!families.count("Noto Sans CJK JP"))
-        GTEST_SKIP() << "no Noto Sans CJK JP here: its glyphs went untested";
+    EXPECT_TRUE(families.count("Noto Sans CJK JP"))
+        << "no Noto Sans CJK JP (fonts-noto-cjk; scripts/bootstrap installs it)";
 }
 
 // Run in a process of its own, before any text of these fonts: the face
@@ -395,8 +395,7 @@ TEST(FacesAhead, OpenedAheadIsTheOneDrawnFrom)
             g_list_free(items);
             pango_attr_list_unref(attrs);
         }
-        if (file.empty())
-            GTEST_SKIP() << "no fallback font for CJK here";
+        ASSERT_FALSE(file.empty()) << "no fallback font for CJK (fonts-noto-cjk)";
         ASSERT_EQ(MappingsOf(file), 0) << file << " was opened before";
         bool opened = false;
         std::thread ahead([&] { opened = kit::OpenFaceAhead(font, sample.c_str()); });
