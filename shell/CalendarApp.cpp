@@ -174,7 +174,8 @@ void PrepareProgram()
     const size_t slash = folder.rfind('/');
     if (slash == std::string::npos)
         return;
-    folder.resize(slash == 0 ? 1 : slash);
+    folder.resize(slash + 1);
+    folder += KIT_BIN_TO_HELPERS;
     const char* old = std::getenv("PATH");
     std::string value = folder;
     if (old != nullptr && old[0] != '\0')
