@@ -64,6 +64,10 @@ CalendarApplication::CalendarApplication(int32 month, int32 year)
     , startMonth(month)
     , startYear(year)
 {
+    // A copy without its display, or one that handed its start to the
+    // copy already running, opens nothing; main ends it.
+    if (InitCheck() != B_OK)
+        return;
     NewWindow();
     PostMessage(kCreateDialogCommand);
 }
