@@ -64,11 +64,12 @@ endmacro()
 
 # kit_private_library(TARGET [INSTALL]): a shared library of the private
 # library folder (KIT_PRIVATE_LIBDIR; the build tree's twin for the others),
-# which finds its fellows beside itself. INSTALL installs it there.
+# which finds its fellows beside itself. INSTALL installs it there (with
+# no name link: nothing links against it from outside).
 function(kit_private_library target)
   set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
   if(INSTALL IN_LIST ARGN)
-    install(TARGETS ${target} LIBRARY DESTINATION ${KIT_PRIVATE_LIBDIR})
+    install(TARGETS ${target} LIBRARY DESTINATION ${KIT_PRIVATE_LIBDIR} NAMELINK_SKIP)
   endif()
 endfunction()
 

@@ -1,14 +1,40 @@
-# The uninstall target: removes every file the last install put
-# (install_manifest.txt in KIT_BUILD_DIR), then the folders that install
-# made (install_made_dirs.txt, see InstallRecord.cmake), deepest first, as
-# far as they are empty: what someone else put there stays. A staged install
-# is uninstalled with the same DESTDIR.
-set(manifest "${KIT_BUILD_DIR}/install_manifest.txt")
-set(record "${KIT_BUILD_DIR}/install_made_dirs.txt")
-if(NOT EXISTS "${manifest}")
-  message(FATAL_ERROR "uninstall: nothing to remove, ${manifest} is missing (no install from this build).")
+# The uninstall target: removes what the install into one destination put
+# (its record in KIT_RECORD_DIR, see InstallRecord.cmake): every file, then
+# the folders it made, deepest first, as far as they are empty (what
+# someone else put there stays). The destination is the environment's
+# DESTDIR (none: not staged) and, where several prefixes were installed
+# with that DESTDIR, its UNINSTALL_PREFIX.
+file(GLOB records "${KIT_RECORD_DIR}/*.txt")
+set(chosen)
+set(prefixes)
+foreach(candidate ${records})
+  file(STRINGS "${candidate}" head LIMIT_COUNT 2)
+  list(GET head 0 destdir)
+  list(GET head 1 prefix)
+  string(REGEX REPLACE "^destdir ?" "" destdir "${destdir}")
+  string(REGEX REPLACE "^prefix " "" prefix "${prefix}")
+  if(NOT destdir STREQUAL "$ENV{DESTDIR}")
+    continue()
+  endif()
+  if(DEFINED ENV{UNINSTALL_PREFIX} AND NOT prefix STREQUAL "$ENV{UNINSTALL_PREFIX}")
+    continue()
+  endif()
+  list(APPEND chosen "${candidate}")
+  list(APPEND prefixes "${prefix}")
+endforeach()
+list(LENGTH chosen count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "uninstall: nothing of this build is installed with "
+    "DESTDIR=\"$ENV{DESTDIR}\" and UNINSTALL_PREFIX=\"$ENV{UNINSTALL_PREFIX}\".")
 endif()
-file(STRINGS "${manifest}" files)
+if(count GREATER 1)
+  list(JOIN prefixes ", " prefixes)
+  message(FATAL_ERROR "uninstall: installed with DESTDIR=\"$ENV{DESTDIR}\" into several "
+    "prefixes (${prefixes}); say which with UNINSTALL_PREFIX=...")
+endif()
+
+include("${CMAKE_CURRENT_LIST_DIR}/ReadInstallRecord.cmake")
+kit_read_install_record("${chosen}" dirs files)
 foreach(file ${files})
   set(file "$ENV{DESTDIR}${file}")
   if(EXISTS "${file}" OR IS_SYMLINK "${file}")
@@ -16,10 +42,6 @@ foreach(file ${files})
     file(REMOVE "${file}")
   endif()
 endforeach()
-set(dirs)
-if(EXISTS "${record}")
-  file(STRINGS "${record}" dirs)
-endif()
 # Sorted, a folder comes before what it holds; reversed, after.
 list(SORT dirs)
 list(REVERSE dirs)
@@ -33,4 +55,4 @@ foreach(dir ${dirs})
     endif()
   endif()
 endforeach()
-file(REMOVE "${manifest}" "${record}")
+file(REMOVE "${chosen}")

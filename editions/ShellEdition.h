@@ -39,6 +39,8 @@ struct AppResources
     uint32 flags;                 // launch flags of app/AppDefs.h
     const char* const* smallIcon; // 16 x 16
     const char* const* largeIcon; // 32 x 32
+    // The same icon drawn at 48 x 48 and 64 x 64, for window lists.
+    const char* const* windowIcons[2];
 };
 
 extern const AppResources appResources;

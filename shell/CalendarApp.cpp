@@ -64,6 +64,10 @@ CalendarApplication::CalendarApplication(int32 month, int32 year)
     , startMonth(month)
     , startYear(year)
 {
+    // A copy without its display, or one that handed its start to the
+    // copy already running, opens nothing; main ends it.
+    if (InitCheck() != B_OK)
+        return;
     NewWindow();
     PostMessage(kCreateDialogCommand);
 }
@@ -174,7 +178,8 @@ void PrepareProgram()
     const size_t slash = folder.rfind('/');
     if (slash == std::string::npos)
         return;
-    folder.resize(slash == 0 ? 1 : slash);
+    folder.resize(slash + 1);
+    folder += KIT_BIN_TO_HELPERS;
     const char* old = std::getenv("PATH");
     std::string value = folder;
     if (old != nullptr && old[0] != '\0')

@@ -40,6 +40,7 @@ public:
 };
 
 // What main does before the application exists: hands the launch flags of
-// the resources to the kit, and puts the running program's folder first on
-// PATH so that the help command finds the StyledEdit launcher beside it.
+// the resources to the kit, and puts the program's helper folder (libexec's
+// calendar/, relative to the program) first on PATH, so that the help
+// command finds the StyledEdit launcher there.
 void PrepareProgram();

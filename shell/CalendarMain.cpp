@@ -33,7 +33,12 @@ extern "C" __attribute__((visibility("default"))) int CalendarMain(
     }
     CalendarApplication* app = new CalendarApplication(month, year);
     kit::TracePhase("application-made");
-    app->Run();
+    // A start handed to the running copy has done its part; a display that
+    // cannot be opened, or is lost, has been said on stderr.
+    const status_t init = app->InitCheck();
+    const thread_id ran = init == B_OK ? app->Run() : init;
     delete app;
-    return 0;
+    if (init == B_ALREADY_RUNNING)
+        return 0;
+    return ran < 0 ? 1 : 0;
 }

@@ -61,7 +61,7 @@ std::string HelpFailureText(int status, const std::string& said)
 {
     std::string text = "Help could not open its guide.\n\n";
     if (status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) == kNotFound)) {
-        text += "The help launcher StyledEdit, installed beside the program, is missing.";
+        text += "The help launcher StyledEdit, installed with the program, is missing.";
         return text;
     }
     std::string reason = said;

@@ -83,10 +83,16 @@ IconPixels ReadXpm(const char* const* xpm)
 
 void SetWindowIcon(BWindow* window, const AppResources& resources)
 {
-    IconPixels icon = ReadXpm(resources.largeIcon);
-    if (icon.width == 0)
-        icon = ReadXpm(resources.smallIcon);
-    if (icon.width == 0)
-        return;
-    window->SetIcon(icon.argb.data(), icon.width, icon.height);
+    bool first = true;
+    for (const char* const* xpm : {resources.smallIcon, resources.largeIcon,
+             resources.windowIcons[0], resources.windowIcons[1]}) {
+        const IconPixels icon = ReadXpm(xpm);
+        if (icon.width == 0)
+            continue;
+        if (first)
+            window->SetIcon(icon.argb.data(), icon.width, icon.height);
+        else
+            window->AddIcon(icon.argb.data(), icon.width, icon.height);
+        first = false;
+    }
 }

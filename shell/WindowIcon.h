@@ -21,6 +21,6 @@ struct IconPixels
 // colours. Malformed data gives an empty icon (width and height 0).
 IconPixels ReadXpm(const char* const* xpm);
 
-// Gives window the resources' large icon (the small one where the large is
-// missing or malformed).
+// Gives window the resources' icon in every size they hold (16, 32, 48 and
+// 64 pixels); a size missing or malformed is left out.
 void SetWindowIcon(BWindow* window, const AppResources& resources);

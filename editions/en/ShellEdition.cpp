@@ -8,6 +8,8 @@
 
 #include "icons/Calendar16.xpm"
 #include "icons/Calendar32.xpm"
+#include "icons/Calendar48.xpm"
+#include "icons/Calendar64.xpm"
 
 const XMenuItem xFileMenu[] = {
     {"About Calendar", B_ABOUT_REQUESTED, 0},
@@ -59,4 +61,5 @@ const AppResources appResources = {
     B_SINGLE_LAUNCH,
     Calendar16Icon,
     Calendar32Icon,
+    {Calendar48Icon, Calendar64Icon},
 };

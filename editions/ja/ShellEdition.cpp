@@ -8,6 +8,8 @@
 
 #include "icons/Veldari16.xpm"
 #include "icons/Veldari32.xpm"
+#include "icons/Veldari48.xpm"
+#include "icons/Veldari64.xpm"
 
 const XMenuItem xFileMenu[] = {
     {"Veldari について", B_ABOUT_REQUESTED, 0},
@@ -62,4 +64,5 @@ const AppResources appResources = {
     B_SINGLE_LAUNCH,
     Veldari16Icon,
     Veldari32Icon,
+    {Veldari48Icon, Veldari64Icon},
 };

@@ -36,6 +36,21 @@ uint32 AppFlags()
     return appFlags;
 }
 
+namespace {
+std::atomic<bool> displayLost{false};
+}
+
+void DisplayLost()
+{
+    displayLost = true;
+    be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+}
+
+bool IsDisplayLost()
+{
+    return displayLost;
+}
+
 } // namespace kit
 
 namespace {
@@ -97,11 +112,16 @@ BApplication::BApplication(const char* sig, uint32 flags)
         initStatus = B_BAD_VALUE;
         return;
     }
+    // A program without its display does not run (it has been said why),
+    // and a copy that cannot reach its display must not count as the
+    // running one.
+    if (kit::OpenDisplay() != B_OK) {
+        initStatus = B_LAUNCH_FAILED;
+        return;
+    }
     uint32 launch = flags & B_LAUNCH_MASK;
     if (launch != B_SINGLE_LAUNCH && launch != B_EXCLUSIVE_LAUNCH)
         return;
-    // A copy that cannot reach its display must not count as the running one.
-    kit::OpenDisplay();
     singleLaunch = std::make_unique<kit::SingleLaunch>(sig);
     BMessenger self(this);
     // A second start brings this copy forward, as a launcher's user expects;
@@ -113,7 +133,9 @@ BApplication::BApplication(const char* sig, uint32 flags)
     if (outcome == kit::SingleLaunch::Outcome::Forwarded) {
         // The running copy has our arguments; this copy has nothing to do.
         be_app = nullptr;
-        std::exit(0);
+        be_app_messenger = BMessenger();
+        initStatus = B_ALREADY_RUNNING;
+        return;
     }
     if (outcome == kit::SingleLaunch::Outcome::Alone)
         singleLaunch.reset();
@@ -150,6 +172,8 @@ void BApplication::RegisterImage()
 
 thread_id BApplication::Run()
 {
+    if (initStatus == B_ALREADY_RUNNING || initStatus == B_LAUNCH_FAILED)
+        return initStatus;
     thread_id me = kit::CurrentThreadId();
     {
         std::lock_guard lock(state->mutex);
@@ -175,7 +199,7 @@ thread_id BApplication::Run()
         state->standing = 0;
     }
     QuitOtherLoopers();
-    return me;
+    return kit::IsDisplayLost() ? B_ERROR : me;
 }
 
 void BApplication::QuitOtherLoopers()

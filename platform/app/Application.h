@@ -1,17 +1,21 @@
 // BApplication: the one application object of a process. Its loop runs in
 // the thread that calls Run (normally main's); windows run their own.
 //
-// - Construction records be_app. With single launch (the launch flags; see
-//   kit::SetAppFlags) the constructor of a second copy hands its argv to
-//   the running copy as B_ARGV_RECEIVED and ends the process with status 0
-//   before it returns, so the second copy never opens a window. If the
-//   running copy cannot be reached, the second copy runs on its own.
+// - Construction records be_app and opens the display. InitCheck tells
+//   the program what it must not run past: B_LAUNCH_FAILED when the display
+//   cannot be opened (the reason is on stderr), and, with single launch
+//   (the launch flags; see kit::SetAppFlags), B_ALREADY_RUNNING in a second
+//   copy, which has handed its argv to the running copy as
+//   B_ARGV_RECEIVED and should end (status 0) without opening a window;
+//   Run then returns that status at once. If the running copy cannot be
+//   reached, the second copy runs on its own.
 // - Run records the image that holds the application's class in the
 //   roster under the signature, queues B_ARGV_RECEIVED (when the program
 //   got arguments) and B_READY_TO_RUN behind whatever the constructor
 //   posted, and serves messages until Quit. Then it quits every other
 //   looper still alive (windows; a looper never run is deleted), waits for
-//   them, and returns. The application object itself stays until deleted.
+//   them, and returns (B_ERROR when the display was lost, which ended the
+//   loop). The application object itself stays until deleted.
 // - B_QUIT_REQUESTED asks QuitRequested() and quits on true;
 //   B_ABOUT_REQUESTED calls AboutRequested(), B_READY_TO_RUN ReadyToRun(),
 //   B_ARGV_RECEIVED ArgvReceived() with the message's "argv" strings.
@@ -42,7 +46,8 @@ public:
     BApplication(const char* signature, uint32 flags);
     ~BApplication() override;
 
-    // B_BAD_VALUE when the signature is not a valid one.
+    // B_BAD_VALUE when the signature is not a valid one; B_LAUNCH_FAILED
+    // and B_ALREADY_RUNNING as above.
     status_t InitCheck() const { return initStatus; }
 
     thread_id Run() override;

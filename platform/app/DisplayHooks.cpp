@@ -5,7 +5,7 @@
 namespace {
 
 std::atomic<kit::DisplayHooks*> installedHooks{nullptr};
-std::atomic<void (*)()> displayOpener{nullptr};
+std::atomic<status_t (*)()> displayOpener{nullptr};
 const char handCursor = 0;
 const char defaultCursor = 0;
 std::atomic<const void*> currentCursor{&defaultCursor};
@@ -39,13 +39,14 @@ DisplayHooks* GetDisplayHooks()
     return installedHooks;
 }
 
-void OpenDisplay()
+status_t OpenDisplay()
 {
-    if (void (*open)() = displayOpener.load())
-        open();
+    if (status_t(*open)() = displayOpener.load())
+        return open();
+    return B_OK;
 }
 
-void SetDisplayOpener(void (*open)())
+void SetDisplayOpener(status_t (*open)())
 {
     displayOpener = open;
 }

@@ -21,11 +21,17 @@ public:
 void SetDisplayHooks(DisplayHooks* hooks);
 DisplayHooks* GetDisplayHooks();
 
-// Opens the display now, ending the program with a message when it cannot
-// be opened; does nothing where no display side is linked in.
-void OpenDisplay();
+// Opens the display now: B_OK, or B_ERROR once it has said on stderr why
+// the display cannot be opened (the program then ends); B_OK where no
+// display side is linked in.
+status_t OpenDisplay();
 // Installed by the display side when it loads.
-void SetDisplayOpener(void (*open)());
+void SetDisplayOpener(status_t (*open)());
+// Called by the display side, from its own thread, when the connection to
+// the display is lost (it has said so on stderr): the application quits,
+// and its Run returns B_ERROR for the program to end with.
+void DisplayLost();
+bool IsDisplayLost();
 // What the running copy of a single-launch application does when it is
 // started again: brings its frontmost window forward with the focus. The
 // interface side installs it with its first window; until then it does

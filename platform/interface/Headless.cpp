@@ -180,10 +180,10 @@ bool HandCursor()
     return h && h->Cursor() == CursorShape::Hand;
 }
 
-bool HasIcon(BWindow* w)
+std::vector<int32> IconSizes(BWindow* w)
 {
     auto* h = H();
-    return h && h->HasIcon(IdOf(w));
+    return h ? h->IconSizes(IdOf(w)) : std::vector<int32>();
 }
 
 bool WaitIdle(int timeoutMs)

@@ -50,7 +50,8 @@ std::vector<WindowInfo> Windows();
 bool WritePng(const char* path);
 // Which cursor the application shows: true for the hand.
 bool HandCursor();
-bool HasIcon(BWindow* window);
+// The widths of the sizes the window's icon reached the server in.
+std::vector<int32> IconSizes(BWindow* window);
 
 // Returns when every running window has served everything in its queue
 // (and what that caused) and put it on screen; false after timeoutMs.

@@ -53,22 +53,32 @@ SurfaceKind KindOf(window_type t)
     }
 }
 
-// Hands a window's icon to the server, its pixel art blown up by the whole
-// factor nearest the scale (nearest neighbour: no blur), up to 512 pixels.
-void SendIcon(float scale, int32 id, const uint32* argb, int32 w, int32 h)
+// The largest side an icon is given to the server with.
+constexpr int32 kMaxIconSide = 512;
+
+// Hands a window's icon to the server, each size's pixel art blown up by
+// the whole factor nearest the scale (nearest neighbour: no blur), up to
+// kMaxIconSide pixels.
+void SendIcon(float scale, int32 id, const std::vector<kit::IconImage>& icons)
 {
-    int k = std::max(1, int(std::floor(scale + 0.5f)));
-    while (k > 1 && std::max(w, h) * k > 512)
-        --k;
-    if (k == 1) {
-        kit::Server::Get().SetIcon(id, argb, w, h);
+    const int wanted = std::max(1, int(std::floor(scale + 0.5f)));
+    if (wanted == 1) {
+        kit::Server::Get().SetIcon(id, icons);
         return;
     }
-    std::vector<uint32> big(size_t(w) * k * size_t(h) * k);
-    for (int32 y = 0; y < h * k; ++y)
-        for (int32 x = 0; x < w * k; ++x)
-            big[size_t(y) * w * k + x] = argb[size_t(y / k) * w + x / k];
-    kit::Server::Get().SetIcon(id, big.data(), w * k, h * k);
+    std::vector<kit::IconImage> scaled;
+    for (const kit::IconImage& icon : icons) {
+        const int32 w = icon.width, h = icon.height;
+        int k = wanted;
+        while (k > 1 && std::max(w, h) * k > kMaxIconSide)
+            --k;
+        kit::IconImage big{w * k, h * k, std::vector<uint32>(size_t(w) * k * size_t(h) * k)};
+        for (int32 y = 0; y < h * k; ++y)
+            for (int32 x = 0; x < w * k; ++x)
+                big.argb[size_t(y) * w * k + x] = icon.argb[size_t(y / k) * w + x / k];
+        scaled.push_back(std::move(big));
+    }
+    kit::Server::Get().SetIcon(id, scaled);
 }
 } // namespace
 
@@ -141,10 +151,8 @@ bool BWindow::EnsureSurface()
         kit::ReportOnce("window-surface",
             "the display could not make the surface of the window \"" + title
                 + "\"; it is not shown");
-    if (id && !pendingIcon.empty())
-        SendIcon(canvas->Map().scale, id, pendingIcon.data(), pendingIconWidth, pendingIconHeight);
-    pendingIcon.clear();
-    pendingIcon.shrink_to_fit();
+    if (id && !icons.empty())
+        SendIcon(canvas->Map().scale, id, icons);
     return id != 0;
 }
 
@@ -372,17 +380,27 @@ void BWindow::PulseDue()
 
 void BWindow::SetIcon(const uint32* argb, int32 width, int32 height)
 {
-    if (!argb || width <= 0 || height <= 0 || width > 512 || height > 512 || offscreen)
+    StoreIcon(argb, width, height, true);
+}
+
+void BWindow::AddIcon(const uint32* argb, int32 width, int32 height)
+{
+    StoreIcon(argb, width, height, false);
+}
+
+void BWindow::StoreIcon(const uint32* argb, int32 width, int32 height, bool alone)
+{
+    if (!argb || width <= 0 || height <= 0 || width > kMaxIconSide || height > kMaxIconSide
+        || offscreen)
         return;
     std::lock_guard lock(surfaceLock);
-    if (canvas->ServerId()) {
-        SendIcon(canvas->Map().scale, canvas->ServerId(), argb, width, height);
-        return;
-    }
-    // Kept for the surface, made at the first show.
-    pendingIcon.assign(argb, argb + size_t(width) * size_t(height));
-    pendingIconWidth = width;
-    pendingIconHeight = height;
+    std::erase_if(icons, [&](const kit::IconImage& icon) {
+        return alone || (icon.width == width && icon.height == height);
+    });
+    icons.push_back({width, height, std::vector<uint32>(argb, argb + size_t(width) * height)});
+    // Kept for the surface, made at the first show, and for the next size.
+    if (canvas->ServerId())
+        SendIcon(canvas->Map().scale, canvas->ServerId(), icons);
 }
 
 bool BWindow::QuitRequested()

@@ -59,6 +59,7 @@ enum : uint32 {
 
 namespace kit {
 class Canvas;
+struct IconImage;
 class EventFilter;
 class Popup;
 class WindowClient;
@@ -98,8 +99,12 @@ public:
     // about 15 ms after each second of the wall clock.
     void SetPulseRate(bigtime_t rate);
     bigtime_t PulseRate() const { return pulseRate.load(); }
-    // An icon from 32-bit pixels 0xAARRGGBB, row by row.
+    // An icon from 32-bit pixels 0xAARRGGBB, row by row, in place of every
+    // size given before.
     void SetIcon(const uint32* argb, int32 width, int32 height);
+    // Another size of the same icon (in place of one of that size): window
+    // lists and task bars take the size nearest theirs instead of scaling.
+    void AddIcon(const uint32* argb, int32 width, int32 height);
 
     bool QuitRequested() override;
     void Quit() override;
@@ -155,6 +160,8 @@ public:
     uint64 IdleToken() const { return idleToken.load(); }
 
 private:
+    // SetIcon (alone: in place of every size) and AddIcon.
+    void StoreIcon(const uint32* argb, int32 width, int32 height, bool alone);
     // Posts the pulse that is due and arms the next one (the pulse timer's
     // work, in the window's thread).
     void PulseDue();
@@ -212,9 +219,7 @@ private:
     // under surfaceLock as well.
     std::unique_ptr<kit::Canvas> canvas;
     // surfaceLock.
-    std::vector<uint32> pendingIcon; // set before the surface existed
-    int32 pendingIconWidth = 0;
-    int32 pendingIconHeight = 0;
+    std::vector<kit::IconImage> icons; // every size, sent again with each
     bool activatePending = false;
     // The lock (Show and Hide take it); read by IsHidden from any thread.
     std::atomic<int32> showLevel{0};

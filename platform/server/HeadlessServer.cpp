@@ -26,7 +26,7 @@ struct HeadlessServer::Surface
     SurfaceSpec spec;
     ServerClient* client = nullptr;
     bool shown = false;
-    bool hasIcon = false;
+    std::vector<int32> iconSizes;
     int x = 0;
     int y = 0;
     std::unique_ptr<Painter> front; // what the screen shows of it
@@ -201,11 +201,14 @@ void HeadlessServer::Activate(int32 id)
     }
 }
 
-void HeadlessServer::SetIcon(int32 id, const uint32*, int w, int h)
+void HeadlessServer::SetIcon(int32 id, const std::vector<IconImage>& icons)
 {
     std::lock_guard lock(mutex);
-    if (Surface* s = Find(id))
-        s->hasIcon = w > 0 && h > 0;
+    if (Surface* s = Find(id)) {
+        s->iconSizes.clear();
+        for (const IconImage& icon : icons)
+            s->iconSizes.push_back(icon.width);
+    }
 }
 
 void HeadlessServer::Present(int32 id, const Painter& back, const Region& area)
@@ -243,11 +246,11 @@ CursorShape HeadlessServer::Cursor()
     return cursor;
 }
 
-bool HeadlessServer::HasIcon(int32 id)
+std::vector<int32> HeadlessServer::IconSizes(int32 id)
 {
     std::lock_guard lock(mutex);
     Surface* s = Find(id);
-    return s && s->hasIcon;
+    return s ? s->iconSizes : std::vector<int32>();
 }
 
 bool HeadlessServer::GetClipboard(std::string* text)

@@ -38,7 +38,7 @@ public:
     void ResizeTo(int32 id, int width, int height) override;
     void SetTitle(int32 id, const char* title) override;
     void Activate(int32 id) override;
-    void SetIcon(int32 id, const uint32* argb, int width, int height) override;
+    void SetIcon(int32 id, const std::vector<IconImage>& icons) override;
     void Present(int32 id, const Painter& back, const Region& area) override;
     void SetCursor(CursorShape shape) override;
     bool GetClipboard(std::string* text) override;
@@ -60,7 +60,8 @@ public:
     std::vector<HeadlessSurfaceInfo> Surfaces();
     bool WritePng(const char* path);
     CursorShape Cursor();
-    bool HasIcon(int32 id);
+    // The widths of the sizes the surface's icon came in, in their order.
+    std::vector<int32> IconSizes(int32 id);
 
 private:
     struct Surface;

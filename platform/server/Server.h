@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class BMessage;
 
@@ -40,6 +41,14 @@ struct SurfaceSpec
 };
 
 enum class CursorShape { Default, Hand };
+
+// One size of a window's icon: 0xAARRGGBB pixels, row by row.
+struct IconImage
+{
+    int32 width = 0;
+    int32 height = 0;
+    std::vector<uint32> argb;
+};
 
 // Every message a backend sends to a surface's client (built by
 // server/ServerEvents.h, so that all backends agree):
@@ -104,7 +113,8 @@ public:
     virtual void ResizeTo(int32 id, int width, int height) = 0;
     virtual void SetTitle(int32 id, const char* title) = 0;
     virtual void Activate(int32 id) = 0;
-    virtual void SetIcon(int32 id, const uint32* argb, int width, int height) = 0;
+    // The icon in every size it comes in (window lists pick the nearest).
+    virtual void SetIcon(int32 id, const std::vector<IconImage>& icons) = 0;
     // Copies area of the back buffer to the screen. The pixels are taken
     // before it returns, so the caller may draw again at once; they may
     // reach the screen a little later (Sync waits for that).

@@ -51,34 +51,21 @@ Server* Make()
     return nullptr;
 }
 
-// Never an invisible run: a program without its display says so and ends.
-[[noreturn]] void Fail()
+// Never an invisible run: a program without its display says so, once;
+// the application tells the program, which ends.
+void SayFailure()
 {
-    const char* program = program_invocation_short_name;
-    std::fprintf(stderr, "%s: %s\n", program && *program ? program : "kit", gFailure.c_str());
-    std::fflush(stderr);
-    // The main thread ends the program as usual; any other thread may be
-    // inside the program's own objects, which exit would destroy.
-    if (gettid() == getpid())
-        std::exit(1);
-    _exit(1);
+    static std::once_flag said;
+    std::call_once(said, [] {
+        const char* program = program_invocation_short_name;
+        std::fprintf(stderr, "%s: %s\n", program && *program ? program : "kit", gFailure.c_str());
+        std::fflush(stderr);
+    });
 }
 
-void OpenDisplay()
-{
-    // A program that opens a display draws text next: fontconfig loads
-    // beside the connection and the windows' making.
-    StartFontLoading();
-    Server::Get();
-}
-
-// The application side asks for the display before it counts itself as
-// running (single launch), so that a failed start blocks no later one.
-const bool gOpenerSet = (SetDisplayOpener(&OpenDisplay), true);
-
-} // namespace
-
-Server& Server::Get()
+// Makes the server on the first call; null when the display cannot be
+// opened.
+Server* Open()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -93,17 +80,41 @@ Server& Server::Get()
         if (const void* c = CurrentCursor())
             s->SetCursor(ShapeOf(c));
     });
-    Server* s = gServer.load();
-    if (!s)
-        Fail();
+    return gServer.load();
+}
+
+status_t OpenDisplay()
+{
+    // A program that opens a display draws text next: fontconfig loads
+    // beside the connection and the windows' making.
+    StartFontLoading();
+    if (Open())
+        return B_OK;
+    SayFailure();
+    return B_ERROR;
+}
+
+// The application side asks for the display before it counts itself as
+// running (single launch), so that a failed start blocks no later one.
+const bool gOpenerSet = (SetDisplayOpener(&OpenDisplay), true);
+
+} // namespace
+
+Server& Server::Get()
+{
+    Server* s = Open();
+    if (!s) {
+        // Only a program that went on making windows after its application
+        // said the display could not be opened (InitCheck) gets here.
+        SayFailure();
+        std::abort();
+    }
     return *s;
 }
 
 void Server::Warm()
 {
-    // Joined at exit, before the statics the server uses are destroyed. A
-    // display that cannot be opened ends the program from whichever thread
-    // asks first.
+    // Joined at exit, before the statics the server uses are destroyed.
     static std::jthread warmer([] { Get(); });
 }
 

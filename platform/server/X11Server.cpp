@@ -538,14 +538,21 @@ void X11Server::Activate(int32 id)
     xcb_flush(c);
 }
 
-void X11Server::SetIcon(int32 id, const uint32* argb, int w, int h)
+void X11Server::SetIcon(int32 id, const std::vector<IconImage>& icons)
 {
-    if (!argb || w <= 0 || h <= 0 || w > 1024 || h > 1024)
+    // _NET_WM_ICON: width, height and the pixels of each size in turn.
+    std::vector<uint32> data;
+    for (const IconImage& icon : icons) {
+        const size_t pixels = size_t(icon.width) * size_t(icon.height);
+        if (icon.width <= 0 || icon.height <= 0 || icon.width > 1024 || icon.height > 1024
+            || icon.argb.size() != pixels)
+            continue;
+        data.push_back(uint32(icon.width));
+        data.push_back(uint32(icon.height));
+        data.insert(data.end(), icon.argb.begin(), icon.argb.end());
+    }
+    if (data.empty())
         return;
-    std::vector<uint32> data(size_t(w) * h + 2);
-    data[0] = uint32(w);
-    data[1] = uint32(h);
-    std::memcpy(data.data() + 2, argb, size_t(w) * h * 4);
     std::lock_guard lock(mutex);
     if (Surf* s = Find(id); s && atoms.wmIcon) {
         SetList(s->window, atoms.wmIcon, XCB_ATOM_CARDINAL, data.data(), data.size());

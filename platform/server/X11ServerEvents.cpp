@@ -1,4 +1,5 @@
 // The X11 server's thread: X events turned into the kit's messages.
+#include "app/DisplayHooks.h"
 #include "app/KeyInfo.h"
 #include "app/Looper.h"
 #include "server/ServerEvents.h"
@@ -121,7 +122,9 @@ void X11Server::Loop()
             std::fprintf(stderr, "%s: lost the connection to the display \"%s\" (%s)\n",
                 appName.c_str(), displayName.c_str(), ConnectionError(xcb_connection_has_error(c)));
             std::fflush(stderr);
-            _exit(1);
+            // Nothing more comes; the program ends through its application.
+            DisplayLost();
+            return;
         }
         batch.push_back(first);
         while (xcb_generic_event_t* e = xcb_poll_for_queued_event(c))

@@ -106,7 +106,7 @@ public:
     void ResizeTo(int32 id, int w, int h) override;
     void SetTitle(int32 id, const char* title) override;
     void Activate(int32 id) override;
-    void SetIcon(int32 id, const uint32* argb, int w, int h) override;
+    void SetIcon(int32 id, const std::vector<IconImage>& icons) override;
     void Present(int32 id, const Painter& back, const Region& area) override;
     void Sync() override;
     void SetTextInput(int32 id, bool active) override;

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # install-tree.sh SOURCE_DIR WORK_DIR: builds the programs as a Debian-style
 # package would (prefix /usr, a multiarch libdir) in WORK_DIR, installs them
-# staged with DESTDIR and then into a user's ~/.local, and each time: the
-# libraries sit in the private folder, every RUNPATH is sound, all three
-# programs start from there and register their installed libraries, and
-# uninstall leaves the prefix as it was before install.
+# staged with DESTDIR and then into a user's ~/.local, and each time: only
+# the three programs are in bin/, the helper in libexec/calendar/, the
+# libraries in the private folder, the licence in share/doc/calendar/,
+# every RUNPATH is sound, all three programs start from there and register
+# their installed libraries, Help finds its guide with share/doc removed,
+# the manual pages lint clean, and uninstall leaves the prefix as it was
+# before install. Two staged destinations at once: uninstalling one leaves
+# the other whole, and the other's folders that were there before stay.
 set -uo pipefail
 src=$1 build=$2
 here=$(cd "$(dirname "$0")" && pwd)
@@ -58,6 +62,23 @@ run_program() {
   wait "$pid" 2>/dev/null
 }
 
+# check_help ROOT: the installed help launcher opens the installed guide
+# (an xdg-open of the test's notes what), with ROOT's share/doc gone.
+check_help() {
+  local root=$1 moved=$tmp/doc-aside
+  mkdir -p "$tmp/tools"
+  printf '#!/bin/sh\necho "$@" >"%s"\n' "$tmp/opened" >"$tmp/tools/xdg-open"
+  chmod +x "$tmp/tools/xdg-open"
+  rm -rf "$moved" "$tmp/opened"
+  mv "$root/share/doc" "$moved"
+  HOME=$tmp/empty-home PATH=$tmp/tools:/usr/bin:/bin \
+    "$root/libexec/calendar/StyledEdit" /boot/home/CalendarHelp >"$tmp/help.log" 2>&1 ||
+    fault "Help without share/doc: $(cat "$tmp/help.log")"
+  [ "$(cat "$tmp/opened" 2>/dev/null)" = "$(readlink -f "$root/share/calendar/CalendarHelp")" ] ||
+    fault "Help without share/doc opened \"$(cat "$tmp/opened" 2>/dev/null)\""
+  mv "$moved" "$root/share/doc"
+}
+
 # check_tree STAGE PREFIX TOP [others]: installs into PREFIX, staged below
 # STAGE unless that is empty, checks the result, uninstalls and compares TOP
 # with what it held before. With "others", something of someone else's is in
@@ -69,13 +90,22 @@ check_tree() {
     mkdir -p "$root/bin" "$root/share/applications"
     echo other >"$root/bin/other-program"
   fi
-  find "$top" -printf '%p %m %s\n' | sort >"$before"
+  listing "$top" >"$before"
 
   DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
     { fault "install into $root failed: $(cat "$tmp/install.log")"; return; }
 
+  local programs
+  programs=$(cd "$root/bin" && ls | grep -vx other-program | tr '\n' ' ')
+  [ "$programs" = "Calendar Shelf Veldari " ] || fault "$root/bin holds $programs"
+  [ -x "$root/libexec/calendar/StyledEdit" ] || fault "no StyledEdit in $root/libexec/calendar"
+  cmp -s "$src/LICENSE" "$root/share/doc/calendar/LICENSE" || fault "no licence in $root/share/doc/calendar"
+  check_help "$root"
+  mandoc -Tlint -W warning "$root"/share/man/man1/*.1 >"$tmp/mandoc.log" 2>&1 ||
+    fault "manual pages: $(cat "$tmp/mandoc.log")"
+
   local private=$root/$libdir/calendar
-  for lib in libkit.so libkit-x11input.so libkit-x11resources.so libCalendar.so libVeldari.so; do
+  for lib in libkit.so.2 libkit-x11input.so libkit-x11resources.so libCalendar.so libVeldari.so; do
     [ -f "$private/$lib" ] || fault "$private/$lib is missing"
   done
   local public
@@ -96,12 +126,40 @@ check_tree() {
 
   DESTDIR=$stage cmake --build "$build" --target uninstall >"$tmp/uninstall.log" 2>&1 ||
     fault "uninstall failed: $(cat "$tmp/uninstall.log")"
-  find "$top" -printf '%p %m %s\n' | sort >"$after"
+  listing "$top" >"$after"
   diff "$before" "$after" >"$tmp/diff" || fault "uninstall left the prefix changed: $(cat "$tmp/diff")"
 }
 
-mkdir -p "$tmp/stage"
+# listing DIR: what DIR holds, for comparing before and after.
+listing() { find "$1" -printf '%p %m %s\n' | sort; }
+
+# check_two_destinations: A and B staged at once (B with empty folders of
+# its own where install would make them); uninstalling B restores B and
+# leaves A whole; uninstalling A then restores A.
+check_two_destinations() {
+  local a=$tmp/dest-a b=$tmp/dest-b
+  mkdir -p "$a" "$b/usr/libexec" "$b/usr/share/man/man1" "$b/usr/share/doc"
+  listing "$a" >"$tmp/a-before"
+  listing "$b" >"$tmp/b-before"
+  DESTDIR=$a cmake --install "$build" --prefix /usr >"$tmp/install.log" 2>&1 &&
+    DESTDIR=$b cmake --install "$build" --prefix /usr >>"$tmp/install.log" 2>&1 ||
+    { fault "install into two destinations failed: $(cat "$tmp/install.log")"; return; }
+  listing "$a" >"$tmp/a-installed"
+  DESTDIR=$b cmake --build "$build" --target uninstall >"$tmp/uninstall.log" 2>&1 ||
+    fault "uninstall of B failed: $(cat "$tmp/uninstall.log")"
+  listing "$b" | diff "$tmp/b-before" - >"$tmp/diff" ||
+    fault "uninstalling B left B changed: $(cat "$tmp/diff")"
+  listing "$a" | diff "$tmp/a-installed" - >"$tmp/diff" ||
+    fault "uninstalling B changed A: $(cat "$tmp/diff")"
+  DESTDIR=$a cmake --build "$build" --target uninstall >"$tmp/uninstall.log" 2>&1 ||
+    fault "uninstall of A failed: $(cat "$tmp/uninstall.log")"
+  listing "$a" | diff "$tmp/a-before" - >"$tmp/diff" ||
+    fault "uninstalling A left A changed: $(cat "$tmp/diff")"
+}
+
+mkdir -p "$tmp/stage" "$tmp/empty-home"
 check_tree "$tmp/stage" /usr "$tmp/stage" others
 check_tree "" "$HOME/.local" "$HOME"
-echo "install-tree: staged /usr and ~/.local with $libdir, $faults faults"
+check_two_destinations
+echo "install-tree: staged /usr, ~/.local and two destinations with $libdir, $faults faults"
 ((faults == 0))

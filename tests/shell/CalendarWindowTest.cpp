@@ -66,7 +66,8 @@ TEST_F(CalendarWindowTest, BuiltAsTheWindowOfTheEdition)
     EXPECT_EQ(window->Frame(), BRect(120, 40, 320, 220));
     EXPECT_EQ(window->Type(), B_TITLED_WINDOW);
     EXPECT_FALSE(window->IsHidden());
-    EXPECT_TRUE(kit::headless::HasIcon(window));
+    // Every size window lists pick from, smallest first.
+    EXPECT_EQ(kit::headless::IconSizes(window), (std::vector<int32>{16, 32, 48, 64}));
     WithLock(window, [&] {
         BMenuBar* bar = static_cast<BMenuBar*>(window->FindView("menubar"));
         EXPECT_NE(bar, nullptr);

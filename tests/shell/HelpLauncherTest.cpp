@@ -74,12 +74,11 @@ TEST_F(HelpLauncherTest, AMissingGuideIsSaidInAnAlert)
 {
     ASSERT_NE(window, nullptr);
     Launcher(
-        "no help file: looked for /home/u/CalendarHelp and /usr/share/doc/calendar/CalendarHelp",
-        2);
+        "no help file: looked for /home/u/CalendarHelp and /usr/share/calendar/CalendarHelp", 2);
     const auto texts = AlertsAfterHelp();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].find("No help file: looked for /home/u/CalendarHelp and "
-                            "/usr/share/doc/calendar/CalendarHelp."),
+                            "/usr/share/calendar/CalendarHelp."),
         std::string::npos)
         << texts[0];
     EXPECT_FALSE(window->IsHidden());
@@ -116,8 +115,8 @@ TEST(HelpFailureText, SaysTheReasonAsASentence)
         {exited(4), "cannot open /x: xdg-open failed (status 4).\n",
             "Cannot open /x: xdg-open failed (status 4)."},
         {exited(1), "", "The help launcher StyledEdit failed and said nothing."},
-        {exited(127), "sh: 1: StyledEdit: not found\n", "StyledEdit, installed beside"},
-        {-1, "", "StyledEdit, installed beside"},
+        {exited(127), "sh: 1: StyledEdit: not found\n", "StyledEdit, installed with"},
+        {-1, "", "StyledEdit, installed with"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);

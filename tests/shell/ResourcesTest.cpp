@@ -34,7 +34,8 @@ TEST(Resources, IconsOfTheirSizesOnAPlainBackground)
     {
         const char* const* xpm;
         int32 side;
-    } icons[] = {{appResources.smallIcon, 16}, {appResources.largeIcon, 32}};
+    } icons[] = {{appResources.smallIcon, 16}, {appResources.largeIcon, 32},
+        {appResources.windowIcons[0], 48}, {appResources.windowIcons[1], 64}};
     for (const auto& icon : icons) {
         SCOPED_TRACE(icon.side);
         const IconPixels pixels = ReadXpm(icon.xpm);

@@ -1,11 +1,12 @@
 #!/bin/sh
-# StyledEditTest.sh LAUNCHER: the help launcher opens $HOME/NAME for
-# /boot/home/NAME, else the guide beside the program (share/doc/calendar/
-# in an install, docs/ in a build tree), through xdg-open; what goes wrong
+# StyledEditTest.sh LAUNCHER HELPERS DATA: the help launcher, installed in
+# the folder HELPERS of a prefix, opens $HOME/NAME for /boot/home/NAME, else
+# the guide in the prefix's data folder DATA, through xdg-open (and with no
+# share/doc at all: nothing there is needed); what goes wrong
 # (no guide, no xdg-open, xdg-open failing) it says on stderr with its own
 # status, and an xdg-open that keeps running counts as opened.
 set -u
-launcher=$1
+launcher=$1 helpers=$2 data=$3
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 fail() { echo "StyledEditTest: $*" >&2; exit 1; }
@@ -23,20 +24,20 @@ exit 0
 EOS
 chmod +x "$root/tools/xdg-open"
 
-# Three homes of the launcher: an install prefix, a build tree, a bare bin/.
-for layout in install build bare; do
-  mkdir -p "$root/$layout/bin"
-  cp "$launcher" "$root/$layout/bin/StyledEdit"
+# Two homes of the launcher: an install prefix (the build tree has the same
+# layout) and one without the guides.
+for layout in install bare; do
+  mkdir -p "$root/$layout/$helpers"
+  cp "$launcher" "$root/$layout/$helpers/StyledEdit"
 done
-mkdir -p "$root/install/share/doc/calendar" "$root/build/docs" "$root/home" "$root/empty"
-echo installed > "$root/install/share/doc/calendar/CalendarHelp"
-echo built > "$root/build/docs/CalendarHelp"
+mkdir -p "$root/install/$data" "$root/home" "$root/empty"
+echo installed > "$root/install/$data/CalendarHelp"
 echo own > "$root/home/CalendarHelp"
 
 # run LAYOUT HOME PATH [XDG_MODE]: runs the launcher; sets status, said, opened.
 run() {
   rm -f "$root/opened"
-  said=$(HOME="$2" PATH="$3" XDG_MODE="${4:-}" /bin/sh "$root/$1/bin/StyledEdit" \
+  said=$(HOME="$2" PATH="$3" XDG_MODE="${4:-}" /bin/sh "$root/$1/$helpers/StyledEdit" \
     /boot/home/CalendarHelp 2>&1)
   status=$?
   opened=$(cat "$root/opened" 2>/dev/null)
@@ -51,9 +52,7 @@ while read -r layout home expected; do
   [ "$opened" = "$root/$expected" ] || fail "$layout/$home: opened \"$opened\", not $expected"
 done <<EOF_CASES
 install home home/CalendarHelp
-install empty install/share/doc/calendar/CalendarHelp
-build home home/CalendarHelp
-build empty build/docs/CalendarHelp
+install empty install/$data/CalendarHelp
 EOF_CASES
 
 # No guide anywhere: status 2, naming the files it looked for.
@@ -61,7 +60,7 @@ run bare "$root/empty" "$tools"
 [ "$status" -eq 2 ] || fail "no guide: status $status"
 [ -z "$opened" ] || fail "no guide: opened $opened"
 case "$said" in
-  *"$root/empty/CalendarHelp"*"$root/bare/share/doc/calendar/CalendarHelp"*) ;;
+  *"$root/empty/CalendarHelp"*"$root/bare/$data/CalendarHelp"*) ;;
   *) fail "no guide: said \"$said\"" ;;
 esac
 

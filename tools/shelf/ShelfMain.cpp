@@ -34,8 +34,10 @@ int main(int argc, char** argv)
         return 1;
     }
     BApplication app("application/x-vnd.kit-Shelf");
+    // Without its display (said on stderr) Shelf does not run.
+    if (app.InitCheck() != B_OK)
+        return 1;
     ShelfWindow* window = new ShelfWindow(BRect(360, 80, 839, 379), std::move(store), line.option);
     window->Show();
-    app.Run();
-    return 0;
+    return app.Run() < 0 ? 1 : 0;
 }

@@ -527,13 +527,41 @@ TEST_F(WindowTest, CursorAndIconReachTheServer)
     EXPECT_TRUE(hl::HandCursor());
     kit::GetDisplayHooks()->SetCursor(B_CURSOR_SYSTEM_DEFAULT);
     EXPECT_FALSE(hl::HandCursor());
-    uint32 pixels[16 * 16] = {};
-    // Set before the first show: the surface made then carries it.
+    static uint32 pixels[64 * 64] = {};
+    // Set before the first show: the surface made then carries every size.
     w->SetIcon(pixels, 16, 16);
+    w->AddIcon(pixels, 32, 32);
     w->Show();
     ASSERT_TRUE(hl::WaitIdle());
-    EXPECT_TRUE(hl::HasIcon(w));
-    w->SetIcon(nullptr, 16, 16); // ignored
+    EXPECT_EQ(hl::IconSizes(w), (std::vector<int32>{16, 32}));
+    // After it: each size added goes with the others; one of a size that
+    // is there already takes its place; SetIcon starts over.
+    const struct
+    {
+        const char* step;
+        bool add;
+        const uint32* argb;
+        int32 side;
+        std::vector<int32> sizes;
+    } steps[] = {
+        {"add 64", true, pixels, 64, {16, 32, 64}},
+        {"add 32 again", true, pixels, 32, {16, 64, 32}},
+        {"no pixels", true, nullptr, 48, {16, 64, 32}},
+        {"too large", true, pixels, 4096, {16, 64, 32}},
+        {"no size", false, pixels, 0, {16, 64, 32}},
+        {"set 48", false, pixels, 48, {48}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        WithLock(w, [&] {
+            if (step.add)
+                w->AddIcon(step.argb, step.side, step.side);
+            else
+                w->SetIcon(step.argb, step.side, step.side);
+        });
+        ASSERT_TRUE(hl::WaitIdle());
+        EXPECT_EQ(hl::IconSizes(w), step.sizes);
+    }
     QuitWindow(w);
 }
 

@@ -1,0 +1,16 @@
+# kit_read_install_record(RECORD DIRS FILES): the folders and the files a
+# record of InstallRecord.cmake names, into the lists DIRS and FILES.
+function(kit_read_install_record record dirs_var files_var)
+  set(dirs)
+  set(files)
+  file(STRINGS "${record}" lines)
+  foreach(line ${lines})
+    if(line MATCHES "^dir (.*)$")
+      list(APPEND dirs "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^file (.*)$")
+      list(APPEND files "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set(${dirs_var} "${dirs}" PARENT_SCOPE)
+  set(${files_var} "${files}" PARENT_SCOPE)
+endfunction()
