@@ -209,6 +209,8 @@ bool Adapter::Connect()
         g_clear_error(&error);
         return false;
     }
+    g_dbus_connection_register_object(bus, kCachePath, InterfaceInfo("org.a11y.atspi.Cache"),
+        CacheVTable(), nullptr, nullptr, nullptr);
     GVariant* reply = g_dbus_connection_call_sync(bus, "org.a11y.atspi.Registry", kRootPath,
         "org.a11y.atspi.Socket", "Embed", g_variant_new("((so))", uniqueName.c_str(), kRootPath),
         G_VARIANT_TYPE("((so))"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);

@@ -131,6 +131,9 @@ private:
 
 // The subtree vtable that serves every path under kPathPrefix.
 const GDBusSubtreeVTable* SubtreeVTable();
+// The empty cache a client asks for first.
+const GDBusInterfaceVTable* CacheVTable();
+inline constexpr const char* kCachePath = "/org/a11y/atspi/cache";
 // The interface descriptions (AtspiInterfaces.cpp).
 GDBusInterfaceInfo* InterfaceInfo(const char* name);
 // The role's name as AT-SPI spells it.

@@ -101,6 +101,9 @@ constexpr const char* kXml = R"xml(<node>
   <method name="IsColumnSelected"><arg direction="in" type="i"/><arg direction="out" type="b"/></method>
   <method name="IsSelected"><arg direction="in" type="i"/><arg direction="in" type="i"/><arg direction="out" type="b"/></method>
 </interface>
+<interface name="org.a11y.atspi.Cache">
+  <method name="GetItems"><arg direction="out" type="a((so)(so)(so)iiassusau)"/></method>
+</interface>
 </node>)xml";
 
 GDBusNodeInfo* Parsed()

@@ -496,7 +496,22 @@ const GDBusInterfaceVTable* Dispatch(GDBusConnection*, const char*, const char*,
 
 const GDBusSubtreeVTable kSubtreeVTable = {Enumerate, Introspect, Dispatch, {}};
 
+// Nothing is handed out ahead: a client asks for what it reads.
+void CacheCall(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant*,
+    GDBusMethodInvocation* invocation, gpointer)
+{
+    g_dbus_method_invocation_return_value(
+        invocation, g_variant_new_parsed("(@a((so)(so)(so)iiassusau) [],)"));
+}
+
+const GDBusInterfaceVTable kCacheVTable = {CacheCall, nullptr, nullptr, {}};
+
 } // namespace
+
+const GDBusInterfaceVTable* CacheVTable()
+{
+    return &kCacheVTable;
+}
 
 const GDBusSubtreeVTable* SubtreeVTable()
 {

@@ -113,8 +113,9 @@ void BAlert::DescribeAccessible(AccessibleNode* node) const
 {
     BWindow::DescribeAccessible(node);
     node->role = AccessibleRole::Alert;
+    // Untitled, it is named by its message's first line.
     if (node->name.empty())
-        node->name = text;
+        node->name = text.substr(0, text.find('\n'));
     node->description = text;
 }
 
@@ -128,7 +129,6 @@ void AlertView::DescribeAccessible(int32 part, AccessibleNode* node) const
     node->role = AccessibleRole::Panel;
     node->text = text;
     node->hasText = true;
-    node->name = text;
 }
 
 } // namespace kit

@@ -4,13 +4,16 @@ reader does, and prints one line per node:
 
     <depth> <role> | <name> | <description> | <states> | x y w h | <text> | <actions>
 
-read-tree.py APP [--wait SECONDS] [--absent]: APP is the application's name.
-With --absent it waits for the application to be gone from the registry.
+read-tree.py APP [--wait SECONDS] [--absent] [--do NAME]: APP is the
+application's name. With --absent it waits for the application to be gone
+from the registry; with --do it runs the first action of the first node
+named NAME instead of printing.
 """
 import sys
 import time
 
 import gi
+import gi.repository.GLib
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
@@ -61,11 +64,32 @@ def line(node, depth):
 
 
 def dump(node, depth, out):
-    out.append(line(node, depth))
-    for i in range(node.get_child_count()):
+    try:
+        out.append(line(node, depth))
+        count = node.get_child_count()
+    except gi.repository.GLib.Error as e:
+        # A window busy in a modal wait answers nothing for a while.
+        out.append("%d gone | %s" % (depth, e.message))
+        return
+    for i in range(count):
         child = node.get_child_at_index(i)
         if child is not None:
             dump(child, depth + 1, out)
+
+
+def find(node, name):
+    try:
+        if node.get_name() == name:
+            return node
+        count = node.get_child_count()
+    except gi.repository.GLib.Error:
+        return None
+    for i in range(count):
+        child = node.get_child_at_index(i)
+        found = find(child, name) if child is not None else None
+        if found is not None:
+            return found
+    return None
 
 
 def main():
@@ -86,6 +110,13 @@ def main():
                   else "%s still in the registry" % name, file=sys.stderr)
             return 1
         time.sleep(0.1)
+    if "--do" in sys.argv:
+        name = sys.argv[sys.argv.index("--do") + 1]
+        node = find(app, name)
+        if node is None or not Atspi.Action.do_action(node.get_action_iface(), 0):
+            print("no action for %s" % name, file=sys.stderr)
+            return 1
+        return 0
     out = []
     dump(app, 0, out)
     print("\n".join(out))
