@@ -57,17 +57,22 @@ listen() {
 heard() { grep -cE -- "$1" "$bus_dir/events"; }
 # The process's mapped libraries and its connections on the accessibility bus.
 maps_atk() { grep -iE 'atk|atspi' "/proc/$1/maps" | awk '{print $NF}' | sort -u; }
-on_a11y_bus() {
+a11y_address() {
+  dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' '
+}
+# a11y_name PID: the process's connection on the accessibility bus.
+a11y_name() {
   local address name pid
-  address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' ')
+  address=$(a11y_address)
   for name in $(dbus-send --bus="$address" --print-reply=literal --dest=org.freedesktop.DBus \
     /org/freedesktop/DBus org.freedesktop.DBus.ListNames | tr -s ' ' '\n' | grep '^:'); do
     pid=$(dbus-send --bus="$address" --print-reply=literal --dest=org.freedesktop.DBus \
       /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null | awk '{print $NF}')
-    [ "$pid" = "$1" ] && return 0
+    [ "$pid" = "$1" ] && { echo "$name"; return 0; }
   done
   return 1
 }
+on_a11y_bus() { a11y_name "$1" >/dev/null; }
 
 # Off: the question asked, nothing loaded or connected; on while running:
 # the program appears within about a second.
@@ -125,6 +130,21 @@ for program in Calendar Veldari; do
   else
     has "^4 table cell \| ${emperor_plain[$program]}" "no holiday marked with marking off"
   fi
+  # Paths no node has, or had: errors, and the program reads on.
+  name=$(a11y_name "$e2e_pid")
+  window_path=$(dbus-send --bus="$(a11y_address)" --print-reply=literal --dest="$name" \
+    /org/a11y/atspi/accessible/root org.a11y.atspi.Accessible.GetChildAtIndex int32:0 | awk '{print $NF}')
+  [[ $window_path == /org/a11y/atspi/accessible/*_0_0 ]] || fail "$program: its window's path is '$window_path'"
+  for path in /org/a11y/atspi/accessible/1_0_0 /org/a11y/atspi/accessible/ffffffffffff_10_2 \
+    /org/a11y/atspi/accessible/x /org/a11y/atspi/accessible/1_2 "${window_path%_0_0}_8_0" \
+    "${window_path%_0_0}_0_-99" /org/a11y/atspi/accessible /org/a11y/atspi/accessible/root/a; do
+    dbus-send --bus="$(a11y_address)" --print-reply --dest="$name" "$path" \
+      org.a11y.atspi.Accessible.GetRole >/dev/null 2>&1 && fail "$program: $path answered"
+    dbus-send --bus="$(a11y_address)" --print-reply --dest="$name" "$path" \
+      org.a11y.atspi.Action.DoAction int32:0 >/dev/null 2>&1 && fail "$program: $path did an action"
+  done
+  program_ended && { fail "$program ended on paths it never gave"; continue; }
+
   has "^3 push button \| Replicant handle \| .* \| 120 213 8 8 \|  \| drag$" "the replicant handle and its action"
 
   # Page Down: the table is replaced, and the change announced once.
