@@ -133,7 +133,7 @@ for program in Calendar Veldari; do
   # Paths no node has, or had: errors, and the program reads on.
   name=$(a11y_name "$e2e_pid")
   window_path=$(dbus-send --bus="$(a11y_address)" --print-reply=literal --dest="$name" \
-    /org/a11y/atspi/accessible/root org.a11y.atspi.Accessible.GetChildAtIndex int32:0 | awk '{print $NF}')
+    /org/a11y/atspi/accessible/root org.a11y.atspi.Accessible.GetChildAtIndex int32:0 | grep -o '/org/a11y/atspi/accessible/[0-9a-f_]*')
   [[ $window_path == /org/a11y/atspi/accessible/*_0_0 ]] || fail "$program: its window's path is '$window_path'"
   for path in /org/a11y/atspi/accessible/1_0_0 /org/a11y/atspi/accessible/ffffffffffff_10_2 \
     /org/a11y/atspi/accessible/x /org/a11y/atspi/accessible/1_2 "${window_path%_0_0}_8_0" \
