@@ -200,4 +200,31 @@ for program in Calendar Veldari; do
   sleep 0.3
   stop_program
 done
+# Shelf: each replicant reads as the calendar it is, in Shelf's window.
+shelf_dir=$E2E_TMP/a11y-shelf.$$
+mkdir -p "$shelf_dir/state" "$shelf_dir/data" && mkdir -m 0700 "$shelf_dir/run"
+program=Shelf
+XDG_RUNTIME_DIR=$shelf_dir/run XDG_STATE_HOME=$shelf_dir/state XDG_DATA_HOME=$shelf_dir/data \
+  start_window Shelf Shelf || return
+shelf_pid=$e2e_pid
+wait_geometry Shelf "360 80 480 300"
+XDG_RUNTIME_DIR=$shelf_dir/run XDG_STATE_HOME=$shelf_dir/state XDG_DATA_HOME=$shelf_dir/data \
+  start_window Calendar Calendar 1999 12 || return
+wait_geometry Calendar "120 40 201 181"
+# The handle, 3 pixels in from its corner, to Shelf's (10, 10).
+xdotool mousemove 123 217 mousedown 1
+for i in 1 2 3 4 5 6 7 8; do
+  xdotool mousemove $((123 + (373 - 123) * i / 8)) $((217 + (247 - 217) * i / 8))
+  sleep 0.05
+done
+xdotool mouseup 1
+wait_pixel 470 92 80FF80 || fail "Shelf: the calendar did not land"
+stop_program
+e2e_pid=$shelf_pid
+tree Shelf --wait 5 >"$bus_dir/tree" || fail "Shelf is not in the registry: $(cat "$bus_dir/read.err")"
+has "^1 frame \| Shelf \|" "Shelf's frame"
+has "^[0-9] calendar \| December 1999 \| .* \| 370 90 201 161 \|" "the replicant as a calendar where it is drawn"
+count_is "^[0-9] table cell \| [^ |]" 31 "the replicant's named days"
+has "^[0-9] push button \| Replicant handle \| .* \| menu$" "the replicant's handle and its action in Shelf"
+stop_program
 a11y_down
