@@ -15,6 +15,7 @@ namespace kit::atspi {
 namespace {
 
 constexpr bigtime_t kLockTimeout = 250000;
+constexpr size_t kSeenLimit = 4096;
 std::atomic<Adapter*> running{nullptr};
 
 // Where `ref` hangs under `children` (a node's), searched depth first
@@ -181,6 +182,10 @@ bool Adapter::Act(const Target& target, int32 action)
 void Adapter::Remember(const std::string& path, const NodeFacts& facts)
 {
     std::lock_guard lock(seenLock);
+    // Every month read leaves its cells here: start again past a bound
+    // (a change then goes unannounced once).
+    if (seen.size() >= kSeenLimit && seen.find(path) == seen.end())
+        seen.clear();
     Seen& s = seen[path];
     s.name = facts.node.name;
     s.children = facts.childPaths;
