@@ -186,9 +186,9 @@ void Adapter::Remember(const std::string& path, const NodeFacts& facts)
     // (a change then goes unannounced once).
     if (seen.size() >= kSeenLimit && seen.find(path) == seen.end())
         seen.clear();
-    Seen& s = seen[path];
-    s.name = facts.node.name;
-    s.children = facts.childPaths;
+    const AccessibleNode& node = facts.node;
+    seen[path] = {
+        node.name, facts.childPaths, node.text, node.caret, node.selectionStart, node.selectionEnd};
 }
 
 void Adapter::SetSending(bool on)

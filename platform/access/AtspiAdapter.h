@@ -122,7 +122,13 @@ private:
     {
         std::string name;
         std::vector<std::string> children;
+        std::string text;
+        int32 caret = -1;
+        int32 selectionStart = 0;
+        int32 selectionEnd = 0;
     };
+    // The text events for a node whose text, caret or selection moved.
+    void EmitText(const std::string& path, const Seen& before, const AccessibleNode& now);
     std::mutex seenLock;
     std::map<std::string, Seen> seen;   // seenLock
     std::vector<BWindow*> shownWindows; // seenLock

@@ -95,8 +95,11 @@ void Adapter::NodeChanged(BWindow* window, AccessibleRef ref, bool announce)
         if (it == seen.end())
             return;
         before = it->second;
-        it->second = {node.name, children};
+        it->second
+            = {node.name, children, node.text, node.caret, node.selectionStart, node.selectionEnd};
     }
+    if (node.hasText)
+        EmitText(path, before, node);
     for (size_t i = before.children.size(); i-- > 0;) {
         if (std::find(children.begin(), children.end(), before.children[i]) == children.end())
             Emit(path, kObjectEvents, "ChildrenChanged", "remove", int32(i), 0,
@@ -111,6 +114,25 @@ void Adapter::NodeChanged(BWindow* window, AccessibleRef ref, bool announce)
     if (announce && node.name != before.name)
         Emit(path, kObjectEvents, "PropertyChange", "accessible-name", 0, 0,
             g_variant_new_string(node.name.c_str()));
+}
+
+void Adapter::EmitText(const std::string& path, const Seen& before, const AccessibleNode& now)
+{
+    if (now.text != before.text) {
+        // The whole line out and in again: fields hold a few characters.
+        const auto length
+            = [](const std::string& t) { return static_cast<int32>(g_utf8_strlen(t.c_str(), -1)); };
+        if (!before.text.empty())
+            Emit(path, kObjectEvents, "TextChanged", "delete", 0, length(before.text),
+                g_variant_new_string(before.text.c_str()));
+        if (!now.text.empty())
+            Emit(path, kObjectEvents, "TextChanged", "insert", 0, length(now.text),
+                g_variant_new_string(now.text.c_str()));
+    }
+    if (now.caret != before.caret && now.caret >= 0)
+        Emit(path, kObjectEvents, "TextCaretMoved", "", now.caret, 0, g_variant_new_int32(0));
+    if (now.selectionStart != before.selectionStart || now.selectionEnd != before.selectionEnd)
+        Emit(path, kObjectEvents, "TextSelectionChanged", "", 0, 0, g_variant_new_int32(0));
 }
 
 void Adapter::MenuChanged(BWindow* window, BView* view, bool open, int32 part)

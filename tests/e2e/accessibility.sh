@@ -187,6 +187,16 @@ for program in Calendar Veldari; do
   has "^4 text \|  \|  \| editable,.* \| 1 \[caret 1\] \|" "the month field"
   has "^3 push button \| OK \|  \| [a-z,-]*is-default" "the default button"
   has "^3 label \| (Year|年) \|" "the year's label"
+  # Typing over the selected year: the field's new text and caret heard.
+  listen
+  xdotool type 2001
+  sleep 0.5
+  [ "$(heard "^object:text-changed:insert \| 0 \| text \|  \| 2001$")" -ge 1 ] ||
+    fail "$program: typing in the year field was not heard: $(cat "$bus_dir/events")"
+  [ "$(heard "^object:text-caret-moved \| 4 \| text \|")" -ge 1 ] ||
+    fail "$program: the caret's move was not heard: $(cat "$bus_dir/events")"
+  kill "$listener_pid" 2>/dev/null
+  listener_pid=''
   xdotool key Escape
   sleep 0.5
 

@@ -18,6 +18,8 @@ TYPES = [
     "object:state-changed",
     "object:property-change:accessible-name",
     "object:children-changed",
+    "object:text-changed",
+    "object:text-caret-moved",
     "window:activate",
     "window:deactivate",
     "window:create",
