@@ -75,7 +75,7 @@ a11y_name() {
 on_a11y_bus() { a11y_name "$1" >/dev/null; }
 
 # Off: the question asked, nothing loaded or connected; on while running:
-# the program appears within about a second.
+# the program appears within about a second; off again, it falls silent.
 set_enabled false
 program=Calendar
 start_calendar Calendar 1999 12 || return
@@ -86,6 +86,16 @@ tree Calendar --absent --wait 0 || fail "off: Calendar is in the registry"
 set_enabled true
 tree Calendar --wait 2 >/dev/null || fail "Calendar did not appear within 2 s of accessibility turned on"
 [ -z "$(maps_atk "$e2e_pid")" ] || fail "on: Calendar maps $(maps_atk "$e2e_pid")"
+# Turned off again: a month change sends nothing.
+listen
+set_enabled false
+sleep 0.5
+xdotool key Next
+sleep 0.5
+[ "$(heard "^object:")" = 0 ] || fail "off again: Calendar still sends events: $(cat "$bus_dir/events")"
+kill "$listener_pid" 2>/dev/null
+listener_pid=''
+set_enabled true
 stop_program
 # No session bus at all: nothing of it either, and the program runs.
 DBUS_SESSION_BUS_ADDRESS= start_calendar Calendar 1999 12 || return
