@@ -1,5 +1,6 @@
 #include "AtspiAdapter.h"
 
+#include "app/Message.h"
 #include "interface/View.h"
 #include "interface/Window.h"
 #include "interface/WindowList.h"
@@ -17,32 +18,6 @@ namespace {
 constexpr bigtime_t kLockTimeout = 250000;
 constexpr size_t kSeenLimit = 4096;
 std::atomic<Adapter*> running{nullptr};
-
-// Where `ref` hangs under `children` (a node's), searched depth first
-// through the views and one level into the parts of the view that owns a
-// part: the parent's ref (kWhole of null view: the window) and the index.
-bool FindUnder(const std::vector<AccessibleRef>& children, AccessibleRef parent,
-    AccessibleRef target, AccessibleRef* foundParent, int32* index, int depth)
-{
-    if (depth > 64)
-        return false;
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (children[i] == target) {
-            *foundParent = parent;
-            *index = static_cast<int32>(i);
-            return true;
-        }
-    }
-    for (const AccessibleRef& child : children) {
-        if (child.part != AccessibleRef::kWhole && child.view != target.view)
-            continue;
-        AccessibleNode node;
-        child.view->DescribeAccessible(child.part, &node);
-        if (FindUnder(node.children, child, target, foundParent, index, depth + 1))
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -151,7 +126,7 @@ bool Adapter::Read(const Target& target, bool withParent, NodeFacts* facts)
         // The node must still be in this window's tree.
         AccessibleRef parent;
         int32 index = -1;
-        if (!FindUnder(top.children, {}, target.ref, &parent, &index, 0))
+        if (!FindAccessible(window, target.ref, &parent, &index))
             return false;
         facts->node = DescribeOnScreen(target.ref);
         facts->parentPath = PathOf(window, parent);
@@ -167,16 +142,13 @@ bool Adapter::Act(const Target& target, int32 action)
 {
     if (target.root || target.ref.view == nullptr)
         return false;
-    LockedWindow lock(target.window);
-    AccessibleNode top;
-    AccessibleRef parent;
-    int32 index = -1;
-    if (!lock.Ok())
-        return false;
-    target.window->DescribeAccessible(&top);
-    if (!FindUnder(top.children, {}, target.ref, &parent, &index, 0))
-        return false;
-    return target.ref.view->DoAccessibleAction(target.ref.part, action);
+    // Done in the window's own thread, where what it opens must be made.
+    BMessage message(kMsgAccessibleAction);
+    message.AddPointer("view", target.ref.view);
+    message.AddInt32("part", target.ref.part);
+    message.AddInt32("action", action);
+    BMessenger messenger = kit::MessengerFor(target.window);
+    return messenger.IsValid() && messenger.SendMessage(&message) == B_OK;
 }
 
 void Adapter::Remember(const std::string& path, const NodeFacts& facts)

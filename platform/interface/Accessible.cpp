@@ -1,5 +1,6 @@
 #include "interface/Accessible.h"
 
+#include "app/Message.h"
 #include "interface/View.h"
 #include "interface/Window.h"
 
@@ -42,6 +43,57 @@ AccessibleNode DescribeOnScreen(AccessibleRef ref)
     const BView* in = node.frameView ? node.frameView : ref.view;
     node.frame = in->Window() ? in->ConvertToScreen(node.frame) : BRect();
     return node;
+}
+
+namespace {
+
+bool FindUnder(const std::vector<AccessibleRef>& children, AccessibleRef parent,
+    AccessibleRef target, AccessibleRef* foundParent, int32* index, int depth)
+{
+    // Trees are a few levels deep; a cycle is a bug, not a reason to hang.
+    if (depth > 64)
+        return false;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (children[i] == target) {
+            *foundParent = parent;
+            *index = static_cast<int32>(i);
+            return true;
+        }
+    }
+    for (const AccessibleRef& child : children) {
+        if (child.part != AccessibleRef::kWhole && child.view != target.view)
+            continue;
+        AccessibleNode node;
+        child.view->DescribeAccessible(child.part, &node);
+        if (FindUnder(node.children, child, target, foundParent, index, depth + 1))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool FindAccessible(const BWindow* window, AccessibleRef ref, AccessibleRef* parent, int32* index)
+{
+    AccessibleNode top;
+    window->DescribeAccessible(&top);
+    return FindUnder(top.children, {}, ref, parent, index, 0);
+}
+
+void DoAccessibleAction(BWindow* window, const BMessage* message)
+{
+    void* view = nullptr;
+    int32 part = AccessibleRef::kWhole;
+    int32 action = 0;
+    if (message->FindPointer("view", &view) != B_OK || message->FindInt32("part", &part) != B_OK
+        || message->FindInt32("action", &action) != B_OK)
+        return;
+    const AccessibleRef ref{static_cast<BView*>(view), part};
+    AccessibleRef parent;
+    int32 index = -1;
+    // Only a node still in the tree: the pointer may have outlived its view.
+    if (ref.view != nullptr && FindAccessible(window, ref, &parent, &index))
+        ref.view->DoAccessibleAction(part, action);
 }
 
 } // namespace kit

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class BMessage;
 class BView;
 class BWindow;
 
@@ -137,5 +138,15 @@ void SetAccessibilityStarter(void (*start)());
 
 // The view's node (or its part's) with screen coordinates in frame.
 AccessibleNode DescribeOnScreen(AccessibleRef ref);
+
+// Whether ref is in the window's tree now (a walk through its views, and
+// one level into the parts of ref's view); its parent (a null view: the
+// window) and its place there. With the window locked.
+bool FindAccessible(const BWindow* window, AccessibleRef ref, AccessibleRef* parent, int32* index);
+
+// Asks a window to do action "action" (int32) of the node "view"
+// (pointer), "part" (int32), once it finds the node still in its tree.
+inline constexpr uint32 kMsgAccessibleAction = '_kAA';
+void DoAccessibleAction(BWindow* window, const BMessage* message);
 
 } // namespace kit

@@ -36,6 +36,9 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
         counts = false;
         kit::StartAccessibility();
         break;
+    case kit::kMsgAccessibleAction:
+        kit::DoAccessibleAction(this, msg);
+        break;
     case kMsgUpdate:
         updatePosted = false;
         break; // served below
