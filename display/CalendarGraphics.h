@@ -87,6 +87,9 @@ public:
     void FrameResized(float width, float height) override;
     // A click on the header is a click on the calendar view.
     void MouseDown(BPoint where) override;
+    // A label with the line drawn: it changes every second, so it is read
+    // on demand and never announced.
+    void DescribeAccessible(int32 part, kit::AccessibleNode* node) const override;
 
     using BView::Invalidate;
     virtual void Invalidate();

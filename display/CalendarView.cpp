@@ -288,6 +288,7 @@ void CalendarView::Invalidate()
     SetHighColor(viewColor);
     timerView->Invalidate();
     daysView->Invalidate();
+    AccessibleChanged();
 }
 
 std::string AboutText()

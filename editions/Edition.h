@@ -27,6 +27,16 @@ void FormatLiveLine(char* buffer, const TodaySnapshot& today);
 // English month name's length. buffer as above.
 void FormatTitle(char* buffer, int32 month, int32 year, float cellWidth);
 
+// What assistive technology reads for a month ("December 1999") and for a
+// day of it ("Friday 31 December 1999"), weekday 0 = Sunday; and the words
+// for a day's marks, joined by markSeparator. buffer as above.
+void FormatSpokenMonth(char* buffer, int32 month, int32 year);
+void FormatSpokenDay(char* buffer, int32 day, int32 month, int32 year, int32 weekday);
+extern const char* const spokenToday;
+extern const char* const spokenWeekend;
+extern const char* const spokenHoliday;
+extern const char* const markSeparator;
+
 // Whether a new view marks holidays.
 extern const bool newViewShowsHolidays;
 

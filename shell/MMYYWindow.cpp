@@ -8,10 +8,18 @@
 
 #include "app/Application.h"
 #include "app/Message.h"
+#include "interface/Accessible.h"
 #include "support/InterfaceDefs.h"
 
 #include <cstdio>
 #include <cstring>
+
+void MMYYWindow::DescribeAccessible(kit::AccessibleNode* node) const
+{
+    BWindow::DescribeAccessible(node);
+    if (mmyyView != nullptr)
+        node->name = mmyyView->Name();
+}
 
 MMYYWindow::MMYYWindow(BRect frame)
     : BWindow(frame, "MMYY", B_BORDERED_WINDOW, B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE,

@@ -22,6 +22,8 @@ public:
     void DispatchMessage(BMessage* message, BHandler* target) override;
     void MessageReceived(BMessage* message) override;
     bool QuitRequested() override;
+    // Its title bar is never shown: a screen reader names it by what it asks.
+    void DescribeAccessible(kit::AccessibleNode* node) const override;
 
     void SetMMYY();
     void SetTargetWindow(CalendarWindow* window);

@@ -40,6 +40,24 @@ void FormatTitle(char* buffer, int32 month, int32 year, float cellWidth)
     std::snprintf(buffer, kHeaderTextSize, "%s -  %d", name, year);
 }
 
+void FormatSpokenMonth(char* buffer, int32 month, int32 year)
+{
+    std::snprintf(
+        buffer, kHeaderTextSize, "%s %d", isValidMonth(month) ? Monthnames[month] : "", year);
+}
+
+void FormatSpokenDay(char* buffer, int32 day, int32 month, int32 year, int32 weekday)
+{
+    std::snprintf(buffer, kHeaderTextSize, "%s %d %s %d",
+        weekday >= 0 && weekday < 7 ? Daynames[weekday] : "", day,
+        isValidMonth(month) ? Monthnames[month] : "", year);
+}
+
+const char* const spokenToday = "today";
+const char* const spokenWeekend = "weekend";
+const char* const spokenHoliday = "holiday";
+const char* const markSeparator = ", ";
+
 const bool newViewShowsHolidays = false;
 const char* const archiveClassName = "CalendarView";
 const char* const app_signature = "application/x-vnd.Vantuk-Calendar203x86R4";

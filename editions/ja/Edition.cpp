@@ -27,6 +27,22 @@ void FormatTitle(char* buffer, int32 month, int32 year, float /*cellWidth*/)
     std::snprintf(buffer, kHeaderTextSize, "%d 年 -  %d 月", year, month);
 }
 
+void FormatSpokenMonth(char* buffer, int32 month, int32 year)
+{
+    std::snprintf(buffer, kHeaderTextSize, "%d年%d月", year, month);
+}
+
+void FormatSpokenDay(char* buffer, int32 day, int32 month, int32 year, int32 weekday)
+{
+    std::snprintf(buffer, kHeaderTextSize, "%d年%d月%d日 %s", year, month, day,
+        weekday >= 0 && weekday < 7 ? Daynames[weekday] : "");
+}
+
+const char* const spokenToday = "今日";
+const char* const spokenWeekend = "週末";
+const char* const spokenHoliday = "祝日";
+const char* const markSeparator = "、";
+
 const bool newViewShowsHolidays = true;
 const char* const archiveClassName = "CalendarViewJ";
 const char* const app_signature = "application/x-vnd.Vantuk-Veldari203x86R4";

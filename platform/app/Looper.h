@@ -34,6 +34,11 @@
 //   - each socket listener's accepting thread (localsocket::Listener: the
 //     drop channel, single launch), and a thread per client it serves;
 //     they reach loopers only by posting, or through BMessenger;
+//   - the accessibility bridge's (platform/access), started only while a
+//     screen reader may listen, which serves the bus's questions and reads
+//     a window's views only after locking it through a messenger; GLib's
+//     own D-Bus threads (gdbus, gmain) serve the one question whether
+//     accessibility is on, asked after the first window has painted;
 //   A looper's timers (AddLoopTimer: pulses, the caret's blink) fire in the
 //   looper's own thread, without its lock.
 #pragma once

@@ -51,6 +51,7 @@ public:
     const char* Text() const { return text.c_str(); }
 
     void MessageReceived(BMessage* message) override;
+    void DescribeAccessible(kit::AccessibleNode* node) const override;
 
     // Kit-internal: the shared state a waiting Go() sleeps on.
     struct Waiter;

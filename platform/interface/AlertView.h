@@ -26,6 +26,7 @@ public:
     const std::vector<std::string>& Lines() const { return lines; }
 
     void Draw(BRect updateRect) override;
+    void DescribeAccessible(int32 part, kit::AccessibleNode* node) const override;
 
 private:
     void DrawIcon(BPoint where);

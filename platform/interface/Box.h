@@ -26,6 +26,7 @@ public:
     const char* Label() const { return label.empty() ? nullptr : label.c_str(); }
 
     void Draw(BRect updateRect) override;
+    void DescribeAccessible(int32 part, kit::AccessibleNode* node) const override;
     void AttachedToWindow() override;
     void FrameResized(float width, float height) override;
 

@@ -28,6 +28,8 @@ public:
     void GetPreferredSize(float* width, float* height);
 
     void Draw(BRect updateRect) override;
+    void DescribeAccessible(int32 part, kit::AccessibleNode* node) const override;
+    bool DoAccessibleAction(int32 part, int32 action) override;
     void AttachedToWindow() override;
     void DetachedFromWindow() override;
     void MouseDown(BPoint where) override;

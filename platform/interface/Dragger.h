@@ -40,6 +40,8 @@ public:
     kit::ReplicantMenu* Menu() const;
 
     void Draw(BRect updateRect) override;
+    void DescribeAccessible(int32 part, kit::AccessibleNode* node) const override;
+    bool DoAccessibleAction(int32 part, int32 action) override;
     void MouseDown(BPoint where) override;
     void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
     void MouseUp(BPoint where) override;

@@ -1,6 +1,7 @@
 #include "interface/Menu.h"
 
 #include "app/Message.h"
+#include "interface/Accessible.h"
 #include "interface/Font.h"
 #include "interface/MenuItem.h"
 #include "interface/MenuLook.h"
@@ -264,6 +265,8 @@ void BMenu::SetHighlighted(int32 index)
         Invalidate(item->Frame());
     if (BMenuItem* item = ItemAt(index))
         Invalidate(item->Frame());
+    if (kit::AccessibleSink* sink = kit::CurrentAccessibleSink(); sink && index >= 0)
+        sink->MenuChanged(Window(), this, true, index);
 }
 
 void BMenu::ItemChanged()

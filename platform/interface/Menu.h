@@ -70,6 +70,10 @@ public:
     // The top menu of the chain of supermenus (a menu bar, usually).
     BMenu* Root();
 
+    // Part i is item i; an item with a submenu is that submenu instead.
+    void DescribeAccessible(int32 part, kit::AccessibleNode* node) const override;
+    bool DoAccessibleAction(int32 part, int32 action) override;
+
 protected:
     BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, menu_layout layout,
         bool resizeToFit);

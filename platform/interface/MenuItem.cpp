@@ -1,6 +1,7 @@
 #include "interface/MenuItem.h"
 
 #include "app/Message.h"
+#include "interface/Accessible.h"
 #include "interface/Font.h"
 #include "interface/Menu.h"
 #include "interface/MenuLook.h"
@@ -96,6 +97,32 @@ char BMenuItem::Shortcut(uint32* mods) const
     if (mods != nullptr)
         *mods = modifiers;
     return shortcut;
+}
+
+void BMenuItem::DescribeAccessible(kit::AccessibleNode* node) const
+{
+    using kit::AccessibleRole;
+    using kit::AccessibleState;
+    const bool checkable = marked || (menu != nullptr && menu->IsRadioMode());
+    node->role = separator ? AccessibleRole::Separator
+        : submenu          ? AccessibleRole::Menu
+        : checkable        ? AccessibleRole::CheckMenuItem
+                           : AccessibleRole::MenuItem;
+    node->name = separator ? std::string() : label;
+    node->frame = frame;
+    const bool enabledNow = IsEnabled();
+    node->Set(AccessibleState::Enabled, enabledNow);
+    node->Set(AccessibleState::Sensitive, enabledNow);
+    node->Set(AccessibleState::Checkable, checkable);
+    node->Set(AccessibleState::Checked, marked);
+    node->Set(AccessibleState::Selectable, !separator);
+    node->Set(AccessibleState::Selected, IsSelected());
+    node->Set(AccessibleState::Focused, IsSelected());
+    node->Set(AccessibleState::HasPopup, submenu != nullptr);
+    if (shortcut != 0)
+        node->shortcut = ShortcutText(shortcut);
+    if (!separator)
+        node->actions.emplace_back("click");
 }
 
 bool BMenuItem::IsSelected() const

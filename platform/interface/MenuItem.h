@@ -11,6 +11,9 @@
 
 class BMenu;
 class BMessage;
+namespace kit {
+struct AccessibleNode;
+}
 
 class BMenuItem : public BArchivable, public BInvoker
 {
@@ -43,6 +46,9 @@ public:
     status_t Invoke(BMessage* message = nullptr) override;
 
     bool IsSeparator() const { return separator; }
+    // The item's node for assistive technology, its frame in its menu's
+    // coordinates.
+    void DescribeAccessible(kit::AccessibleNode* node) const;
 
 protected:
     // The window of the menu bar (or menu) the item hangs under.

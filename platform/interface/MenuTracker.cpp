@@ -2,6 +2,7 @@
 
 #include "app/Message.h"
 #include "app/Messenger.h"
+#include "interface/Accessible.h"
 #include "interface/Menu.h"
 #include "interface/MenuItem.h"
 #include "interface/Popup.h"
@@ -166,6 +167,8 @@ void MenuTracker::ClosePopupsFrom(size_t level)
         OpenLevel last = open.back();
         open.pop_back();
         last.menu->SetHighlighted(-1);
+        if (AccessibleSink* sink = CurrentAccessibleSink())
+            sink->MenuChanged(root->Window(), last.menu, false, -1);
         // The menu outlives its popup: take it out. The popup is hidden and
         // kept for the next menu: X servers take a window destroyed just
         // after it was mapped badly (events for it may still be on the way).
@@ -224,6 +227,8 @@ void MenuTracker::Sync()
         menu->ResizeTo(width - 1, height - 1);
         popup->RootView()->AddChild(menu);
         open.push_back({menu, popup});
+        if (AccessibleSink* sink = CurrentAccessibleSink())
+            sink->MenuChanged(window, menu, true, -1);
     }
     for (size_t level = 0; level < levels.size(); level++)
         levels[level].menu->SetHighlighted(levels[level].highlighted);

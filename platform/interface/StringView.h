@@ -19,6 +19,7 @@ public:
     void GetPreferredSize(float* width, float* height);
 
     void Draw(BRect updateRect) override;
+    void DescribeAccessible(int32 part, kit::AccessibleNode* node) const override;
     void AttachedToWindow() override;
 
 private:

@@ -256,6 +256,8 @@ void BTextView::Changed(bool textChanged)
     ScrollToCaret();
     RestartBlink();
     Invalidate();
+    // A screen reader hears what was typed and where the caret went.
+    AccessibleChanged(textChanged);
 }
 
 void BTextView::ScrollToCaret()

@@ -56,6 +56,7 @@ public:
     bool IsBlinking() const { return blinking; }
 
     void Draw(BRect updateRect) override;
+    void DescribeAccessible(int32 part, kit::AccessibleNode* node) const override;
     void AttachedToWindow() override;
     void DetachedFromWindow() override;
     void MouseDown(BPoint where) override;

@@ -2,6 +2,7 @@
 
 #include "app/KeyInfo.h"
 #include "app/Message.h"
+#include "interface/Accessible.h"
 #include "interface/Bitmap.h"
 #include "interface/Canvas.h"
 #include "interface/SiblingIndex.h"
@@ -77,6 +78,8 @@ BView::BView(BMessage* archive)
 
 BView::~BView()
 {
+    if (kit::AccessibleSink* sink = kit::CurrentAccessibleSink())
+        sink->ViewGone(this);
     if (parent)
         parent->RemoveChild(this);
     else if (canvas)
@@ -530,6 +533,8 @@ void BView::MakeFocus(bool focus)
         window->SetFocusView(this);
         if (old)
             old->MakeFocus(false);
+        if (kit::AccessibleSink* sink = kit::CurrentAccessibleSink())
+            sink->FocusChanged(window, {this});
     } else if (window->CurrentFocus() == this) {
         window->SetFocusView(nullptr);
     }

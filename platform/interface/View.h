@@ -23,6 +23,7 @@ struct escapement_delta
 };
 
 namespace kit {
+struct AccessibleNode;
 class Canvas;
 class Region;
 class SiblingIndex;
@@ -159,6 +160,16 @@ public:
     // Mouse events already go to the view that took the button press until
     // it is released; the mask is accepted for callers that ask for it.
     status_t SetMouseEventMask(uint32 mask, uint32 options = 0);
+
+    // What the view tells assistive technology (interface/Accessible.h):
+    // part -1 is the view itself, other parts what it draws without child
+    // views. The default is a panel of the shown children.
+    virtual void DescribeAccessible(int32 part, kit::AccessibleNode* node) const;
+    // Does the node's action `action`; false when it has none.
+    virtual bool DoAccessibleAction(int32 part, int32 action);
+    // Says that what DescribeAccessible gives may have changed (a listener
+    // is told only what did); announce: a screen reader should say so.
+    void AccessibleChanged(bool announce = true);
 
     // Kit-internal.
     kit::Canvas* Canvas() const { return canvas; }

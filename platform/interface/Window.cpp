@@ -7,6 +7,7 @@
 #include "app/Messenger.h"
 #include "app/ReportOnce.h"
 #include "app/StartTrace.h"
+#include "interface/Accessible.h"
 #include "interface/Bitmap.h"
 #include "interface/Canvas.h"
 #include "interface/EventFilter.h"
@@ -223,6 +224,8 @@ void BWindow::Hide()
             p->Hide();
         if (canvas->ServerId())
             kit::Server::Get().Hide(canvas->ServerId());
+        if (kit::AccessibleSink* sink = kit::CurrentAccessibleSink())
+            sink->WindowsChanged();
     }
     Unlock();
 }

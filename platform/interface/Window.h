@@ -58,6 +58,7 @@ enum : uint32 {
 };
 
 namespace kit {
+struct AccessibleNode;
 class Canvas;
 struct IconImage;
 class EventFilter;
@@ -138,6 +139,10 @@ public:
     void AddEventFilter(kit::EventFilter* filter);
     void RemoveEventFilter(kit::EventFilter* filter);
 
+    // What the window tells assistive technology: a frame named by its
+    // title, or a dialog for a modal or bordered window.
+    virtual void DescribeAccessible(kit::AccessibleNode* node) const;
+
     // Kit-internal.
     kit::Canvas* MainCanvas() const { return canvas.get(); }
     bool IsOffscreen() const { return offscreen; }
@@ -193,6 +198,7 @@ private:
     static constexpr uint32 kMsgShow = '_kSH';
     static constexpr uint32 kMsgUpdate = '_kUP';
     static constexpr uint32 kMsgFlush = '_kFL';
+    static constexpr uint32 kMsgAccessibility = '_kAX';
 
     // Arms the loop's timer for the next pulse (or clears it).
     void SchedulePulse(

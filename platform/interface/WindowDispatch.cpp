@@ -3,6 +3,7 @@
 #include "app/AppDefs.h"
 #include "app/Message.h"
 #include "app/StartTrace.h"
+#include "interface/Accessible.h"
 #include "interface/Button.h"
 #include "interface/Canvas.h"
 #include "interface/Popup.h"
@@ -30,6 +31,13 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
     switch (msg->what) {
     case kMsgShow:
         MapSurface();
+        break;
+    case kMsgAccessibility:
+        counts = false;
+        kit::StartAccessibility();
+        break;
+    case kit::kMsgAccessibleAction:
+        kit::DoAccessibleAction(this, msg);
         break;
     case kMsgUpdate:
         updatePosted = false;
@@ -127,6 +135,10 @@ void BWindow::MapSurface()
     kit::Server::Get().Show(canvas->ServerId());
     mappedOnce = true;
     kit::TracePhase("window-mapped");
+    // Asked after this dispatch has presented the first frame.
+    PostMessage(kMsgAccessibility);
+    if (kit::AccessibleSink* sink = kit::CurrentAccessibleSink())
+        sink->WindowsChanged();
     std::lock_guard lock(surfaceLock);
     if (activatePending) {
         activatePending = false;
@@ -153,6 +165,8 @@ void BWindow::SurfaceActivated(BMessage* msg)
         active = a;
         WindowActivated(a);
         Activated(canvas->Root(), a);
+        if (kit::AccessibleSink* sink = kit::CurrentAccessibleSink())
+            sink->WindowActivated(this, a);
     }
 }
 

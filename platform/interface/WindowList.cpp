@@ -1,6 +1,7 @@
 #include "interface/WindowList.h"
 
 #include "app/DisplayHooks.h"
+#include "interface/Accessible.h"
 #include "interface/Window.h"
 
 #include <chrono>
@@ -41,8 +42,12 @@ void ActivateFront()
 void RegisterWindow(BWindow* w)
 {
     SetFrontWindowHook(&ActivateFront);
-    std::lock_guard lock(L().mutex);
-    L().windows.insert(w);
+    {
+        std::lock_guard lock(L().mutex);
+        L().windows.insert(w);
+    }
+    if (AccessibleSink* sink = CurrentAccessibleSink())
+        sink->WindowsChanged();
 }
 
 void UnregisterWindow(BWindow* w)
@@ -52,6 +57,8 @@ void UnregisterWindow(BWindow* w)
         L().windows.erase(w);
     }
     L().cond.notify_all();
+    if (AccessibleSink* sink = CurrentAccessibleSink())
+        sink->WindowsChanged();
 }
 
 void ForEachWindow(const std::function<void(BWindow*)>& f)

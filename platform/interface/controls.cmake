@@ -4,8 +4,10 @@ target_sources(kit_interface PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlertView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Button.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ControlsAccessible.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Invoker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MenuAccessible.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuBar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuItem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuTracker.cpp

@@ -70,3 +70,29 @@ TEST(EditionEn, Values)
     EXPECT_STREQ(app_signature, "application/x-vnd.Vantuk-Calendar203x86R4");
     EXPECT_STREQ(aboutFirstLine, "Calendar");
 }
+
+TEST(EditionEn, SpokenDatesAreWholeAndBadMonthsNameNothing)
+{
+    const struct
+    {
+        int32 day, month, year, weekday;
+        const char* expect;
+    } cases[] = {
+        {31, 12, 1999, 5, "Friday 31 December 1999"},
+        {1, 1, 2000, 6, "Saturday 1 January 2000"},
+        {29, 2, 2000, 2, "Tuesday 29 February 2000"},
+        {1, 13, 2000, 7, " 1  2000"},
+        {1, 0, 2000, -1, " 1  2000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expect);
+        char buffer[kHeaderTextSize] = {};
+        FormatSpokenDay(buffer, c.day, c.month, c.year, c.weekday);
+        EXPECT_STREQ(buffer, c.expect);
+    }
+    char buffer[kHeaderTextSize] = {};
+    FormatSpokenMonth(buffer, 12, 1999);
+    EXPECT_STREQ(buffer, "December 1999");
+    FormatSpokenMonth(buffer, 99, 1999);
+    EXPECT_STREQ(buffer, " 1999");
+}

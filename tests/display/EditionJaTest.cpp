@@ -56,3 +56,17 @@ TEST(EditionJa, Values)
     EXPECT_STREQ(app_signature, "application/x-vnd.Vantuk-Veldari203x86R4");
     EXPECT_STREQ(aboutFirstLine, "Veldari");
 }
+
+TEST(EditionJa, SpokenDatesAreWhole)
+{
+    char buffer[kHeaderTextSize] = {};
+    FormatSpokenDay(buffer, 31, 12, 1999, 5);
+    EXPECT_STREQ(buffer, "1999年12月31日 金曜日");
+    FormatSpokenDay(buffer, 23, 12, 1999, 4);
+    EXPECT_STREQ(buffer, "1999年12月23日 木曜日");
+    FormatSpokenMonth(buffer, 1, 2000);
+    EXPECT_STREQ(buffer, "2000年1月");
+    // A weekday out of range names none rather than reading past the table.
+    FormatSpokenDay(buffer, 1, 1, 2000, 9);
+    EXPECT_STREQ(buffer, "2000年1月1日 ");
+}
