@@ -105,6 +105,14 @@ void BTextView::GetText(int32 offset, int32 length, char* buffer) const
     editor.GetText(offset, length, buffer);
 }
 
+void BTextView::SetMaxBytes(int32 max)
+{
+    const int32 before = editor.Length();
+    editor.SetMaxBytes(max);
+    if (editor.Length() != before)
+        Changed(true);
+}
+
 void BTextView::Insert(const char* text, const text_run_array* runs)
 {
     Insert(text, Length(text), runs);

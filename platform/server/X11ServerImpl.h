@@ -234,8 +234,13 @@ private:
         bool done = false;
         bool incr = false;
         bool ok = false;
+        bool tooLarge = false;
         std::string data;
     } read;
+    bool tooLargeSaid = false; // the dropped paste is told once
+    // Ends the read under way with nothing (its text past the limit, or
+    // unreadable).
+    void EndRead(bool tooLarge);
     // Large texts we are sending in INCR pieces: requestor, property, what is left.
     struct Outgoing
     {
