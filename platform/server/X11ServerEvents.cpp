@@ -135,8 +135,9 @@ void X11Server::Loop()
                 const xcb_window_t w = EventWindow(batch[i]);
                 bool superseded = false;
                 if (type == XCB_CONFIGURE_NOTIFY) {
+                    // A sent one tells no size: it passes over no real one.
                     for (size_t j = i + 1; j < batch.size() && !superseded; ++j)
-                        superseded = (batch[j]->response_type & 0x7f) == type
+                        superseded = batch[j]->response_type == batch[i]->response_type
                             && EventWindow(batch[j]) == w;
                 } else if (type == XCB_MOTION_NOTIFY && i + 1 < batch.size()) {
                     superseded = (batch[i + 1]->response_type & 0x7f) == type
@@ -356,8 +357,13 @@ void X11Server::HandleConfigure(const xcb_configure_notify_event_t* e)
     Surf* s = ByWindow(e->window);
     if (!s)
         return;
-    s->border = e->border_width;
-    if (e->width != s->w || e->height != s->h) {
+    const bool synthetic = Synthetic(reinterpret_cast<const xcb_generic_event_t*>(e));
+    // Anyone may send a window a ConfigureNotify: a sent one (a window
+    // manager's) tells the position only, sizes and border come from the
+    // server's own.
+    if (!synthetic)
+        s->border = e->border_width;
+    if (!synthetic && (e->width != s->w || e->height != s->h)) {
         s->w = e->width;
         s->h = e->height;
         s->ForgetKept();
@@ -365,12 +371,13 @@ void X11Server::HandleConfigure(const xcb_configure_notify_event_t* e)
             s->Post(events::Resized(s->w, s->h));
     }
     // Inside a window manager's frame only its synthetic events give the
-    // position on the screen.
-    if (s->reparented && !Synthetic(reinterpret_cast<const xcb_generic_event_t*>(e)))
+    // position on the screen; outside one the server's own do, and a sent
+    // one is some other client's.
+    if (s->reparented != synthetic)
         return;
     if (!s->shown || s->spec.kind == SurfaceKind::Popup)
         return; // a hidden window is never corrected
-    const int x = e->x + e->border_width, y = e->y + e->border_width;
+    const int x = e->x + s->border, y = e->y + s->border;
     if (s->placementPending) {
         s->placementPending = false;
         if (x != s->x || y != s->y)

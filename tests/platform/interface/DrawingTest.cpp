@@ -489,6 +489,27 @@ TEST(PainterFailure, ABufferThatCannotBeMadeIsReportedOnce)
     EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
 }
 
+// A size no buffer can back (a hostile client's, say) leaves the buffer as it
+// was: drawing into it goes on.
+TEST(PainterFailure, ASizeNoBufferBacksKeepsTheBuffer)
+{
+    const struct
+    {
+        const char* name;
+        int w, h;
+    } sizes[] = {{"past cairo", 65535, 65535}, {"past memory", 16000, 16000}};
+    for (const auto& k : sizes) {
+        SCOPED_TRACE(k.name);
+        testing::internal::CaptureStderr();
+        kit::Painter p(60, 40);
+        p.Resize(k.w, k.h);
+        testing::internal::GetCapturedStderr();
+        p.FillRect({0, 0, 9, 9}, kRed, kRed, B_SOLID_HIGH);
+        EXPECT_GE(p.Width(), 1);
+        EXPECT_EQ(p.Pixel(5, 5), kRed);
+    }
+}
+
 // A view's background fill with a line of text over it, drawn again with
 // another line, is redrawn only where the lines' glyphs differ. Each case
 // runs on a painter that may do so and on one drawing into pixels it does
