@@ -377,7 +377,18 @@ void X11Server::HandleConfigure(const xcb_configure_notify_event_t* e)
         return;
     if (!s->shown || s->spec.kind == SurfaceKind::Popup)
         return; // a hidden window is never corrected
-    const int x = e->x + s->border, y = e->y + s->border;
+    // A sent one only says the window moved: where to, the X server
+    // knows (any client can send one, with any position).
+    int x = e->x + s->border, y = e->y + s->border;
+    if (synthetic) {
+        xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, s->window, screen->root, 0, 0), nullptr);
+        if (!r)
+            return;
+        x = r->dst_x;
+        y = r->dst_y;
+        free(r);
+    }
     if (s->placementPending) {
         s->placementPending = false;
         if (x != s->x || y != s->y)
