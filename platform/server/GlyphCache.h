@@ -9,6 +9,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,11 @@ void TrimCoverage(
 // PangoRectangle holds an int of units, two million pixels; glyphs past it
 // are past any buffer, and a very long text leaves them out.
 constexpr int64_t kFarthestUnits = std::numeric_limits<int>::max() / 2;
+// A sum of advances as far as a rectangle can take it.
+inline int ClampUnits(int64_t units)
+{
+    return int(std::clamp(units, -kFarthestUnits, kFarthestUnits));
+}
 
 // Adds b, moved by (dx, dy), to the ink a (Pango units); empty boxes add
 // nothing.

@@ -247,6 +247,28 @@ TEST_F(DrawingTest, TextSitsOnItsBaselineInsideItsWidth)
     EXPECT_FLOAT_EQ(view->PenLocation().y, 30);
 }
 
+// A megabyte on one line (a paste from outside, say) is millions of pixels
+// wide: its ink and width are sums no int of Pango units holds. It draws
+// its start where a short text would, and the pen ends far to the right.
+TEST_F(DrawingTest, AMegabyteLineDrawsItsStartAndMovesThePenFar)
+{
+    view->SetFontSize(14);
+    const std::string line(1 << 20, 'H');
+    view->DrawString("HEH", BPoint(5, 30));
+    const Ink shortInk = InkOf(
+        this, [this](int x, int y) { return At(x, y); }, kW, kH, kWhite);
+    view->SetHighColor(kWhite);
+    view->FillRect(view->Bounds());
+    view->SetHighColor(kBlack);
+    view->DrawString(line.c_str(), BPoint(5, 30));
+    const Ink longInk = InkOf(
+        this, [this](int x, int y) { return At(x, y); }, kW, kH, kWhite);
+    ASSERT_FALSE(longInk.Empty());
+    EXPECT_EQ(longInk.l, shortInk.l);
+    EXPECT_EQ(longInk.b, shortInk.b);
+    EXPECT_GT(view->PenLocation().x, 1e6f);
+}
+
 TEST_F(DrawingTest, SameTextTwiceGivesTheSamePixels)
 {
     view->SetFontSize(12);
