@@ -48,6 +48,16 @@ uint64 Fnv1a(const char* text)
     return hash;
 }
 
+// Says once why this copy runs on its own: a second start would otherwise
+// open a second copy without a word.
+SingleLaunch::Outcome Off(const std::string& why)
+{
+    const char* program = program_invocation_short_name;
+    std::fprintf(stderr, "%s: single launch is off: %s\n", program && *program ? program : "kit",
+        why.c_str());
+    return SingleLaunch::Outcome::Alone;
+}
+
 } // namespace
 
 std::string SingleLaunch::DisplayName()
@@ -101,25 +111,35 @@ SingleLaunch::Outcome SingleLaunch::Start(
     const BMessage& arguments, std::function<void(BMessage&&)> deliverTo)
 {
     std::string dir;
-    if (!IsValidSignature(signature.c_str()) || localsocket::SocketDirectory(&dir) != B_OK)
-        return Outcome::Alone;
+    if (!IsValidSignature(signature.c_str()))
+        return Off("\"" + signature + "\" is no application signature");
+    if (localsocket::SocketDirectory(&dir) != B_OK) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        return Off(std::string("no private folder for its socket in ")
+            + (runtime && runtime[0] == '/' ? runtime : "/tmp")
+            + " (it must be a folder of this user's that it can write in)");
+    }
     socketPath = SocketPath(dir, signature.c_str(), DisplayName());
+    sockaddr_un address;
+    if (!localsocket::FillAddress(socketPath, &address))
+        return Off("the socket's path " + socketPath + " is longer than the "
+            + std::to_string(sizeof address.sun_path - 1) + " bytes a socket's name can be");
     std::string lockPath = socketPath.substr(0, socketPath.size() - 5) + ".lock";
     lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd < 0)
-        return Outcome::Alone;
+        return Off(lockPath + ": " + std::strerror(errno));
 
     auto deadline = std::chrono::steady_clock::now() + kConnectPatience;
     for (;;) {
         if (flock(lockFd, LOCK_EX | LOCK_NB) == 0)
             break; // first copy
         if (errno != EWOULDBLOCK)
-            return Outcome::Alone;
+            return Off(lockPath + ": " + std::strerror(errno));
         if (Send(socketPath, arguments) == B_OK)
             return Outcome::Forwarded;
         // The running copy may not listen yet, or be on its way out.
         if (std::chrono::steady_clock::now() > deadline)
-            return Outcome::Alone;
+            return Off("the copy that holds " + lockPath + " does not answer");
         usleep(20'000);
     }
 
@@ -127,7 +147,7 @@ SingleLaunch::Outcome SingleLaunch::Start(
     deliver = std::move(deliverTo);
     if (listener.Start(socketPath, "kit launch", [this](int connection) { Serve(connection); })
         != B_OK)
-        return Outcome::Alone;
+        return Off("cannot listen on " + socketPath);
     return Outcome::Serving;
 }
 
