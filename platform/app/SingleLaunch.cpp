@@ -4,6 +4,7 @@
 #include "app/ByteOrder.h"
 #include "app/Clock.h"
 #include "app/Roster.h"
+#include "app/StartWatch.h"
 
 #include <cctype>
 #include <cerrno>
@@ -25,8 +26,9 @@ constexpr uint32 kMaxFrame = 1 << 20;
 constexpr bigtime_t kIoTimeout = 2000000;
 constexpr size_t kLengthBytes = 4;
 // How long a second copy keeps trying to reach a copy that holds the lock
-// but is not listening yet.
-constexpr auto kConnectPatience = std::chrono::seconds(5);
+// but is not listening yet: one still starting listens once it shows its
+// window, or ends at its start-up limit and leaves the lock.
+constexpr auto kConnectPatience = kStartLimit + std::chrono::seconds(3);
 constexpr char kAck = 'k';
 
 // The kit's shared socket helpers; one deadline covers a whole exchange.
@@ -108,7 +110,7 @@ SingleLaunch::~SingleLaunch()
 }
 
 SingleLaunch::Outcome SingleLaunch::Start(
-    const BMessage& arguments, std::function<void(BMessage&&)> deliverTo)
+    const BMessage& arguments, std::function<void(BMessage&&)> deliverTo, bool listenNow)
 {
     std::string dir;
     if (!IsValidSignature(signature.c_str()))
@@ -143,12 +145,18 @@ SingleLaunch::Outcome SingleLaunch::Start(
         usleep(20'000);
     }
 
-    // Listening replaces a socket left by a copy that died; we hold the lock.
     deliver = std::move(deliverTo);
+    if (listenNow)
+        Listen();
+    return Outcome::Serving;
+}
+
+void SingleLaunch::Listen()
+{
+    // Listening replaces a socket left by a copy that died; we hold the lock.
     if (listener.Start(socketPath, "kit launch", [this](int connection) { Serve(connection); })
         != B_OK)
-        return Off("cannot listen on " + socketPath);
-    return Outcome::Serving;
+        Off("cannot listen on " + socketPath);
 }
 
 status_t SingleLaunch::Send(const std::string& path, const BMessage& message)
