@@ -3,10 +3,14 @@
 //       sends WINDOW a synthetic ConfigureNotify with that geometry;
 //   HostileClient delete WINDOW
 //       sends it WM_DELETE_WINDOW, as a window manager's close button;
+//   HostileClient screen WIDTH HEIGHT
+//       makes the screen that size through RandR (one monitor, its mode
+//       made when the server has none of that size);
 //   HostileClient paste BYTES | endless
 //       owns CLIPBOARD and serves every request for text in INCR pieces of
 //       256 KiB: BYTES in all, or pieces for ever. Prints "owning" once it
 //       owns the selection and runs until it is killed.
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -54,6 +58,60 @@ int Delete(char** argv)
     e.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
     return 0;
+}
+
+int Screen(int width, int height)
+{
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    free(xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+    xcb_randr_get_screen_resources_reply_t* res = xcb_randr_get_screen_resources_reply(
+        c, xcb_randr_get_screen_resources(c, screen->root), nullptr);
+    if (!res || res->num_crtcs < 1 || res->num_outputs < 1) {
+        std::fprintf(stderr, "HostileClient: no RandR screen to change\n");
+        free(res);
+        return 1;
+    }
+    const xcb_randr_crtc_t crtc = xcb_randr_get_screen_resources_crtcs(res)[0];
+    xcb_randr_output_t output = xcb_randr_get_screen_resources_outputs(res)[0];
+    xcb_randr_mode_t mode = 0;
+    const xcb_randr_mode_info_t* modes = xcb_randr_get_screen_resources_modes(res);
+    for (int i = 0; i < res->num_modes; ++i)
+        if (modes[i].width == width && modes[i].height == height)
+            mode = modes[i].id;
+    if (!mode) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%dx%d", width, height);
+        xcb_randr_mode_info_t info{};
+        info.width = uint16_t(width);
+        info.height = uint16_t(height);
+        info.htotal = info.width;
+        info.vtotal = info.height;
+        info.dot_clock = uint32_t(width) * uint32_t(height) * 60;
+        info.name_len = uint16_t(strlen(name));
+        xcb_randr_create_mode_reply_t* made = xcb_randr_create_mode_reply(
+            c, xcb_randr_create_mode(c, screen->root, info, info.name_len, name), nullptr);
+        mode = made ? made->mode : 0;
+        free(made);
+        xcb_randr_add_output_mode(c, output, mode);
+    }
+    const auto size = [&] {
+        xcb_randr_set_screen_size(c, screen->root, uint16_t(width), uint16_t(height),
+            uint32_t(width) * 254 / 960, uint32_t(height) * 254 / 960);
+    };
+    // The screen is never smaller than its monitor: grown first, shrunk last.
+    const bool grows = width > screen->width_in_pixels || height > screen->height_in_pixels;
+    if (grows)
+        size();
+    xcb_randr_set_crtc_config_reply_t* set = xcb_randr_set_crtc_config_reply(c,
+        xcb_randr_set_crtc_config(c, crtc, XCB_CURRENT_TIME, res->config_timestamp, 0, 0, mode,
+            XCB_RANDR_ROTATION_ROTATE_0, 1, &output),
+        nullptr);
+    const bool ok = mode && set && set->status == XCB_RANDR_SET_CONFIG_SUCCESS;
+    free(set);
+    if (!grows)
+        size();
+    free(res);
+    return ok ? 0 : 1;
 }
 
 // One requestor's transfer: what is left to send (or endless).
@@ -142,10 +200,12 @@ int main(int argc, char** argv)
         status = Configure(argv + 2);
     else if (argc == 3 && std::strcmp(argv[1], "delete") == 0)
         status = Delete(argv + 2);
+    else if (argc == 4 && std::strcmp(argv[1], "screen") == 0)
+        status = Screen(std::atoi(argv[2]), std::atoi(argv[3]));
     else if (argc == 3 && std::strcmp(argv[1], "paste") == 0)
         status = Paste(argv[2]);
     else
-        std::fprintf(stderr, "usage: HostileClient configure|delete|paste ...\n");
+        std::fprintf(stderr, "usage: HostileClient configure|delete|screen|paste ...\n");
     // A round trip: the server has done all we asked before we go.
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
