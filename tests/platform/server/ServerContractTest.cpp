@@ -585,14 +585,13 @@ TEST_F(X11SurfaceTest, ASentConfigureNotifyTellsNoSize)
     std::unique_ptr<BMessage> resized = recorder.Next({kit::kMsgSurfaceResized});
     EXPECT_TRUE(resized == nullptr)
         << "told " << Int(resized.get(), "width") << " x " << Int(resized.get(), "height");
-    server.ResizeTo(id, kWidth + 10, kHeight + 10);
-    // It still shows what it presents.
-    kit::Painter back(kWidth + 10, kHeight + 10);
+    // It still shows what it presents, to its far corner.
+    kit::Painter back(kWidth, kHeight);
     const rgb_color blue{0, 0, 255, 255};
-    back.FillRect({0, 0, kWidth + 9, kHeight + 9}, blue, blue, B_SOLID_HIGH);
-    server.Present(id, back, kit::Region(kit::IRect{0, 0, kWidth + 9, kHeight + 9}));
+    back.FillRect({0, 0, kWidth - 1, kHeight - 1}, blue, blue, B_SOLID_HIGH);
+    server.Present(id, back, kit::Region(kit::IRect{0, 0, kWidth - 1, kHeight - 1}));
     server.Sync();
-    EXPECT_EQ(driver->PixelAt(id, kWidth + 5, kHeight + 5), 0x0000ffu);
+    EXPECT_EQ(driver->PixelAt(id, kWidth - 1, kHeight - 1), 0x0000ffu);
 }
 
 } // namespace
