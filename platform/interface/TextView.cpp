@@ -484,8 +484,10 @@ void BTextView::Draw(BRect)
     bool focused = IsFocus() && Window() != nullptr && Window()->IsActive();
     int32 line = 0;
     for (int32 start = 0; start <= editor.Length(); line++) {
-        int32 end = editor.LineEnd(start);
         float top = textRect.top + line * lineHeight;
+        if (top > bounds.bottom)
+            break; // lines below the field are not seen: a long paste costs nothing
+        int32 end = editor.LineEnd(start);
         float baseline = std::floor(top + fh.ascent);
         float left = textRect.left - scrollX;
         // The selection first, as a band behind the text.
