@@ -9,12 +9,15 @@
 
 #include "app/CommandLine.h"
 #include "app/StartTrace.h"
+#include "app/StartWatch.h"
 #include "server/Fonts.h"
 
 extern "C" __attribute__((visibility("default"))) int CalendarMain(
     int argc, char** argv, void (*waitForFontconfig)())
 {
     kit::TracePhase("main");
+    // A start that shows no window ends, with a message.
+    kit::WatchStartUp();
     kit::SetFontconfigLoader(waitForFontconfig);
     // The program's name is its window's title in both editions.
     const kit::CommandLineInfo info = {windowTitle, "[YEAR MONTH]",

@@ -1,5 +1,7 @@
 #include "MMYYTextView.h"
 
+#include "MMYYWindow.h"
+
 #include "app/KeyInfo.h"
 #include "support/InterfaceDefs.h"
 
@@ -7,7 +9,10 @@ MMYYTextView::MMYYTextView(
     BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags)
     : BTextView(frame, name, textRect, resizingMode, flags)
     , partner(nullptr)
-{ }
+{
+    // A year or a month: what OK reads is all a field needs to hold.
+    SetMaxBytes(kFieldTextLength);
+}
 
 MMYYTextView::~MMYYTextView() = default;
 

@@ -9,6 +9,7 @@
 #include "app/Application.h"
 #include "app/Message.h"
 #include "interface/Accessible.h"
+#include "server/Server.h"
 #include "support/InterfaceDefs.h"
 
 #include <cstdio>
@@ -56,6 +57,7 @@ void MMYYWindow::MessageReceived(BMessage* message)
         Hide();
         break;
     case kCancelCommand:
+    case kit::kMsgSurfaceCloseRequested: // a window manager's close is Cancel
         Hide();
         break;
     default:

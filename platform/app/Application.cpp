@@ -5,6 +5,7 @@
 #include "app/Message.h"
 #include "app/Roster.h"
 #include "app/SingleLaunch.h"
+#include "app/StartWatch.h"
 #include "support/UniqueFd.h"
 
 #include <atomic>
@@ -115,7 +116,12 @@ BApplication::BApplication(const char* sig, uint32 flags)
     // A program without its display does not run (it has been said why),
     // and a copy that cannot reach its display must not count as the
     // running one.
-    if (kit::OpenDisplay() != B_OK) {
+    status_t display;
+    {
+        kit::StartStepScope step(kit::StartStep::Display);
+        display = kit::OpenDisplay();
+    }
+    if (display != B_OK) {
         initStatus = B_LAUNCH_FAILED;
         return;
     }
@@ -126,10 +132,19 @@ BApplication::BApplication(const char* sig, uint32 flags)
     BMessenger self(this);
     // A second start brings this copy forward, as a launcher's user expects;
     // it opens nothing.
-    auto outcome = singleLaunch->Start(ArgvMessage(ProcessArguments()), [self](BMessage&& message) {
-        kit::ActivateFrontWindow();
-        self.SendMessage(&message);
-    });
+    // A watched start listens once it has shown its window.
+    const bool later = kit::StartPending();
+    auto outcome = singleLaunch->Start(
+        ArgvMessage(ProcessArguments()),
+        [self](BMessage&& message) {
+            kit::ActivateFrontWindow();
+            self.SendMessage(&message);
+        },
+        !later);
+    if (outcome == kit::SingleLaunch::Outcome::Serving && later) {
+        kit::SingleLaunch* launch = singleLaunch.get();
+        kit::WhenShown([launch] { launch->Listen(); });
+    }
     if (outcome == kit::SingleLaunch::Outcome::Forwarded) {
         // The running copy has our arguments; this copy has nothing to do.
         be_app = nullptr;
@@ -143,6 +158,7 @@ BApplication::BApplication(const char* sig, uint32 flags)
 
 BApplication::~BApplication()
 {
+    kit::ForgetWhenShown();
     singleLaunch.reset();
     if (be_app == this) {
         be_app = nullptr;

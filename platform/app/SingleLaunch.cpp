@@ -4,6 +4,7 @@
 #include "app/ByteOrder.h"
 #include "app/Clock.h"
 #include "app/Roster.h"
+#include "app/StartWatch.h"
 
 #include <cctype>
 #include <cerrno>
@@ -25,8 +26,9 @@ constexpr uint32 kMaxFrame = 1 << 20;
 constexpr bigtime_t kIoTimeout = 2000000;
 constexpr size_t kLengthBytes = 4;
 // How long a second copy keeps trying to reach a copy that holds the lock
-// but is not listening yet.
-constexpr auto kConnectPatience = std::chrono::seconds(5);
+// but is not listening yet: one still starting listens once it shows its
+// window, or ends at its start-up limit and leaves the lock.
+constexpr auto kConnectPatience = kStartLimit + std::chrono::seconds(3);
 constexpr char kAck = 'k';
 
 // The kit's shared socket helpers; one deadline covers a whole exchange.
@@ -46,6 +48,16 @@ uint64 Fnv1a(const char* text)
     for (; *text; text++)
         hash = (hash ^ uint8(*text)) * 1099511628211ull;
     return hash;
+}
+
+// Says once why this copy runs on its own: a second start would otherwise
+// open a second copy without a word.
+SingleLaunch::Outcome Off(const std::string& why)
+{
+    const char* program = program_invocation_short_name;
+    std::fprintf(stderr, "%s: single launch is off: %s\n", program && *program ? program : "kit",
+        why.c_str());
+    return SingleLaunch::Outcome::Alone;
 }
 
 } // namespace
@@ -98,37 +110,53 @@ SingleLaunch::~SingleLaunch()
 }
 
 SingleLaunch::Outcome SingleLaunch::Start(
-    const BMessage& arguments, std::function<void(BMessage&&)> deliverTo)
+    const BMessage& arguments, std::function<void(BMessage&&)> deliverTo, bool listenNow)
 {
     std::string dir;
-    if (!IsValidSignature(signature.c_str()) || localsocket::SocketDirectory(&dir) != B_OK)
-        return Outcome::Alone;
+    if (!IsValidSignature(signature.c_str()))
+        return Off("\"" + signature + "\" is no application signature");
+    if (localsocket::SocketDirectory(&dir) != B_OK) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        return Off(std::string("no private folder for its socket in ")
+            + (runtime && runtime[0] == '/' ? runtime : "/tmp")
+            + " (it must be a folder of this user's that it can write in)");
+    }
     socketPath = SocketPath(dir, signature.c_str(), DisplayName());
+    sockaddr_un address;
+    if (!localsocket::FillAddress(socketPath, &address))
+        return Off("the socket's path " + socketPath + " is longer than the "
+            + std::to_string(sizeof address.sun_path - 1) + " bytes a socket's name can be");
     std::string lockPath = socketPath.substr(0, socketPath.size() - 5) + ".lock";
     lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd < 0)
-        return Outcome::Alone;
+        return Off(lockPath + ": " + std::strerror(errno));
 
     auto deadline = std::chrono::steady_clock::now() + kConnectPatience;
     for (;;) {
         if (flock(lockFd, LOCK_EX | LOCK_NB) == 0)
             break; // first copy
         if (errno != EWOULDBLOCK)
-            return Outcome::Alone;
+            return Off(lockPath + ": " + std::strerror(errno));
         if (Send(socketPath, arguments) == B_OK)
             return Outcome::Forwarded;
         // The running copy may not listen yet, or be on its way out.
         if (std::chrono::steady_clock::now() > deadline)
-            return Outcome::Alone;
+            return Off("the copy that holds " + lockPath + " does not answer");
         usleep(20'000);
     }
 
-    // Listening replaces a socket left by a copy that died; we hold the lock.
     deliver = std::move(deliverTo);
+    if (listenNow)
+        Listen();
+    return Outcome::Serving;
+}
+
+void SingleLaunch::Listen()
+{
+    // Listening replaces a socket left by a copy that died; we hold the lock.
     if (listener.Start(socketPath, "kit launch", [this](int connection) { Serve(connection); })
         != B_OK)
-        return Outcome::Alone;
-    return Outcome::Serving;
+        Off("cannot listen on " + socketPath);
 }
 
 status_t SingleLaunch::Send(const std::string& path, const BMessage& message)

@@ -29,8 +29,13 @@ public:
     // Stops listening and removes the socket.
     ~SingleLaunch();
 
-    // deliver runs on the listener's thread.
-    Outcome Start(const BMessage& arguments, std::function<void(BMessage&&)> deliver);
+    // deliver runs on the listener's thread. With listenNow false a first
+    // copy holds the lock but listens only once Listen is called: a later
+    // start waits for that (or for this copy to end) and is not handed to
+    // a copy that shows nothing yet.
+    Outcome Start(
+        const BMessage& arguments, std::function<void(BMessage&&)> deliver, bool listenNow = true);
+    void Listen();
 
     // The socket a signature's running copy on display listens on.
     static std::string SocketPath(

@@ -1,6 +1,7 @@
 #include "interface/Canvas.h"
 
 #include "app/StartTrace.h"
+#include "app/StartWatch.h"
 #include "interface/View.h"
 #include "interface/Window.h"
 #include "server/Server.h"
@@ -115,8 +116,10 @@ bool Canvas::Present()
     Region changed = painter->TakeChanged();
     if (Server* s = Server::Current())
         s->Present(serverId, *painter, changed);
-    if (kind == Kind::Window)
+    if (kind == Kind::Window) {
         TraceFirstPresent();
+        StartShown();
+    }
     return true;
 }
 

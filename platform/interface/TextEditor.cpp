@@ -109,11 +109,13 @@ CharClass Classify(uint32 cp)
 
 } // namespace
 
-std::string TextEditor::Sanitize(const char* bytes, int32 length)
+std::string TextEditor::Sanitize(const char* bytes, int32 length, int32 room)
 {
     std::string out;
-    if (bytes == nullptr || length <= 0)
+    if (bytes == nullptr || length <= 0 || room <= 0)
         return out;
+    // Input past the room plus one character cannot show up in the result.
+    length = static_cast<int32>(std::min<int64>(length, int64(room) + 4));
     out.reserve(length);
     auto s = reinterpret_cast<const unsigned char*>(bytes);
     int32 i = 0;
@@ -131,13 +133,32 @@ std::string TextEditor::Sanitize(const char* bytes, int32 length)
         out.append(bytes + i, n);
         i += n;
     }
+    CutToFit(out, room);
     return out;
+}
+
+void TextEditor::CutToFit(std::string& s, int32 room)
+{
+    if (s.size() <= size_t(room))
+        return;
+    size_t end = size_t(room);
+    while (end > 0 && IsContinuation(static_cast<unsigned char>(s[end])))
+        end--;
+    s.resize(end);
 }
 
 void TextEditor::SetText(const char* bytes, int32 length)
 {
-    text = Sanitize(bytes, length);
+    text = Sanitize(bytes, length, maxBytes);
     anchor = caret = Length();
+}
+
+void TextEditor::SetMaxBytes(int32 max)
+{
+    maxBytes = std::max(max, 0);
+    CutToFit(text, maxBytes);
+    anchor = std::min(anchor, Length());
+    caret = std::min(caret, Length());
 }
 
 int32 TextEditor::Boundary(int32 offset) const
@@ -174,7 +195,7 @@ void TextEditor::GetText(int32 offset, int32 length, char* buffer) const
 
 void TextEditor::Insert(int32 offset, const char* bytes, int32 length)
 {
-    std::string clean = Sanitize(bytes, length);
+    std::string clean = Sanitize(bytes, length, maxBytes - Length());
     if (clean.empty())
         return;
     offset = Boundary(offset);
@@ -209,7 +230,7 @@ void TextEditor::ReplaceSelection(const char* bytes, int32 length)
     int32 start, end;
     GetSelection(&start, &end);
     Delete(start, end);
-    std::string clean = Sanitize(bytes, length);
+    std::string clean = Sanitize(bytes, length, maxBytes - Length());
     text.insert(start, clean);
     anchor = caret = start + static_cast<int32>(clean.size());
 }

@@ -21,11 +21,19 @@ public:
         virtual void Set(const std::string& text) = 0;
     };
 
+    // What a field holds unless told otherwise: far more than a line
+    // shows, little enough that a hostile paste costs nothing.
+    static constexpr int32 kDefaultMaxBytes = 64 * 1024;
+
     // Replaces the text; bytes that are not UTF-8 become U+FFFD, zero bytes
-    // are dropped. The caret goes to the end.
+    // are dropped. The caret goes to the end. Here and wherever text is
+    // added, what would pass MaxBytes is cut at a character.
     void SetText(const char* text, int32 length);
     const std::string& Text() const { return text; }
     int32 Length() const { return static_cast<int32>(text.size()); }
+    // At most `max` bytes (0 and more); a longer text is cut to it now.
+    void SetMaxBytes(int32 max);
+    int32 MaxBytes() const { return maxBytes; }
 
     // Copies at most `length` bytes from `offset` (whole characters only)
     // into `buffer`, then a zero; `buffer` holds at least length + 1 bytes.
@@ -67,10 +75,13 @@ public:
     // so the caller can give them to someone else.
     bool HandleKey(const char* bytes, int32 numBytes, uint32 modifiers, Clipboard* clipboard);
 
-    // A fresh copy of `bytes` that is valid UTF-8 with no zero bytes.
-    static std::string Sanitize(const char* bytes, int32 length);
+    // A fresh copy of `bytes` that is valid UTF-8 with no zero bytes, of at
+    // most `room` bytes (whole characters).
+    static std::string Sanitize(const char* bytes, int32 length, int32 room = kDefaultMaxBytes);
 
 private:
+    // Cuts s to at most room bytes, before a character that would not fit.
+    static void CutToFit(std::string& s, int32 room);
     // Command with a letter: select all, copy, cut, paste; false for others.
     bool HandleShortcut(char key, Clipboard* clipboard);
     // The arrows, Home, End, Backspace, Delete and Enter; false for others.
@@ -79,6 +90,7 @@ private:
     int32 VerticalMove(int32 offset, int direction) const;
 
     std::string text;
+    int32 maxBytes = kDefaultMaxBytes;
     int32 anchor = 0;
     int32 caret = 0;
 };

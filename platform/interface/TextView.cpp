@@ -105,6 +105,14 @@ void BTextView::GetText(int32 offset, int32 length, char* buffer) const
     editor.GetText(offset, length, buffer);
 }
 
+void BTextView::SetMaxBytes(int32 max)
+{
+    const int32 before = editor.Length();
+    editor.SetMaxBytes(max);
+    if (editor.Length() != before)
+        Changed(true);
+}
+
 void BTextView::Insert(const char* text, const text_run_array* runs)
 {
     Insert(text, Length(text), runs);
@@ -478,8 +486,10 @@ void BTextView::Draw(BRect)
     bool focused = IsFocus() && Window() != nullptr && Window()->IsActive();
     int32 line = 0;
     for (int32 start = 0; start <= editor.Length(); line++) {
-        int32 end = editor.LineEnd(start);
         float top = textRect.top + line * lineHeight;
+        if (top > bounds.bottom)
+            break; // lines below the field are not seen: a long paste costs nothing
+        int32 end = editor.LineEnd(start);
         float baseline = std::floor(top + fh.ascent);
         float left = textRect.left - scrollX;
         // The selection first, as a band behind the text.

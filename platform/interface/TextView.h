@@ -24,6 +24,10 @@ public:
     // Copies at most `length` bytes from `offset`, whole characters only,
     // then a terminating zero: `buffer` holds length + 1 bytes.
     void GetText(int32 offset, int32 length, char* buffer) const;
+    // The most bytes the field holds (kit::TextEditor::kDefaultMaxBytes
+    // unless set); typing, inserting and pasting stop there, at a character.
+    void SetMaxBytes(int32 max);
+    int32 MaxBytes() const { return editor.MaxBytes(); }
 
     void Insert(const char* text, const text_run_array* runs = nullptr);
     void Insert(const char* text, int32 length, const text_run_array* runs = nullptr);

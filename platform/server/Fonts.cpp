@@ -1,6 +1,7 @@
 #include "server/Fonts.h"
 
 #include "app/CpuPlace.h"
+#include "app/StartWatch.h"
 #include "server/CairoHandles.h"
 #include "server/TextEngine.h"
 
@@ -316,6 +317,7 @@ void SetFontconfigLoader(void (*wait)())
 
 void LoadFontconfig()
 {
+    StartStepScope step(StartStep::Fonts);
     if (void (*wait)() = fontconfigLoader.load())
         wait();
     FcInit(); // at once where the program has loaded it

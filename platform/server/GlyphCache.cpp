@@ -146,11 +146,13 @@ bool GlyphCache::Ink(PangoFont* font, const PangoGlyphString* glyphs, PangoRecta
     if (!entry.drawable)
         return false;
     // Pango's sum of the glyphs' ink boxes, each rounded to its units.
-    int x = 0;
+    int64_t x = 0;
     for (int i = 0; i < glyphs->num_glyphs; ++i) {
         const PangoGlyphInfo& g = glyphs->glyphs[i];
         const PangoGlyphGeometry& at = g.geometry;
-        const int pos = x;
+        if (x > kFarthestUnits || x < -kFarthestUnits)
+            break;
+        const int pos = int(x);
         x += at.width;
         if (g.glyph == PANGO_GLYPH_EMPTY)
             continue;

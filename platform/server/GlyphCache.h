@@ -9,9 +9,11 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +39,16 @@ struct GlyphImage
 // image.
 void TrimCoverage(
     const unsigned char* data, int w, int h, int stride, int left, int top, GlyphImage& image);
+
+// How far along a text (in Pango units) a glyph can be placed: a
+// PangoRectangle holds an int of units, two million pixels; glyphs past it
+// are past any buffer, and a very long text leaves them out.
+constexpr int64_t kFarthestUnits = std::numeric_limits<int>::max() / 2;
+// A sum of advances as far as a rectangle can take it.
+inline int ClampUnits(int64_t units)
+{
+    return int(std::clamp(units, -kFarthestUnits, kFarthestUnits));
+}
 
 // Adds b, moved by (dx, dy), to the ink a (Pango units); empty boxes add
 // nothing.

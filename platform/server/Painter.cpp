@@ -127,8 +127,20 @@ void Painter::Resize(int width, int height)
 {
     if (impl->external || (width == Width() && height == Height()))
         return;
+    // Four bytes a pixel: past this many (far past any screen) a size is
+    // an attack or a mistake, and the memory is not taken.
+    constexpr int64 kMostPixels = int64(1) << 27;
+    CairoSurface s
+        = int64(width) * height <= kMostPixels ? NewWhite(width, height) : CairoSurface();
+    if (!s || cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) {
+        // Past what memory or cairo allows: the buffer keeps its size, and
+        // the window goes on drawing what fits in it.
+        ReportOnce("painter-resize",
+            "a drawing buffer of " + std::to_string(width) + " x " + std::to_string(height)
+                + " could not be made; the window keeps drawing at its size");
+        return;
+    }
     impl->Touch();
-    CairoSurface s = NewWhite(width, height);
     {
         const CairoContext c(cairo_create(s.get()));
         cairo_set_source_surface(c.get(), impl->surface.get(), 0, 0);

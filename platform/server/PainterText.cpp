@@ -19,9 +19,12 @@ bool Painter::Impl::PlaceGlyphs(
         bool overlap = false, boxes = false;
         double left = 0, top = 0, right = 0, bottom = 0; // the run's metric boxes so far
         const size_t first = placed.size();
-        int pos = run.x;
+        int64 pos = run.x; // units along a text of any length
         for (int i = 0; i < run.glyphs->num_glyphs; ++i) {
             const PangoGlyphInfo& g = run.glyphs->glyphs[i];
+            // Past what an int of units holds the glyphs are off any buffer.
+            if (pos > kFarthestUnits)
+                break;
             if (g.glyph != PANGO_GLYPH_EMPTY) {
                 if (g.attr.is_color)
                     return false;
@@ -29,7 +32,7 @@ bool Painter::Impl::PlaceGlyphs(
                 if (!image)
                     return false;
                 // Glyph origins on whole pixels, as cairo puts them.
-                const int ox = x + PixelOf(pos + g.geometry.x_offset);
+                const int ox = x + PixelOf(int(pos) + g.geometry.x_offset);
                 const int oy = y + PixelOf(g.geometry.y_offset - run.y);
                 if (image->boxRight > image->boxLeft) {
                     const double l = ox + image->boxLeft, r = ox + image->boxRight;

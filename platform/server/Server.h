@@ -86,6 +86,10 @@ enum : uint32 {
     kMsgSurfaceCloseRequested = '_kCL',
 };
 
+// The largest clipboard text read from another client: far past what a
+// person pastes, small enough that a hostile owner cannot swell us.
+constexpr size_t kMaxClipboardBytes = 4 << 20;
+
 class Server
 {
 public:
@@ -127,6 +131,8 @@ public:
     virtual void SetTextInput(int32 id, bool active) { }
 
     virtual void SetCursor(CursorShape shape) = 0;
+    // A text read from another client is at most kMaxClipboardBytes: a
+    // larger one is dropped (false), with one line on stderr.
     virtual bool GetClipboard(std::string* text) = 0;
     virtual void SetClipboard(const std::string& text) = 0;
     virtual BRect ScreenFrame() = 0;

@@ -118,9 +118,10 @@ void ShapedPieces::Extents(
     // The logical width is the advances' sum, which needs no font; Pango's
     // own ink would make cairo load the font a second time.
     if (glyphs.Ink(font, g, ink)) {
-        width = 0;
+        int64_t sum = 0;
         for (int i = 0; i < g->num_glyphs; ++i)
-            width += g->glyphs[i].geometry.width;
+            sum += g->glyphs[i].geometry.width;
+        width = ClampUnits(sum);
         return;
     }
     PangoRectangle logical;

@@ -213,7 +213,7 @@ void TextEngine::ShapeRuns(
         last.runs.resize(items.size());
     }
     PangoRectangle ink{};
-    int x = 0;
+    int64_t x = 0; // a text of any length: its runs' places are clamped
     s.runs.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         const LineItem& item = items[i];
@@ -230,9 +230,9 @@ void TextEngine::ShapeRuns(
             // Kept for the next line; a run taken from the last one is there.
             last.runs[i] = CopyRun(r);
         }
-        r.x = x;
+        r.x = ClampUnits(x);
         r.y = item.y;
-        UniteInk(ink, r.ink, x, -item.y);
+        UniteInk(ink, r.ink, r.x, -item.y);
         x += r.width;
         s.runs.push_back(std::move(r));
     }

@@ -4,6 +4,7 @@
 #include "server/X11ServerImpl.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -67,11 +68,18 @@ bool X11Server::GetClipboard(std::string* text)
     read = Read{};
     read.active = true;
     const xcb_atom_t utf8 = Utf8();
+    // A piece an abandoned transfer left must not start this one.
+    xcb_delete_property(c, SelectionWindowLocked(), atoms.transfer);
     xcb_convert_selection(
         c, SelectionWindowLocked(), atoms.clipboard, utf8, atoms.transfer, lastTime);
     xcb_flush(c);
     clipboardChanged.wait_for(lock, kReadLimit, [this] { return read.done; });
     const bool ok = read.done && read.ok;
+    if (read.tooLarge && !tooLargeSaid) {
+        tooLargeSaid = true;
+        std::fprintf(stderr, "%s: a clipboard text over %zu MiB was not pasted\n", appName.c_str(),
+            kMaxClipboardBytes >> 20);
+    }
     *text = ok ? std::move(read.data) : std::string();
     read = Read{};
     return ok && !text->empty();
@@ -79,22 +87,38 @@ bool X11Server::GetClipboard(std::string* text)
 
 namespace {
 
-// Reads and deletes prop of window: its type and bytes.
-bool TakeProperty(
-    xcb_connection_t* c, xcb_window_t window, xcb_atom_t prop, xcb_atom_t* type, std::string* out)
+enum class Taken { Whole, TooLarge, Failed };
+
+// Reads and deletes prop of window: its type and at most room bytes.
+Taken TakeProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t prop, size_t room,
+    xcb_atom_t* type, std::string* out)
 {
+    // One byte past the room, in 32-bit words, tells a property too large.
+    const uint32 words = uint32(room / 4 + 1);
     xcb_get_property_reply_t* r = xcb_get_property_reply(
-        c, xcb_get_property(c, 1, window, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff), nullptr);
+        c, xcb_get_property(c, 1, window, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, words), nullptr);
     if (!r)
-        return false;
+        return Taken::Failed;
     *type = r->type;
-    const int length = xcb_get_property_value_length(r);
-    out->assign(static_cast<const char*>(xcb_get_property_value(r)), size_t(std::max(0, length)));
+    const size_t length = size_t(std::max(0, xcb_get_property_value_length(r)));
+    const bool fits = r->bytes_after == 0 && length <= room;
+    if (fits)
+        out->assign(static_cast<const char*>(xcb_get_property_value(r)), length);
+    else
+        xcb_delete_property(c, window, prop); // the rest, too
     free(r);
-    return true;
+    return fits ? Taken::Whole : Taken::TooLarge;
 }
 
 } // namespace
+
+void X11Server::EndRead(bool tooLarge)
+{
+    read.tooLarge = tooLarge;
+    read.done = true;
+    read.data = std::string();
+    clipboardChanged.notify_all();
+}
 
 void X11Server::HandleSelectionNotify(const xcb_selection_notify_event_t* e)
 {
@@ -113,17 +137,26 @@ void X11Server::HandleSelectionNotify(const xcb_selection_notify_event_t* e)
     }
     xcb_atom_t type = 0;
     std::string data;
-    if (!TakeProperty(c, selectionWindow, e->property, &type, &data)) {
-        read.done = true;
+    const Taken taken
+        = TakeProperty(c, selectionWindow, e->property, kMaxClipboardBytes, &type, &data);
+    if (taken != Taken::Whole) {
+        EndRead(taken == Taken::TooLarge);
     } else if (type == atoms.incr) {
-        read.incr = true; // the pieces follow as property changes
-        return;
+        // The pieces follow as property changes; the owner tells a lower
+        // bound of their sum first.
+        uint32 size = 0;
+        if (data.size() >= sizeof size)
+            std::memcpy(&size, data.data(), sizeof size);
+        if (size > kMaxClipboardBytes)
+            EndRead(true);
+        else
+            read.incr = true;
     } else {
         read.data = std::move(data);
         read.ok = true;
         read.done = true;
+        clipboardChanged.notify_all();
     }
-    clipboardChanged.notify_all();
 }
 
 void X11Server::HandlePropertyNotify(const xcb_property_notify_event_t* e)
@@ -134,15 +167,18 @@ void X11Server::HandlePropertyNotify(const xcb_property_notify_event_t* e)
             return;
         xcb_atom_t type = 0;
         std::string piece;
-        if (!TakeProperty(c, selectionWindow, atoms.transfer, &type, &piece)) {
-            read.done = true;
+        const Taken taken = TakeProperty(c, selectionWindow, atoms.transfer,
+            kMaxClipboardBytes - read.data.size(), &type, &piece);
+        if (taken != Taken::Whole) {
+            // Past the limit (an endless one, say): the owner's later
+            // pieces are left unread.
+            EndRead(taken == Taken::TooLarge);
         } else if (piece.empty()) {
             read.ok = read.done = true; // an empty piece ends the transfer
+            clipboardChanged.notify_all();
         } else {
             read.data += piece;
-            return;
         }
-        clipboardChanged.notify_all();
         return;
     }
     if (e->state != XCB_PROPERTY_DELETE)
@@ -194,6 +230,10 @@ void X11Server::HandleSelectionRequest(const xcb_selection_request_event_t* e)
             const uint32 size = uint32(clipboardText.size());
             xcb_change_property(
                 c, XCB_PROP_MODE_REPLACE, e->requestor, reply.property, atoms.incr, 32, 1, &size);
+            // A requestor that asks again has given up its last transfer.
+            std::erase_if(outgoing, [e, &reply](const Outgoing& o) {
+                return o.requestor == e->requestor && o.property == reply.property;
+            });
             outgoing.push_back({e->requestor, reply.property, type, clipboardText, 0});
         }
     } else {

@@ -151,6 +151,14 @@ bool X11Server::Open(const char* display, std::string* error)
     gc = xcb_generate_id(c);
     const uint32 noExposures = 0;
     xcb_create_gc(c, gc, screen->root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    rootWidth = screen->width_in_pixels;
+    rootHeight = screen->height_in_pixels;
+    // A screen that changes size (RandR) may leave windows off it.
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (randr && randr->present) {
+        randrScreenChange = uint8(randr->first_event + XCB_RANDR_SCREEN_CHANGE_NOTIFY);
+        xcb_randr_select_input(c, screen->root, XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
+    }
     // A window manager that starts or ends changes this property.
     const uint32 rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &rootEvents);
@@ -861,9 +869,29 @@ void X11Server::ApplyCursorLocked()
     xcb_flush(c);
 }
 
+std::vector<X11Server::Monitor> X11Server::Monitors()
+{
+    std::vector<Monitor> found;
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id);
+    xcb_randr_get_monitors_reply_t* r = ext && ext->present
+        ? xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, screen->root, 1), nullptr)
+        : nullptr;
+    if (r) {
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(r); it.rem;
+             xcb_randr_monitor_info_next(&it)) {
+            const xcb_randr_monitor_info_t* m = it.data;
+            found.push_back(
+                {BRect(m->x, m->y, m->x + m->width - 1, m->y + m->height - 1), m->primary != 0});
+        }
+        free(r);
+    }
+    if (found.empty())
+        found.push_back({BRect(0, 0, rootWidth - 1, rootHeight - 1), true});
+    return found;
+}
+
 BRect X11Server::ScreenFrame()
 {
-    BRect whole(0, 0, screen->width_in_pixels - 1, screen->height_in_pixels - 1);
     int cx = 0, cy = 0;
     bool haveCenter = false;
     {
@@ -879,35 +907,16 @@ BRect X11Server::ScreenFrame()
             haveCenter = true;
         }
     }
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id);
-    if (!ext || !ext->present)
-        return whole;
-    xcb_randr_get_monitors_reply_t* r
-        = xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, screen->root, 1), nullptr);
-    if (!r)
-        return whole;
     // The monitor under the window, else the primary one, else the first.
-    BRect chosen, primary, first;
-    bool haveChosen = false, havePrimary = false, haveFirst = false;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(r); it.rem;
-         xcb_randr_monitor_info_next(&it)) {
-        const xcb_randr_monitor_info_t* m = it.data;
-        BRect f(m->x, m->y, m->x + m->width - 1, m->y + m->height - 1);
-        if (!haveFirst) {
-            first = f;
-            haveFirst = true;
-        }
-        if (m->primary && !havePrimary) {
-            primary = f;
-            havePrimary = true;
-        }
-        if (haveCenter && !haveChosen && f.Contains(BPoint(cx, cy))) {
-            chosen = f;
-            haveChosen = true;
-        }
+    const std::vector<Monitor> monitors = Monitors();
+    const Monitor* primary = nullptr;
+    for (const Monitor& m : monitors) {
+        if (haveCenter && m.frame.Contains(BPoint(cx, cy)))
+            return m.frame;
+        if (m.primary && !primary)
+            primary = &m;
     }
-    free(r);
-    return haveChosen ? chosen : havePrimary ? primary : haveFirst ? first : whole;
+    return primary ? primary->frame : monitors.front().frame;
 }
 
 void X11Server::GetMouse(BPoint* where, uint32* buttons)

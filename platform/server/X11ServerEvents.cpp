@@ -6,6 +6,7 @@
 #include "server/X11ServerImpl.h"
 #include "support/InterfaceDefs.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -138,8 +139,9 @@ void X11Server::Loop()
                 const xcb_window_t w = EventWindow(batch[i]);
                 bool superseded = false;
                 if (type == XCB_CONFIGURE_NOTIFY) {
+                    // A sent one tells no size: it passes over no real one.
                     for (size_t j = i + 1; j < batch.size() && !superseded; ++j)
-                        superseded = (batch[j]->response_type & 0x7f) == type
+                        superseded = batch[j]->response_type == batch[i]->response_type
                             && EventWindow(batch[j]) == w;
                 } else if (type == XCB_MOTION_NOTIFY && i + 1 < batch.size()) {
                     superseded = (batch[i + 1]->response_type & 0x7f) == type
@@ -245,7 +247,9 @@ void X11Server::Handle(const xcb_generic_event_t* e)
         break;
     }
     default:
-        if (keyboard)
+        if (randrScreenChange && (e->response_type & 0x7f) == randrScreenChange)
+            HandleScreenChange(reinterpret_cast<const xcb_randr_screen_change_notify_event_t*>(e));
+        else if (keyboard)
             keyboard->HandleEvent(e);
         break;
     }
@@ -359,8 +363,13 @@ void X11Server::HandleConfigure(const xcb_configure_notify_event_t* e)
     Surf* s = ByWindow(e->window);
     if (!s)
         return;
-    s->border = e->border_width;
-    if (e->width != s->w || e->height != s->h) {
+    const bool synthetic = Synthetic(reinterpret_cast<const xcb_generic_event_t*>(e));
+    // Anyone may send a window a ConfigureNotify: a sent one (a window
+    // manager's) tells the position only, sizes and border come from the
+    // server's own.
+    if (!synthetic)
+        s->border = e->border_width;
+    if (!synthetic && (e->width != s->w || e->height != s->h)) {
         s->w = e->width;
         s->h = e->height;
         s->ForgetKept();
@@ -368,12 +377,24 @@ void X11Server::HandleConfigure(const xcb_configure_notify_event_t* e)
             s->Post(events::Resized(s->w, s->h));
     }
     // Inside a window manager's frame only its synthetic events give the
-    // position on the screen.
-    if (s->reparented && !Synthetic(reinterpret_cast<const xcb_generic_event_t*>(e)))
+    // position on the screen; outside one the server's own do, and a sent
+    // one is some other client's.
+    if (s->reparented != synthetic)
         return;
     if (!s->shown || s->spec.kind == SurfaceKind::Popup)
         return; // a hidden window is never corrected
-    const int x = e->x + e->border_width, y = e->y + e->border_width;
+    // A sent one only says the window moved: where to, the X server
+    // knows (any client can send one, with any position).
+    int x = e->x + s->border, y = e->y + s->border;
+    if (synthetic) {
+        xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, s->window, screen->root, 0, 0), nullptr);
+        if (!r)
+            return;
+        x = r->dst_x;
+        y = r->dst_y;
+        free(r);
+    }
     if (s->placementPending) {
         s->placementPending = false;
         if (x != s->x || y != s->y)
@@ -384,6 +405,40 @@ void X11Server::HandleConfigure(const xcb_configure_notify_event_t* e)
         s->x = x;
         s->y = y;
         s->Post(events::Moved(BPoint(x, y)));
+    }
+}
+
+void X11Server::HandleScreenChange(const xcb_randr_screen_change_notify_event_t* e)
+{
+    rootWidth = e->width;
+    rootHeight = e->height;
+    // Without a window manager nobody else brings a window back: each one
+    // whose top-left part is off every monitor moves onto the first
+    // monitor (the primary one when there is one).
+    const std::vector<Monitor> monitors = Monitors();
+    const Monitor* home = &monitors.front();
+    for (const Monitor& m : monitors)
+        if (m.primary) {
+            home = &m;
+            break;
+        }
+    for (auto& [id, s] : surfaces) {
+        if (!s.shown || s.reparented || s.spec.kind == SurfaceKind::Popup)
+            continue;
+        // The part a person grabs and reads first: its top-left corner.
+        const BRect corner(s.x, s.y, s.x + std::min(s.w, 64) - 1, s.y + std::min(s.h, 20) - 1);
+        bool seen = false;
+        for (const Monitor& m : monitors)
+            seen = seen || m.frame.Contains(corner);
+        if (seen)
+            continue;
+        const BRect f = home->frame;
+        const int x = std::clamp(s.x, int(f.left), std::max(int(f.left), int(f.right) - s.w + 1));
+        const int y = std::clamp(s.y, int(f.top), std::max(int(f.top), int(f.bottom) - s.h + 1));
+        s.x = x;
+        s.y = y;
+        ConfigureOuter(s, true, false);
+        s.Post(events::Moved(BPoint(x, y)));
     }
 }
 

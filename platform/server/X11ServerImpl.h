@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 namespace kit::x11 {
@@ -114,6 +115,17 @@ public:
     bool GetClipboard(std::string* text) override;
     void SetClipboard(const std::string& text) override;
     BRect ScreenFrame() override;
+    // The monitors RandR knows (the whole root window without it).
+    struct Monitor
+    {
+        BRect frame;
+        bool primary;
+    };
+    std::vector<Monitor> Monitors();
+    // Server thread, locked: a screen of a new size.
+    void HandleScreenChange(const xcb_randr_screen_change_notify_event_t* e);
+    int rootWidth = 0, rootHeight = 0;
+    uint8 randrScreenChange = 0; // the event's code, 0 without RandR
     void GetMouse(BPoint* where, uint32* buttons) override;
 
 private:
@@ -234,8 +246,13 @@ private:
         bool done = false;
         bool incr = false;
         bool ok = false;
+        bool tooLarge = false;
         std::string data;
     } read;
+    bool tooLargeSaid = false; // the dropped paste is told once
+    // Ends the read under way with nothing (its text past the limit, or
+    // unreadable).
+    void EndRead(bool tooLarge);
     // Large texts we are sending in INCR pieces: requestor, property, what is left.
     struct Outgoing
     {

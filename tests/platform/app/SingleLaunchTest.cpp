@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -239,6 +240,77 @@ TEST_F(SingleLaunchTest, SocketFolderIsMadePrivateAndMustBeOurs)
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_uid, getuid());
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// Start in a child that is not root (nobody, when the test runs as root),
+// with XDG_RUNTIME_DIR set to runtime: what it printed on stderr, and its
+// outcome (-1 when it did not end well).
+std::string StartAsNonRoot(const std::string& runtime, int* outcome)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], 2);
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(100);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        kit::SingleLaunch launch(kSignature);
+        const auto got = launch.Start(BMessage(B_ARGV_RECEIVED), [](BMessage&&) {});
+        fflush(stderr);
+        _exit(int(got));
+    }
+    close(fds[1]);
+    std::string said;
+    char chunk[256];
+    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    *outcome = WIFEXITED(status) && WEXITSTATUS(status) < 100 ? WEXITSTATUS(status) : -1;
+    return said;
+}
+
+// Where single launch cannot work it says so, in one line, and the copy
+// runs alone. Run as a user who is not root, so that modes count.
+TEST_F(SingleLaunchTest, AFolderItCannotUseIsReported)
+{
+    const uid_t user = getuid() == 0 ? 65534 : getuid();
+    auto folder = [&](const std::string& path, mode_t mode) {
+        EXPECT_EQ(mkdir(path.c_str(), mode), 0) << path;
+        EXPECT_EQ(chown(path.c_str(), user, gid_t(-1)), 0) << path;
+        chmod(path.c_str(), mode);
+        return path;
+    };
+    // Open the way down to the folders for the other user.
+    chmod(env.root.c_str(), 0755);
+    std::string deep = env.root;
+    while (deep.size() < 120)
+        deep = folder(deep + "/" + std::string(40, 'd'), 0755);
+    const std::string file = env.root + "/plain-file";
+    close(open(file.c_str(), O_CREAT | O_WRONLY, 0644));
+    struct
+    {
+        const char* name;
+        std::string runtime;
+        const char* why;
+    } const cases[] = {
+        {"read-only", folder(env.root + "/read-only", 0500), "no private folder"},
+        {"another user's", "/", "no private folder"},
+        {"a file", file, "no private folder"},
+        {"too long for a socket", folder(deep + "/run", 0700), "longer than the 107 bytes"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        int outcome = -2;
+        const std::string said = StartAsNonRoot(k.runtime, &outcome);
+        EXPECT_EQ(outcome, int(kit::SingleLaunch::Outcome::Alone)) << said;
+        EXPECT_NE(said.find("single launch is off: "), std::string::npos) << said;
+        EXPECT_NE(said.find(k.why), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }
 
 TEST_F(SingleLaunchTest, LongSignaturesGetAHashedSocketName)

@@ -247,6 +247,28 @@ TEST_F(DrawingTest, TextSitsOnItsBaselineInsideItsWidth)
     EXPECT_FLOAT_EQ(view->PenLocation().y, 30);
 }
 
+// A megabyte on one line (a paste from outside, say) is millions of pixels
+// wide: its ink and width are sums no int of Pango units holds. It draws
+// its start where a short text would, and the pen ends far to the right.
+TEST_F(DrawingTest, AMegabyteLineDrawsItsStartAndMovesThePenFar)
+{
+    view->SetFontSize(14);
+    const std::string line(1 << 20, 'H');
+    view->DrawString("HEH", BPoint(5, 30));
+    const Ink shortInk = InkOf(
+        this, [this](int x, int y) { return At(x, y); }, kW, kH, kWhite);
+    view->SetHighColor(kWhite);
+    view->FillRect(view->Bounds());
+    view->SetHighColor(kBlack);
+    view->DrawString(line.c_str(), BPoint(5, 30));
+    const Ink longInk = InkOf(
+        this, [this](int x, int y) { return At(x, y); }, kW, kH, kWhite);
+    ASSERT_FALSE(longInk.Empty());
+    EXPECT_EQ(longInk.l, shortInk.l);
+    EXPECT_EQ(longInk.b, shortInk.b);
+    EXPECT_GT(view->PenLocation().x, 1e6f);
+}
+
 TEST_F(DrawingTest, SameTextTwiceGivesTheSamePixels)
 {
     view->SetFontSize(12);
@@ -487,6 +509,27 @@ TEST(PainterFailure, ABufferThatCannotBeMadeIsReportedOnce)
     const size_t first = said.find(line);
     ASSERT_NE(first, std::string::npos) << said;
     EXPECT_EQ(said.find(line, first + 1), std::string::npos) << said;
+}
+
+// A size no buffer can back (a hostile client's, say) leaves the buffer as it
+// was: drawing into it goes on.
+TEST(PainterFailure, ASizeNoBufferBacksKeepsTheBuffer)
+{
+    const struct
+    {
+        const char* name;
+        int w, h;
+    } sizes[] = {{"past cairo", 65535, 65535}, {"past memory", 16000, 16000}};
+    for (const auto& k : sizes) {
+        SCOPED_TRACE(k.name);
+        testing::internal::CaptureStderr();
+        kit::Painter p(60, 40);
+        p.Resize(k.w, k.h);
+        testing::internal::GetCapturedStderr();
+        p.FillRect({0, 0, 9, 9}, kRed, kRed, B_SOLID_HIGH);
+        EXPECT_GE(p.Width(), 1);
+        EXPECT_EQ(p.Pixel(5, 5), kRed);
+    }
 }
 
 // A view's background fill with a line of text over it, drawn again with

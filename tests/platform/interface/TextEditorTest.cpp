@@ -193,6 +193,54 @@ TEST(TextEditorTest, SetTextCleansBadBytesAndHonoursTheLength)
     }
 }
 
+// However text arrives, a field holds at most MaxBytes, cut before the first
+// character that would not fit; a pasted megabyte costs no more than that.
+TEST(TextEditorTest, NothingPassesTheMostBytes)
+{
+    const std::string huge(1 << 20, '7');
+    struct
+    {
+        const char* name;
+        int32 max;
+        std::string before; // the text, all selected when `replace`
+        bool replace;
+        std::string added;
+        std::string expected;
+    } const rows[] = {
+        {"a paste past the limit", 4, "", false, "12345", "1234"},
+        {"a character that would not fit whole", 4, "ab", false, "日", "ab"},
+        {"a character that fits", 5, "ab", false, "日x", "ab日"},
+        {"a full field", 3, "abc", false, "d", "abc"},
+        {"a selection's room counts", 4, "abcd", true, "wxyz!", "wxyz"},
+        {"a megabyte into a dialog field", 20, "", false, huge, huge.substr(0, 20)},
+        {"a megabyte by default", kit::TextEditor::kDefaultMaxBytes, "", false, huge,
+            huge.substr(0, kit::TextEditor::kDefaultMaxBytes)},
+        {"bad bytes become three", 4, "a", false, "\xC0\xC0", "a\xEF\xBF\xBD"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        kit::TextEditor editor;
+        editor.SetMaxBytes(row.max);
+        editor.SetText(row.before.data(), int32(row.before.size()));
+        if (row.replace) {
+            editor.SelectAll();
+            editor.ReplaceSelection(row.added.data(), int32(row.added.size()));
+        } else {
+            editor.Insert(editor.Length(), row.added.data(), int32(row.added.size()));
+        }
+        EXPECT_TRUE(editor.Text() == row.expected) << editor.Length() << " bytes";
+        EXPECT_LE(editor.Caret(), editor.Length());
+    }
+    // A text set past the limit, or a limit lowered under a text, is cut.
+    kit::TextEditor editor;
+    editor.SetMaxBytes(3);
+    editor.SetText("年月", 6);
+    EXPECT_EQ(editor.Text(), "年");
+    editor.SetMaxBytes(2);
+    EXPECT_EQ(editor.Text(), "");
+    EXPECT_EQ(editor.Caret(), 0);
+}
+
 TEST(TextEditorTest, WordAtKeepsScriptsApart)
 {
     kit::TextEditor editor;

@@ -304,6 +304,22 @@ public:
         free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
 
+    // What any client may send: a ConfigureNotify of its own making.
+    void SendConfigure(int32 surface, int w, int h, int x, int y, int border)
+    {
+        xcb_configure_notify_event_t e{};
+        e.response_type = XCB_CONFIGURE_NOTIFY;
+        e.event = e.window = WindowOf(surface);
+        e.width = uint16(w);
+        e.height = uint16(h);
+        e.x = int16(x);
+        e.y = int16(y);
+        e.border_width = uint16(border);
+        xcb_send_event(
+            c, 0, e.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&e));
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+
 private:
     X11Driver() = default;
     void Fake(uint8 type, uint8 detail, int x = 0, int y = 0)
@@ -488,20 +504,39 @@ TEST(ServerContractTest, X11Backend)
     RunCases(*driver);
 }
 
-TEST(ServerContractTest, X11RepeatedPresentsShowTheirPixelsAfterContentIsLost)
+// One shown and exposed surface of the case's on the X11 server.
+class X11SurfaceTest : public testing::Test
 {
-    auto driver = X11Driver::Open();
-    if (!driver)
-        GTEST_SKIP() << "needs an X server with XTest ($DISPLAY)";
-    kit::Server& server = driver->Server();
+protected:
+    void SetUp() override
+    {
+        driver = X11Driver::Open();
+        if (!driver)
+            GTEST_SKIP() << "needs an X server with XTest ($DISPLAY)";
+        kit::SurfaceSpec spec;
+        spec.frame = BRect(kLeft, kTop, kLeft + kWidth - 1, kTop + kHeight - 1);
+        spec.title = "server contract";
+        id = driver->Server().CreateSurface(spec, &recorder);
+        ASSERT_NE(id, 0);
+        driver->Server().Show(id);
+        ASSERT_NE(recorder.Next({kit::kMsgSurfaceExposed}), nullptr);
+    }
+    void TearDown() override
+    {
+        if (id) {
+            driver->Server().DestroySurface(id);
+            driver->Server().Sync();
+        }
+    }
+
+    std::unique_ptr<X11Driver> driver;
     Recorder recorder;
-    kit::SurfaceSpec spec;
-    spec.frame = BRect(kLeft, kTop, kLeft + kWidth - 1, kTop + kHeight - 1);
-    spec.title = "server contract";
-    const int32 id = server.CreateSurface(spec, &recorder);
-    ASSERT_NE(id, 0);
-    server.Show(id);
-    ASSERT_NE(recorder.Next({kit::kMsgSurfaceExposed}), nullptr);
+    int32 id = 0;
+};
+
+TEST_F(X11SurfaceTest, RepeatedPresentsShowTheirPixelsAfterContentIsLost)
+{
+    kit::Server& server = driver->Server();
     kit::Painter back(kWidth, kHeight);
     const kit::IRect strip{0, 0, 99, 19}; // a clock's line: the same rectangle each time
     const rgb_color blue{0, 0, 255, 255}, red{255, 0, 0, 255};
@@ -525,8 +560,38 @@ TEST(ServerContractTest, X11RepeatedPresentsShowTheirPixelsAfterContentIsLost)
     server.Sync();
     EXPECT_EQ(driver->PixelAt(id, 60, 10), 0xff0000u);
     EXPECT_EQ(driver->PixelAt(id, 20, 10), 0x0000ffu);
-    server.DestroySurface(id);
+}
+
+TEST_F(X11SurfaceTest, ASentConfigureNotifyTellsNoSize)
+{
+    kit::Server& server = driver->Server();
+    std::this_thread::sleep_for(100ms);
     server.Sync();
+    recorder.Clear();
+    struct Sent
+    {
+        const char* name;
+        int w, h, x, y, border;
+    };
+    const Sent sent[] = {
+        {"largest", 65535, 65535, 0, 0, 0},
+        {"empty, far off, a wide border", 0, 0, -32768, -32768, 65535},
+        {"one pixel", 1, 1, 30000, 30000, 7},
+    };
+    for (const Sent& k : sent)
+        driver->SendConfigure(id, k.w, k.h, k.x, k.y, k.border);
+    // None of them is a size the client hears.
+    server.Sync();
+    std::unique_ptr<BMessage> resized = recorder.Next({kit::kMsgSurfaceResized});
+    EXPECT_TRUE(resized == nullptr)
+        << "told " << Int(resized.get(), "width") << " x " << Int(resized.get(), "height");
+    // It still shows what it presents, to its far corner.
+    kit::Painter back(kWidth, kHeight);
+    const rgb_color blue{0, 0, 255, 255};
+    back.FillRect({0, 0, kWidth - 1, kHeight - 1}, blue, blue, B_SOLID_HIGH);
+    server.Present(id, back, kit::Region(kit::IRect{0, 0, kWidth - 1, kHeight - 1}));
+    server.Sync();
+    EXPECT_EQ(driver->PixelAt(id, kWidth - 1, kHeight - 1), 0x0000ffu);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The clipboard between two X11 connections: one server offers a text,
 // the other reads it through the X server, small and in INCR pieces. Runs
 // where a display is set (tests/e2e runs it under Xvfb).
+#include "server/Server.h"
 #include "server/X11Server.h"
 
 #include <cstdlib>
@@ -49,6 +50,19 @@ TEST(X11ClipboardTest, TextCrossesConnections)
         EXPECT_TRUE(owner->GetClipboard(&own));
         EXPECT_TRUE(own == k.text);
     }
+    // Past the limit nothing comes, however the owner sends it: in one
+    // property (a reader that asks for one) or in INCR pieces.
+    owner->SetClipboard(std::string(kit::kMaxClipboardBytes + 1, 'y'));
+    owner->Sync();
+    std::string past = "unchanged";
+    EXPECT_FALSE(reader->GetClipboard(&past));
+    EXPECT_TRUE(past.empty());
+    // A text at the limit still crosses, and the reader reads again after
+    // a dropped one.
+    owner->SetClipboard(std::string(kit::kMaxClipboardBytes, 'z'));
+    owner->Sync();
+    EXPECT_TRUE(reader->GetClipboard(&past));
+    EXPECT_EQ(past.size(), kit::kMaxClipboardBytes);
     // Another owner takes the clipboard over: the first one reads it back.
     reader->SetClipboard("taken");
     reader->Sync();
