@@ -17,6 +17,7 @@
 #include "support/Rect.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -150,6 +151,11 @@ public:
     // focus. Read from any thread.
     bigtime_t FrontStamp() const { return frontStamp.load(); }
     static constexpr uint32 kMsgActivate = '_kAW';
+    // Waits in the window's own thread, during a dispatch, until done() is
+    // true (wake, from any thread, has it look again), while the window
+    // keeps drawing, presenting and pulsing. Input to it is dropped, as a
+    // modal wait takes it; other messages wait until the end.
+    void ServeUpdatesUntil(const std::function<bool()>& done);
     // For kit::headless::WaitIdle.
     uint64 DispatchCount() const { return dispatched.load(); }
     uint64 IdleToken() const { return idleToken.load(); }

@@ -95,6 +95,30 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
     AfterDispatch(msg, counts);
 }
 
+void BWindow::ServeUpdatesUntil(const std::function<bool()>& done)
+{
+    ServeNested(done, [](uint32 what) {
+        switch (what) {
+        case kMsgUpdate:
+        case kMsgFlush:
+        case B_PULSE:
+        case kit::kMsgSurfaceExposed:
+        case kit::kMsgSurfaceResized:
+        case kit::kMsgSurfaceMoved:
+            return Nested::Serve;
+        case B_MOUSE_DOWN:
+        case B_MOUSE_UP:
+        case B_MOUSE_MOVED:
+        case B_MOUSE_WHEEL_CHANGED:
+        case B_KEY_DOWN:
+        case B_KEY_UP:
+            return Nested::Drop;
+        default:
+            return Nested::Keep;
+        }
+    });
+}
+
 void BWindow::AfterDispatch(BMessage* msg, bool counts)
 {
     // What the message changed goes to the screen now.
