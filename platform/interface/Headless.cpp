@@ -186,6 +186,19 @@ bool HasIcon(BWindow* w)
     return h && h->HasIcon(IdOf(w));
 }
 
+BWindow* PointerGrabber()
+{
+    auto* h = H();
+    const int32 id = h ? h->GrabHolder() : 0;
+    BWindow* holder = nullptr;
+    if (id != 0)
+        ForEachWindow([&](BWindow* w) {
+            if (IdOf(w) == id)
+                holder = w;
+        });
+    return holder;
+}
+
 bool WaitIdle(int timeoutMs)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

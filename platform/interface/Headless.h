@@ -51,6 +51,8 @@ bool WritePng(const char* path);
 // Which cursor the application shows: true for the hand.
 bool HandCursor();
 bool HasIcon(BWindow* window);
+// The window whose surface holds the pointer grab (an open menu's), or null.
+BWindow* PointerGrabber();
 
 // Returns when every running window has served everything in its queue
 // (and what that caused) and put it on screen; false after timeoutMs.

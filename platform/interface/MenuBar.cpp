@@ -128,6 +128,14 @@ void BMenuBar::MouseDown(BPoint where)
         tracker->Open(index);
 }
 
+void BMenuBar::WindowActivated(bool active)
+{
+    // Another window (of this program or another) took the keyboard.
+    if (!active)
+        tracker->Close();
+    BMenu::WindowActivated(active);
+}
+
 void BMenuBar::MessageReceived(BMessage* message)
 {
     if (message->what == kit::MenuTracker::kMsgCloseMenus)

@@ -2,11 +2,13 @@
 
 #include "app/Message.h"
 #include "app/Messenger.h"
+#include "interface/Canvas.h"
 #include "interface/Menu.h"
 #include "interface/MenuItem.h"
 #include "interface/Popup.h"
 #include "interface/Screen.h"
 #include "interface/Window.h"
+#include "server/Server.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +114,13 @@ void MenuTracker::Open(int32 index)
         o.messenger = BMessenger(root, window);
         o.serial = serial;
     }
+    if (grabbed == 0) {
+        // A click anywhere, in another program's window too, closes the
+        // menus: they take the pointer and the keys while open.
+        grabbed = window->MainCanvas()->ServerId();
+        if (grabbed != 0)
+            Server::Get().GrabPointer(grabbed);
+    }
     navigator.Hover(0, index);
     if (!filtering) {
         window->AddEventFilter(this);
@@ -136,6 +145,11 @@ void MenuTracker::Close()
             o.tracker = nullptr;
             o.messenger = BMessenger();
         }
+    }
+    if (grabbed != 0) {
+        if (Server* server = Server::Current())
+            server->ReleaseGrab(grabbed);
+        grabbed = 0;
     }
     navigator.Stop();
     ClosePopupsFrom(0);

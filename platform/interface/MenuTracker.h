@@ -78,7 +78,8 @@ private:
     std::vector<OpenLevel> open; // open[i] shows navigator level i + 1
     std::vector<Popup*> spare;   // hidden, for the next menu to open
     bool filtering = false;
-    int64 serial = 0; // counts openings
+    int64 serial = 0;  // counts openings
+    int32 grabbed = 0; // the surface that holds the pointer grab, or 0
 };
 
 } // namespace kit

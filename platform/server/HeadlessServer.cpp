@@ -100,6 +100,8 @@ void HeadlessServer::DestroySurface(int32 id)
         capture = nullptr;
     if (under == s)
         under = nullptr;
+    if (grab == s)
+        grab = nullptr;
     bool wasShown = s->shown;
     surfaces.erase(id);
     if (wasShown)
@@ -231,6 +233,26 @@ void HeadlessServer::Present(int32 id, const Painter& back, const Region& area)
         ScreenChangedLocked();
 }
 
+void HeadlessServer::GrabPointer(int32 id)
+{
+    std::lock_guard lock(mutex);
+    if (Surface* s = Find(id))
+        grab = s;
+}
+
+void HeadlessServer::ReleaseGrab(int32 id)
+{
+    std::lock_guard lock(mutex);
+    if (grab && grab->id == id)
+        grab = nullptr;
+}
+
+int32 HeadlessServer::GrabHolder()
+{
+    std::lock_guard lock(mutex);
+    return grab ? grab->id : 0;
+}
+
 void HeadlessServer::SetCursor(CursorShape shape)
 {
     std::lock_guard lock(mutex);
@@ -285,6 +307,14 @@ HeadlessServer::Surface* HeadlessServer::TopAt(int x, int y)
     return nullptr;
 }
 
+HeadlessServer::Surface* HeadlessServer::MouseTarget(int x, int y)
+{
+    if (capture)
+        return capture;
+    Surface* s = TopAt(x, y);
+    return s ? s : grab;
+}
+
 void HeadlessServer::PostMouse(Surface* s, uint32 what, int x, int y, int32 clicks)
 {
     s->Post(events::Mouse(
@@ -296,7 +326,7 @@ void HeadlessServer::MouseMove(int x, int y)
     std::lock_guard lock(mutex);
     mouseX = x;
     mouseY = y;
-    Surface* target = capture ? capture : TopAt(x, y);
+    Surface* target = MouseTarget(x, y);
     if (under && under != target)
         PostMouse(under, B_MOUSE_MOVED, x, y, 0); // lets it see the pointer leave
     under = target;
@@ -310,13 +340,16 @@ void HeadlessServer::MouseDown(int x, int y, uint32 b, int32 clicks)
     mouseX = x;
     mouseY = y;
     buttons |= b;
-    Surface* target = capture ? capture : TopAt(x, y);
+    Surface* target = MouseTarget(x, y);
     if (!target)
         return;
     if (!capture) {
         capture = target;
-        Raise(target);
-        ActivateLocked(target);
+        // A press outside that the grab takes raises nothing.
+        if (target != grab || TopAt(x, y) == grab) {
+            Raise(target);
+            ActivateLocked(target);
+        }
     }
     PostMouse(target, B_MOUSE_DOWN, x, y, clicks);
 }
@@ -327,7 +360,7 @@ void HeadlessServer::MouseUp(int x, int y)
     mouseX = x;
     mouseY = y;
     buttons = 0;
-    Surface* target = capture ? capture : TopAt(x, y);
+    Surface* target = MouseTarget(x, y);
     capture = nullptr;
     if (target)
         PostMouse(target, B_MOUSE_UP, x, y, 0);
@@ -349,7 +382,7 @@ void HeadlessServer::Key(uint32 code, const std::string& bytes, uint32 mods, boo
 void HeadlessServer::Wheel(float dx, float dy)
 {
     std::lock_guard lock(mutex);
-    Surface* target = capture ? capture : TopAt(mouseX, mouseY);
+    Surface* target = MouseTarget(mouseX, mouseY);
     if (!target)
         return;
     target->Post(events::Wheel(BPoint(mouseX - target->x, mouseY - target->y),

@@ -40,6 +40,8 @@ public:
     void Activate(int32 id) override;
     void SetIcon(int32 id, const uint32* argb, int width, int height) override;
     void Present(int32 id, const Painter& back, const Region& area) override;
+    void GrabPointer(int32 id) override;
+    void ReleaseGrab(int32 id) override;
     void SetCursor(CursorShape shape) override;
     bool GetClipboard(std::string* text) override;
     void SetClipboard(const std::string& text) override;
@@ -61,11 +63,16 @@ public:
     bool WritePng(const char* path);
     CursorShape Cursor();
     bool HasIcon(int32 id);
+    // The surface that holds the pointer grab, or 0.
+    int32 GrabHolder();
 
 private:
     struct Surface;
     Surface* Find(int32 id);
     Surface* TopAt(int x, int y);
+    // Where the pointer's events at (x, y) go: the press's taker, else the
+    // surface there, else the grab's holder.
+    Surface* MouseTarget(int x, int y);
     void Raise(Surface* s);
     void ActivateLocked(Surface* s);
     void PostMouse(Surface* s, uint32 what, int x, int y, int32 clicks);
@@ -83,6 +90,7 @@ private:
     Surface* active = nullptr;
     Surface* capture = nullptr; // took the mouse-down, gets moves and the up
     Surface* under = nullptr;   // last surface under the pointer
+    Surface* grab = nullptr;    // gets what falls on no surface (GrabPointer)
     int mouseX = -1;
     int mouseY = -1;
     uint32 buttons = 0;

@@ -116,6 +116,16 @@ public:
     // backend opens its input method at the first one.
     virtual void SetTextInput(int32 id, bool active) { }
 
+    // While a menu of surface id is open: every press, release and move
+    // that falls on no surface of this program goes to id instead (in its
+    // coordinates, with "screen_where"), so that a click anywhere closes
+    // the menu; over the program's own surfaces they go where they fall.
+    // Keys typed while another program has the keyboard come to id too.
+    // ReleaseGrab lets go, if id holds the grab. Backends without a
+    // desktop of other programs need neither.
+    virtual void GrabPointer(int32 id) { }
+    virtual void ReleaseGrab(int32 id) { }
+
     virtual void SetCursor(CursorShape shape) = 0;
     virtual bool GetClipboard(std::string* text) = 0;
     virtual void SetClipboard(const std::string& text) = 0;

@@ -110,6 +110,8 @@ public:
     void Present(int32 id, const Painter& back, const Region& area) override;
     void Sync() override;
     void SetTextInput(int32 id, bool active) override;
+    void GrabPointer(int32 id) override;
+    void ReleaseGrab(int32 id) override;
     void SetCursor(CursorShape shape) override;
     bool GetClipboard(std::string* text) override;
     void SetClipboard(const std::string& text) override;
@@ -193,6 +195,7 @@ private:
     std::map<int32, Surf> surfaces;
     int32 nextId = 1;
     Surf* keyTarget = nullptr; // the surface with keyboard focus
+    int32 grabHolder = 0;      // the surface an open menu grabbed for
     bool managed = false;      // a window manager runs
     bool managedKnown = false;
     xcb_timestamp_t lastTime = XCB_CURRENT_TIME;

@@ -245,6 +245,56 @@ TEST_F(MenuUseTest, EscapeAndClicksOutsideClose)
     EXPECT_FALSE(window->recorder.WaitFor('new ', 50000)) << "closing invokes nothing";
 }
 
+TEST_F(MenuUseTest, AnOpenMenuGrabsThePointerUntilItCloses)
+{
+    MenuWindow* other = MenuWindow::Open();
+    other->Lock();
+    other->MoveTo(BPoint(500, 400));
+    other->Unlock();
+    struct Row
+    {
+        const char* name;
+        std::function<void()> act;
+        uint32 invoked; // what the window then gets, 0 = nothing
+    };
+    const Row rows[] = {
+        {"escape", [] { kit::headless::KeyPress(B_ESCAPE); }, 0},
+        {"an item chosen",
+            [this] {
+                BPoint p = ItemIn(1, 0);
+                kit::headless::Click(p.x, p.y);
+            },
+            'new '},
+        // Outside every window: only the grab sees it.
+        {"a click on the desktop", [] { kit::headless::Click(1000, 10); }, 0},
+        {"another window takes the focus", [other] { other->Activate(); }, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        window->Activate();
+        kit::headless::WaitIdle();
+        kit::headless::Click(Title(0).x, Title(0).y);
+        kit::headless::WaitIdle();
+        ASSERT_TRUE(window->IsTracking());
+        EXPECT_EQ(kit::headless::PointerGrabber(), window);
+        row.act();
+        kit::headless::WaitIdle();
+        EXPECT_FALSE(window->IsTracking());
+        EXPECT_EQ(kit::headless::PointerGrabber(), nullptr);
+        if (row.invoked != 0)
+            EXPECT_TRUE(window->recorder.WaitFor(row.invoked, 5000000));
+    }
+    EXPECT_FALSE(window->recorder.WaitFor('new ', 50000)) << "closing invokes nothing";
+
+    // A window that closes with its menu open lets go as well.
+    kit::headless::Click(other->TitleCenter(0).x, other->TitleCenter(0).y);
+    kit::headless::WaitIdle();
+    ASSERT_EQ(kit::headless::PointerGrabber(), other);
+    other->Close();
+    kit::headless::WaitIdle();
+    EXPECT_EQ(kit::headless::PointerGrabber(), nullptr);
+}
+
 TEST_F(MenuUseTest, ArrowsSkipSeparatorsAndEnterInvokes)
 {
     kit::headless::Click(Title(0).x, Title(0).y);
