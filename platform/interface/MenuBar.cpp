@@ -140,6 +140,8 @@ void BMenuBar::MessageReceived(BMessage* message)
 {
     if (message->what == kit::MenuTracker::kMsgCloseMenus)
         tracker->CloseRequested(message);
+    else if (message->what == kit::MenuTracker::kMsgScrollStep)
+        tracker->ScrollStep();
     else
         BMenu::MessageReceived(message);
 }

@@ -83,9 +83,8 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
             RouteKey(msg);
         break;
     case B_MOUSE_WHEEL_CHANGED:
-        if (msg->HasPointer("_popup"))
-            break; // menus have nothing to scroll
-        if (!RunFilters(msg, nullptr))
+        // Over a popup only its tracker (a long menu scrolls) hears it.
+        if (!RunFilters(msg, nullptr) && !msg->HasPointer("_popup"))
             RouteWheel(msg);
         break;
     default:
