@@ -111,6 +111,8 @@ void CalendarApplication::MessageReceived(BMessage* message)
         const BRect f = window->Frame();
         window->Unlock();
         mmyyWindow->MoveTo(f.left, f.top + kDialogDrop);
+        // It belongs to the calendar it serves: kept above that one.
+        mmyyWindow->SetTransientFor(window);
         mmyyWindow->Show();
         mmyyWindow->SetTargetWindow(window);
         mmyyWindow->Activate();

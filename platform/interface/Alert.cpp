@@ -119,8 +119,10 @@ int32 BAlert::Go()
     auto* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(kit::CurrentThreadId()));
     if (caller != nullptr && !caller->IsLocked())
         caller = nullptr;
-    if (caller != nullptr)
+    if (caller != nullptr) {
         state->wake = caller->NestedWaker();
+        SetTransientFor(caller);
+    }
     Show();
     if (caller != nullptr) {
         caller->UpdateIfNeeded();

@@ -19,11 +19,6 @@ HeadlessServer* H()
     return dynamic_cast<HeadlessServer*>(&Server::Get());
 }
 
-int32 IdOf(BWindow* w)
-{
-    return w && w->MainCanvas() ? w->MainCanvas()->ServerId() : 0;
-}
-
 std::string Utf8Of(uint32 key)
 {
     std::string s;
@@ -43,6 +38,11 @@ std::string Utf8Of(uint32 key)
 std::atomic<uint64> gToken{0};
 
 } // namespace
+
+int32 IdOf(BWindow* w)
+{
+    return w && w->MainCanvas() ? w->MainCanvas()->ServerId() : 0;
+}
 
 void MoveMouse(int x, int y)
 {
@@ -164,7 +164,7 @@ std::vector<WindowInfo> Windows()
     std::vector<WindowInfo> out;
     if (auto* h = H())
         for (const auto& s : h->Surfaces())
-            out.push_back({s.id, s.title, s.frame, s.hidden, s.popup, s.active});
+            out.push_back({s.id, s.title, s.frame, s.hidden, s.popup, s.active, s.transientFor});
     return out;
 }
 

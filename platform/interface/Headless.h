@@ -21,6 +21,7 @@ struct WindowInfo
     bool hidden;
     bool popup;
     bool active;
+    int32 transientFor; // the id of the window it belongs to, 0 for none
 };
 
 void MoveMouse(int x, int y);
@@ -51,6 +52,8 @@ bool WritePng(const char* path);
 // Which cursor the application shows: true for the hand.
 bool HandCursor();
 bool HasIcon(BWindow* window);
+// A window's id on the headless screen (WindowInfo::id), 0 before its first show.
+int32 IdOf(BWindow* window);
 // The window whose surface holds the pointer grab (an open menu's), or null.
 BWindow* PointerGrabber();
 

@@ -99,6 +99,9 @@ public:
     // about 15 ms after each second of the wall clock.
     void SetPulseRate(bigtime_t rate);
     bigtime_t PulseRate() const { return pulseRate.load(); }
+    // The kit's own: the window belongs to owner (null: to none), and the
+    // desktop keeps it above owner (a dialog, an alert). Any thread.
+    void SetTransientFor(BWindow* owner);
     // An icon from 32-bit pixels 0xAARRGGBB, row by row.
     void SetIcon(const uint32* argb, int32 width, int32 height);
 
@@ -222,6 +225,7 @@ private:
     int32 pendingIconWidth = 0;
     int32 pendingIconHeight = 0;
     bool activatePending = false;
+    int32 transientFor = 0; // the owner's surface
     // The lock (Show and Hide take it); read by IsHidden from any thread.
     std::atomic<int32> showLevel{0};
     bool started = false;

@@ -27,6 +27,7 @@ struct HeadlessServer::Surface
     ServerClient* client = nullptr;
     bool shown = false;
     bool hasIcon = false;
+    int32 transientFor = 0;
     int x = 0;
     int y = 0;
     std::unique_ptr<Painter> front; // what the screen shows of it
@@ -117,7 +118,16 @@ void HeadlessServer::Raise(Surface* s)
     }
     auto it = std::find_if(
         stack.begin(), stack.end(), [](Surface* o) { return o->spec.kind == SurfaceKind::Popup; });
-    stack.insert(it, s);
+    it = stack.insert(it, s);
+    // What belongs to it comes along, just above it.
+    std::vector<Surface*> own;
+    for (Surface* o : stack)
+        if (o->transientFor == s->id)
+            own.push_back(o);
+    for (Surface* o : own) {
+        std::erase(stack, o);
+        stack.insert(std::find(stack.begin(), stack.end(), s) + 1, o);
+    }
 }
 
 void HeadlessServer::ActivateLocked(Surface* s)
@@ -201,6 +211,13 @@ void HeadlessServer::Activate(int32 id)
         ActivateLocked(s);
         ScreenChangedLocked();
     }
+}
+
+void HeadlessServer::SetTransientFor(int32 id, int32 owner)
+{
+    std::lock_guard lock(mutex);
+    if (Surface* s = Find(id))
+        s->transientFor = owner != id ? owner : 0;
 }
 
 void HeadlessServer::SetIcon(int32 id, const uint32*, int w, int h)
@@ -436,7 +453,7 @@ std::vector<HeadlessSurfaceInfo> HeadlessServer::Surfaces()
     for (auto& [id, s] : surfaces) {
         IRect f = s->Frame();
         out.push_back({id, s->spec.title, BRect(f.l, f.t, f.r, f.b), !s->shown,
-            s->spec.kind == SurfaceKind::Popup, s.get() == active});
+            s->spec.kind == SurfaceKind::Popup, s.get() == active, s->transientFor});
     }
     return out;
 }

@@ -21,6 +21,7 @@ struct HeadlessSurfaceInfo
     bool hidden = true;
     bool popup = false;
     bool active = false;
+    int32 transientFor = 0;
 };
 
 class HeadlessServer : public Server
@@ -39,6 +40,7 @@ public:
     void SetTitle(int32 id, const char* title) override;
     void Activate(int32 id) override;
     void SetIcon(int32 id, const uint32* argb, int width, int height) override;
+    void SetTransientFor(int32 id, int32 owner) override;
     void Present(int32 id, const Painter& back, const Region& area) override;
     void GrabPointer(int32 id) override;
     void ReleaseGrab(int32 id) override;

@@ -105,6 +105,9 @@ public:
     virtual void SetTitle(int32 id, const char* title) = 0;
     virtual void Activate(int32 id) = 0;
     virtual void SetIcon(int32 id, const uint32* argb, int width, int height) = 0;
+    // Surface id belongs to surface owner (0: to none): the desktop keeps
+    // it above owner and with it (WM_TRANSIENT_FOR on X11).
+    virtual void SetTransientFor(int32 id, int32 owner) { }
     // Copies area of the back buffer to the screen. The pixels are taken
     // before it returns, so the caller may draw again at once; they may
     // reach the screen a little later (Sync waits for that).

@@ -414,7 +414,7 @@ void X11Server::Show(int32 id)
     // A window without a frame lands where it asked: nothing to correct,
     // and the first move may well be the user's own.
     s->placementPending = wm && s->spec.kind != SurfaceKind::Widget;
-    if (s->spec.kind == SurfaceKind::Modal) {
+    if (s->spec.kind == SurfaceKind::Modal && !s->transientSet) {
         const xcb_window_t parent = ActiveWindowLocked();
         if (parent != XCB_NONE && parent != s->window)
             xcb_icccm_set_wm_transient_for(c, s->window, parent);
@@ -537,6 +537,21 @@ void X11Server::Activate(int32 id)
         xcb_configure_window(c, s->window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, s->window, XCB_CURRENT_TIME);
     }
+    xcb_flush(c);
+}
+
+void X11Server::SetTransientFor(int32 id, int32 owner)
+{
+    std::lock_guard lock(mutex);
+    Surf* s = Find(id);
+    Surf* o = Find(owner);
+    if (!s || s->spec.kind == SurfaceKind::Popup)
+        return;
+    s->transientSet = o != nullptr;
+    if (o && o != s)
+        xcb_icccm_set_wm_transient_for(c, s->window, o->window);
+    else
+        xcb_delete_property(c, s->window, XCB_ATOM_WM_TRANSIENT_FOR);
     xcb_flush(c);
 }
 

@@ -40,7 +40,8 @@ struct Surf
     bool reparented = false;
     int x = 0, y = 0; // where the content should be (screen)
     int w = 1, h = 1;
-    int border = 0; // the X border around the content
+    int border = 0;            // the X border around the content
+    bool transientSet = false; // SetTransientFor named its owner
     // The pixels of the last present of a single small rectangle, as the
     // X server now shows them: when the same rectangle comes again (a
     // clock's line each second), only what changed is sent. Emptied when
@@ -107,6 +108,7 @@ public:
     void SetTitle(int32 id, const char* title) override;
     void Activate(int32 id) override;
     void SetIcon(int32 id, const uint32* argb, int w, int h) override;
+    void SetTransientFor(int32 id, int32 owner) override;
     void Present(int32 id, const Painter& back, const Region& area) override;
     void Sync() override;
     void SetTextInput(int32 id, bool active) override;
