@@ -2,14 +2,12 @@
 
 #include "app/Message.h"
 #include "app/Messenger.h"
-#include "interface/Canvas.h"
 #include "interface/Menu.h"
 #include "interface/MenuItem.h"
 #include "interface/MenuLook.h"
 #include "interface/Popup.h"
 #include "interface/Screen.h"
 #include "interface/Window.h"
-#include "server/Server.h"
 
 #include <algorithm>
 #include <chrono>
@@ -161,13 +159,9 @@ void MenuTracker::Open(int32 index)
         o.messenger = BMessenger(root, window);
         o.serial = serial;
     }
-    if (grabbed == 0) {
-        // A click anywhere, in another program's window too, closes the
-        // menus: they take the pointer and the keys while open.
-        grabbed = window->MainCanvas()->ServerId();
-        if (grabbed != 0)
-            Server::Get().GrabPointer(grabbed);
-    }
+    // A click anywhere, in another program's window too, closes the menus:
+    // they take the pointer and the keys while open.
+    grab.Take(window);
     navigator.Hover(0, index);
     if (!filtering) {
         window->AddEventFilter(this);
@@ -193,11 +187,7 @@ void MenuTracker::Close()
             o.messenger = BMessenger();
         }
     }
-    if (grabbed != 0) {
-        if (Server* server = Server::Current())
-            server->ReleaseGrab(grabbed);
-        grabbed = 0;
-    }
+    grab.Release();
     navigator.Stop();
     SetScrolling(-1, 0);
     ClosePopupsFrom(0);

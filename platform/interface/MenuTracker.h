@@ -7,6 +7,7 @@
 
 #include "interface/EventFilter.h"
 #include "interface/MenuNavigator.h"
+#include "interface/Popup.h"
 #include "support/Rect.h"
 
 #include <vector>
@@ -103,8 +104,8 @@ private:
     std::vector<OpenLevel> open; // open[i] shows navigator level i + 1
     std::vector<Popup*> spare;   // hidden, for the next menu to open
     bool filtering = false;
-    int64 serial = 0;  // counts openings
-    int32 grabbed = 0; // the surface that holds the pointer grab, or 0
+    int64 serial = 0; // counts openings
+    PointerGrab grab;
     // The arrow the pointer rests on, stepping on a timer of the window.
     int32 scrollLevel = -1;
     int32 scrollDirection = 0;
