@@ -42,6 +42,8 @@ constexpr float kInitialHeadingSize = 12;
 constexpr float kFullNamesForNewLabel = 58;
 constexpr float kSingleLetterBelow = 20;
 constexpr float kShortNamesBelow = 54;
+// Pixels kept free between neighbouring headings, so that they never touch.
+constexpr float kHeadingGap = 2;
 
 // Rows this high or lower have no lines between the columns.
 constexpr float kMinHeightForColumnLines = 15;
@@ -257,15 +259,30 @@ void DaysView::CalculateColumnLabel(StringLabel& label, int32 column)
     label.SetAlignment(B_ALIGN_CENTER);
 }
 
+bool DaysView::HeadingsFit(const char* const* names, float columnWidth) const
+{
+    BFont font;
+    calendarView->GetFont(&font);
+    font.SetSize(calendarView->daysFontSize);
+    for (int32 k = 0; k < kColumns; k++) {
+        if (!(font.StringWidth(names[k]) + kHeadingGap <= columnWidth))
+            return false;
+    }
+    return true;
+}
+
 void DaysView::CalculateDaysLabels()
 {
+    // The widths are the least at which a longer form may be chosen; past
+    // them a form is taken only where every name fits its column in the
+    // font in use (full names overrun their columns with wide fonts).
     const float W = calendarView->cellWidth;
-    if (W < kSingleLetterBelow)
-        dayNames = Singledaynames;
-    else if (W < kShortNamesBelow)
+    if (W >= kShortNamesBelow && HeadingsFit(Daynames, W))
+        dayNames = Daynames;
+    else if (W >= kSingleLetterBelow && HeadingsFit(shortHeadings, W))
         dayNames = shortHeadings;
     else
-        dayNames = Daynames;
+        dayNames = Singledaynames;
     for (int32 k = 0; k < kColumns; k++)
         CalculateColumnLabel(*columnLabels[k], k);
 }

@@ -57,6 +57,9 @@ public:
     virtual void CalculateDaysLabels();
     virtual void CalculateParameters();
     virtual StringLabel* CreateDayLabel(int32 column);
+    // Whether every one of the seven names, at the grid's font size, fits a
+    // column of that width with room between neighbours.
+    bool HeadingsFit(const char* const* names, float columnWidth) const;
 
     CalendarView* calendarView;
     float left;

@@ -11,6 +11,7 @@
 #include "app/AppDefs.h"
 #include "app/CpuPlace.h"
 #include "app/Message.h"
+#include "interface/Alert.h"
 #include "interface/Screen.h"
 #include "server/Fonts.h"
 
@@ -33,7 +34,28 @@ constexpr float kDialogLift = 50;
 // The dialog's top below the asking window's top.
 constexpr float kDialogDrop = 40;
 
+// Shows the missing-font alert; private to this file.
+constexpr uint32 kFontWarningCommand = 'xfnw';
+
+// Whether the warning is due, whether the application's loop runs, and
+// whether the alert has been asked for: it is, once both of the first two hold.
+std::atomic<bool> fontMissing{false};
+std::atomic<bool> loopRunning{false};
+std::atomic<bool> fontWarned{false};
+
+void AskFontWarningWhenDue()
+{
+    if (fontMissing && loopRunning && be_app != nullptr && !fontWarned.exchange(true))
+        be_app->PostMessage(kFontWarningCommand);
+}
+
 } // namespace
+
+void WarnOfMissingFont()
+{
+    fontMissing = true;
+    AskFontWarningWhenDue();
+}
 
 BRect CascadeFrame(int32 k, BRect screenFrame)
 {
@@ -74,6 +96,7 @@ CalendarApplication::CalendarApplication(int32 month, int32 year)
 
 CalendarApplication::~CalendarApplication()
 {
+    loopRunning = false;
     // A help run still going may yet tell a window; let it finish first.
     WaitForHelpRuns();
 }
@@ -101,6 +124,14 @@ void CalendarApplication::MessageReceived(BMessage* message)
         break;
     case kCreateDialogCommand:
         mmyyWindow = new MMYYWindow(DialogFrame(BScreen(B_MAIN_SCREEN_ID).Frame()));
+        loopRunning = true;
+        AskFontWarningWhenDue();
+        break;
+    case kFontWarningCommand:
+        if (fontNeed.warning != nullptr)
+            (new BAlert(
+                 "", fontNeed.warning, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT))
+                ->Go(nullptr);
         break;
     case kYearMonthCommand: {
         void* pointer = nullptr;
@@ -115,6 +146,8 @@ void CalendarApplication::MessageReceived(BMessage* message)
         const BRect f = window->Frame();
         window->Unlock();
         mmyyWindow->MoveTo(f.left, f.top + kDialogDrop);
+        // It belongs to the calendar it serves: kept above that one.
+        mmyyWindow->SetTransientFor(window);
         mmyyWindow->Show();
         mmyyWindow->SetTargetWindow(window);
         mmyyWindow->Activate();
@@ -165,8 +198,10 @@ void PrepareProgram()
             kit::PrepareFontset({bold.family, bold.style, size}, fontNeed.sample);
         // Missing glyphs would be boxes without a word why: say once what to
         // install.
-        if (fontNeed.language && !kit::HasFontForLanguage(fontNeed.language))
+        if (fontNeed.language && !kit::HasFontForLanguage(fontNeed.language)) {
             std::fprintf(stderr, "%s\n", fontNeed.warning);
+            WarnOfMissingFont();
+        }
     });
 
     char path[PATH_MAX];

@@ -18,6 +18,12 @@ BRect CascadeFrame(int32 k, BRect screenFrame);
 // above the vertical centre.
 BRect DialogFrame(BRect screenFrame);
 
+// Start-up found no font for the edition's language: the running program
+// tells the user in an alert, once (a program started from the desktop's
+// menu has no terminal for its stderr). Any thread, before or after the
+// application runs.
+void WarnOfMissingFont();
+
 class CalendarApplication : public BApplication
 {
 public:

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 using kit::LooperRegistry;
 using kit::LooperState;
@@ -170,6 +171,64 @@ void BLooper::RemoveLoopTimer(TimerId timer)
     std::erase_if(s.timers, [timer](const LooperState::Timer& t) { return t.id == timer; });
 }
 
+namespace {
+
+// Waits, with lock held on s.mutex, until ready() (true) or a timer is due;
+// that one's work runs without the lock, which is then taken again (false).
+bool WaitForWork(
+    LooperState& s, std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready)
+{
+    constexpr auto kNever = std::chrono::steady_clock::time_point::max();
+    while (!ready()) {
+        LooperState::Timer* next = nullptr;
+        for (LooperState::Timer& t : s.timers)
+            if (t.due != kNever && (!next || t.due < next->due))
+                next = &t;
+        if (!next) {
+            s.queueChanged.wait(lock);
+        } else if (std::chrono::steady_clock::now() >= next->due) {
+            next->due = kNever;
+            const std::shared_ptr<std::function<void()>> fire = next->fire;
+            lock.unlock();
+            (*fire)();
+            lock.lock();
+            return false;
+        } else {
+            // A copy: another thread may add a timer meanwhile and move the
+            // list.
+            const auto until = next->due;
+            s.queueChanged.wait_until(lock, until);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void BLooper::Serve(kit::QueuedMessage& entry, uint32 standing)
+{
+    LooperState& s = *state;
+    Lock();
+    if (standing != 0) {
+        BMessage message(standing); // on the stack: no allocation
+        DispatchMessage(&message, this);
+    } else {
+        BHandler* target = nullptr;
+        {
+            std::lock_guard lock(s.mutex);
+            if (entry.toPreferred)
+                target = s.preferred ? s.preferred : this;
+            else if (s.handlers.Contains(entry.target))
+                target = entry.target;
+        }
+        current = std::move(entry.message);
+        if (target)
+            DispatchMessage(current.get(), target);
+        current.reset();
+    }
+    Unlock();
+}
+
 void BLooper::ServeMessages()
 {
     LooperState& s = *state;
@@ -178,32 +237,9 @@ void BLooper::ServeMessages()
         uint32 standing = 0;
         {
             std::unique_lock lock(s.mutex);
-            std::shared_ptr<std::function<void()>> due;
-            auto ready = [&] { return s.quitRequested || !s.queue.empty() || s.standing != 0; };
-            while (!ready()) {
-                constexpr auto kNever = std::chrono::steady_clock::time_point::max();
-                LooperState::Timer* next = nullptr;
-                for (LooperState::Timer& t : s.timers)
-                    if (t.due != kNever && (!next || t.due < next->due))
-                        next = &t;
-                if (!next) {
-                    s.queueChanged.wait(lock);
-                } else if (std::chrono::steady_clock::now() >= next->due) {
-                    next->due = kNever;
-                    due = next->fire;
-                    break;
-                } else {
-                    // A copy: another thread may add a timer meanwhile and
-                    // move the list.
-                    const auto until = next->due;
-                    s.queueChanged.wait_until(lock, until);
-                }
-            }
-            if (due) {
-                lock.unlock();
-                (*due)();
+            if (!WaitForWork(s, lock,
+                    [&] { return s.quitRequested || !s.queue.empty() || s.standing != 0; }))
                 continue;
-            }
             if (s.quitRequested)
                 break;
             // A standing message first: it is a wake-up, and waiting behind
@@ -217,25 +253,7 @@ void BLooper::ServeMessages()
             }
             s.dispatching = true;
         }
-        Lock();
-        if (standing != 0) {
-            BMessage message(standing); // on the stack: no allocation
-            DispatchMessage(&message, this);
-        } else {
-            BHandler* target = nullptr;
-            {
-                std::lock_guard lock(s.mutex);
-                if (entry.toPreferred)
-                    target = s.preferred ? s.preferred : this;
-                else if (s.handlers.Contains(entry.target))
-                    target = entry.target;
-            }
-            current = std::move(entry.message);
-            if (target)
-                DispatchMessage(current.get(), target);
-            current.reset();
-        }
-        Unlock();
+        Serve(entry, standing);
         std::lock_guard lock(s.mutex);
         s.dispatching = false;
         if (s.queue.empty() && s.standing == 0)
@@ -243,6 +261,68 @@ void BLooper::ServeMessages()
     }
     std::lock_guard lock(s.mutex);
     s.idle.notify_all();
+}
+
+void BLooper::ServeNested(
+    const std::function<bool()>& done, const std::function<Nested(uint32 what)>& choose)
+{
+    LooperState& s = *state;
+    std::unique_ptr<BMessage> outer = std::move(current);
+    for (;;) {
+        uint64 wakes = 0;
+        {
+            std::lock_guard lock(s.mutex);
+            wakes = s.nestedWakes;
+        }
+        if (done())
+            break;
+        kit::QueuedMessage entry;
+        uint32 standing = 0;
+        bool found = false;
+        {
+            std::unique_lock lock(s.mutex);
+            // The first message to serve, dropping on the way those that
+            // are not for now; the rest keep their places.
+            auto pick = [&] {
+                if (s.standing != 0 && choose(s.standing) != Nested::Keep) {
+                    standing = std::exchange(s.standing, 0);
+                    found = choose(standing) == Nested::Serve;
+                    return found;
+                }
+                for (auto it = s.queue.begin(); it != s.queue.end();) {
+                    const Nested n = choose(it->message->what);
+                    if (n == Nested::Drop) {
+                        it = s.queue.erase(it);
+                    } else if (n == Nested::Serve) {
+                        entry = std::move(*it);
+                        s.queue.erase(it);
+                        found = true;
+                        return true;
+                    } else {
+                        ++it;
+                    }
+                }
+                return false;
+            };
+            if (!WaitForWork(
+                    s, lock, [&] { return s.quitRequested || s.nestedWakes != wakes || pick(); }))
+                continue;
+            if (s.quitRequested)
+                break;
+        }
+        if (found)
+            Serve(entry, standing);
+    }
+    current = std::move(outer);
+}
+
+std::function<void()> BLooper::NestedWaker()
+{
+    return [s = state] {
+        std::lock_guard lock(s->mutex);
+        s->nestedWakes++;
+        s->queueChanged.notify_all();
+    };
 }
 
 void BLooper::Quit()

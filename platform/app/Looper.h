@@ -55,6 +55,7 @@ class BLooper;
 
 namespace kit {
 class LooperState;
+struct QueuedMessage;
 // The calling thread's id (gettid), the ids loopers and locks report.
 thread_id CurrentThreadId();
 // Names the calling thread as tools (top, gdb, /proc) show it: the kernel
@@ -132,6 +133,17 @@ public:
     void ArmLoopTimer(TimerId timer, std::chrono::steady_clock::time_point when);
     void RemoveLoopTimer(TimerId timer);
 
+    // Kit-internal: a loop inside a dispatch, in the looper's own thread, for
+    // a wait that must not stop the looper (an alert's Go): serves the
+    // loop's timers and the messages choose() says to serve, drops those it
+    // says to drop and leaves the rest queued in order, until done() is
+    // true or the looper is asked to quit. done() is asked again whenever
+    // the function NestedWaker gives is called (from any thread).
+    enum class Nested { Serve, Drop, Keep };
+    void ServeNested(
+        const std::function<bool()>& done, const std::function<Nested(uint32 what)>& choose);
+    std::function<void()> NestedWaker();
+
 protected:
     // Kit-internal: has the loop dispatch a message of code what, without
     // fields, to the looper itself, allocating nothing (the message is made
@@ -146,6 +158,8 @@ private:
 
     // Serves messages in the calling thread until the loop is asked to end.
     void ServeMessages();
+    // Dispatches one message taken from the queue (or the standing code).
+    void Serve(kit::QueuedMessage& entry, uint32 standing);
     static void ThreadMain(std::shared_ptr<kit::LooperState> state);
     // Makes the looper unlockable for other threads and unregisters it.
     static void Retire(kit::LooperState& state);

@@ -103,7 +103,8 @@ public:
     std::vector<Timer> timers;
     uint32 nextTimerId = 1;
     bool quitRequested = false;
-    bool closed = false; // posting refused
+    uint64 nestedWakes = 0; // BLooper::NestedWaker counts here
+    bool closed = false;    // posting refused
     bool dispatching = false;
     // Handlers, read when posting and dispatching.
     HandlerList handlers;

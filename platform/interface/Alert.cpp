@@ -4,6 +4,7 @@
 #include "app/Message.h"
 #include "interface/AlertView.h"
 #include "interface/Button.h"
+#include "interface/EventFilter.h"
 #include "interface/Invoker.h"
 #include "interface/Screen.h"
 #include "interface/WindowList.h"
@@ -23,17 +24,42 @@ struct BAlert::Waiter
 {
     std::mutex lock;
     std::condition_variable changed;
+    std::function<void()> wake; // the waiting window's nested loop, if any
     int32 result = -1;
     bool gone = false;
+};
+
+// Escape answers as the first button: the cancelling one, or the only one.
+class BAlert::EscapeFilter : public kit::EventFilter
+{
+public:
+    explicit EscapeFilter(BAlert* alert)
+        : alert(alert)
+    { }
+    bool Filter(BMessage* event, kit::Popup*) override
+    {
+        const char* bytes = nullptr;
+        if (event->what != B_KEY_DOWN || event->FindString("bytes", &bytes) != B_OK
+            || bytes == nullptr || bytes[0] != B_ESCAPE || bytes[1] != 0
+            || alert->CountButtons() == 0)
+            return false;
+        alert->Finish(0);
+        return true;
+    }
+
+private:
+    BAlert* alert;
 };
 
 BAlert::BAlert(const char* title, const char* message, const char* button0, const char* button1,
     const char* button2, button_width widthStyle, alert_type type)
     : BWindow(BRect(0, 0, kit::AlertView::kWidth - 1, 99), title != nullptr ? title : "",
         B_MODAL_WINDOW, B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE)
+    , escape(std::make_unique<EscapeFilter>(this))
     , type(type)
     , text(message != nullptr ? message : "")
 {
+    AddEventFilter(escape.get());
     view = new kit::AlertView(message, type);
     const char* labels[] = {button0, button1, button2};
     for (const char* label : labels) {
@@ -64,10 +90,17 @@ BAlert::BAlert(const char* title, const char* message, const char* button0, cons
 
 BAlert::~BAlert()
 {
+    RemoveEventFilter(escape.get());
     if (waiter) {
-        std::lock_guard<std::mutex> guard(waiter->lock);
-        waiter->gone = true;
-        waiter->changed.notify_all();
+        std::function<void()> wake;
+        {
+            std::lock_guard<std::mutex> guard(waiter->lock);
+            waiter->gone = true;
+            waiter->changed.notify_all();
+            wake = waiter->wake;
+        }
+        if (wake)
+            wake();
     }
 }
 
@@ -80,25 +113,33 @@ int32 BAlert::Go()
 {
     auto state = std::make_shared<Waiter>();
     waiter = state;
-    Show();
-    // A window thread that waits here serves nothing until the alert is
-    // answered (other windows run on in their own threads), so what it has
-    // drawn goes to the screen first.
-    // It is also left out of the windows that kit::headless::WaitIdle waits
-    // for while it waits here, since it cannot become idle before the alert
-    // is answered.
+    // A window that waits here goes on drawing and pulsing (its clock
+    // ticks, what a closed menu covered is painted again) in a loop of its
+    // own, and takes no input until the alert is answered.
     auto* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(kit::CurrentThreadId()));
+    if (caller != nullptr && !caller->IsLocked())
+        caller = nullptr;
+    if (caller != nullptr) {
+        state->wake = caller->NestedWaker();
+        SetTransientFor(caller);
+    }
+    Show();
     if (caller != nullptr) {
         caller->UpdateIfNeeded();
         caller->Flush();
+        // Left out of the windows that kit::headless::WaitIdle waits for:
+        // what it keeps queued waits for the answer.
         kit::UnregisterWindow(caller);
-    }
-    {
+        caller->ServeUpdatesUntil([&] {
+            std::lock_guard<std::mutex> guard(state->lock);
+            return state->gone;
+        });
+        kit::RegisterWindow(caller);
+    } else {
         std::unique_lock<std::mutex> guard(state->lock);
         state->changed.wait(guard, [&] { return state->gone; });
     }
-    if (caller != nullptr)
-        kit::RegisterWindow(caller);
+    std::lock_guard<std::mutex> guard(state->lock);
     return state->result;
 }
 

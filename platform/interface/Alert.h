@@ -39,7 +39,8 @@ public:
 
     // Blocks the calling thread (other windows keep running) until a button
     // is pressed; returns its index (-1 when the alert went away some other
-    // way) and deletes the alert.
+    // way) and deletes the alert. Called in a window's thread, that window
+    // keeps drawing and pulsing meanwhile. Escape answers as button 0.
     int32 Go();
     // Returns at once; the pressed button's index goes to `invoker` as the
     // int32 "which" of a copy of its message. The alert deletes itself.
@@ -57,9 +58,11 @@ public:
     struct Waiter;
 
 private:
+    class EscapeFilter;
     void Finish(int32 index);
 
     std::shared_ptr<Waiter> waiter;
+    std::unique_ptr<EscapeFilter> escape;
     BInvoker* invoker = nullptr;
     kit::AlertView* view = nullptr;
     BButton* buttons[3] = {};

@@ -19,11 +19,6 @@ HeadlessServer* H()
     return dynamic_cast<HeadlessServer*>(&Server::Get());
 }
 
-int32 IdOf(BWindow* w)
-{
-    return w && w->MainCanvas() ? w->MainCanvas()->ServerId() : 0;
-}
-
 std::string Utf8Of(uint32 key)
 {
     std::string s;
@@ -43,6 +38,11 @@ std::string Utf8Of(uint32 key)
 std::atomic<uint64> gToken{0};
 
 } // namespace
+
+int32 IdOf(BWindow* w)
+{
+    return w && w->MainCanvas() ? w->MainCanvas()->ServerId() : 0;
+}
 
 void MoveMouse(int x, int y)
 {
@@ -164,7 +164,7 @@ std::vector<WindowInfo> Windows()
     std::vector<WindowInfo> out;
     if (auto* h = H())
         for (const auto& s : h->Surfaces())
-            out.push_back({s.id, s.title, s.frame, s.hidden, s.popup, s.active});
+            out.push_back({s.id, s.title, s.frame, s.hidden, s.popup, s.active, s.transientFor});
     return out;
 }
 
@@ -184,6 +184,19 @@ std::vector<int32> IconSizes(BWindow* w)
 {
     auto* h = H();
     return h ? h->IconSizes(IdOf(w)) : std::vector<int32>();
+}
+
+BWindow* PointerGrabber()
+{
+    auto* h = H();
+    const int32 id = h ? h->GrabHolder() : 0;
+    BWindow* holder = nullptr;
+    if (id != 0)
+        ForEachWindow([&](BWindow* w) {
+            if (IdOf(w) == id)
+                holder = w;
+        });
+    return holder;
 }
 
 bool WaitIdle(int timeoutMs)

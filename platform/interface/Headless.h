@@ -21,6 +21,7 @@ struct WindowInfo
     bool hidden;
     bool popup;
     bool active;
+    int32 transientFor; // the id of the window it belongs to, 0 for none
 };
 
 void MoveMouse(int x, int y);
@@ -52,6 +53,10 @@ bool WritePng(const char* path);
 bool HandCursor();
 // The widths of the sizes the window's icon reached the server in.
 std::vector<int32> IconSizes(BWindow* window);
+// A window's id on the headless screen (WindowInfo::id), 0 before its first show.
+int32 IdOf(BWindow* window);
+// The window whose surface holds the pointer grab (an open menu's), or null.
+BWindow* PointerGrabber();
 
 // Returns when every running window has served everything in its queue
 // (and what that caused) and put it on screen; false after timeoutMs.

@@ -376,9 +376,11 @@ void BMenu::Draw(BRect updateRect)
     SetDrawingMode(B_OP_COPY);
     SetHighColor(MenuLook::kBackground);
     FillRect(bounds);
-    // Menus are small: drawing every item keeps the fill and the items in step.
-    for (BMenuItem* item : items)
-        item->Draw();
+    // A long menu scrolls: only the items in the area drawn.
+    for (BMenuItem* item : items) {
+        if (item->Frame().Intersects(updateRect))
+            item->Draw();
+    }
     if (layout != B_ITEMS_IN_ROW) {
         // A popup's outline, so that it stands off what lies under it.
         SetHighColor(MenuLook::kShadow);

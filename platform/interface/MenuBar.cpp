@@ -128,10 +128,20 @@ void BMenuBar::MouseDown(BPoint where)
         tracker->Open(index);
 }
 
+void BMenuBar::WindowActivated(bool active)
+{
+    // Another window (of this program or another) took the keyboard.
+    if (!active)
+        tracker->Close();
+    BMenu::WindowActivated(active);
+}
+
 void BMenuBar::MessageReceived(BMessage* message)
 {
     if (message->what == kit::MenuTracker::kMsgCloseMenus)
         tracker->CloseRequested(message);
+    else if (message->what == kit::MenuTracker::kMsgScrollStep)
+        tracker->ScrollStep();
     else
         BMenu::MessageReceived(message);
 }

@@ -25,6 +25,7 @@ public:
     void DetachedFromWindow() override;
     void Draw(BRect updateRect) override;
     void MouseDown(BPoint where) override;
+    void WindowActivated(bool active) override;
     void MessageReceived(BMessage* message) override;
 
     // Opens the menu of title `index` as if it had been clicked.

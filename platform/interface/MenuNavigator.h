@@ -42,6 +42,8 @@ public:
         kRight = B_RIGHT_ARROW,
         kUp = B_UP_ARROW,
         kDown = B_DOWN_ARROW,
+        kHome = B_HOME,
+        kEnd = B_END,
     };
 
     void Start(Menu* root)
@@ -110,6 +112,12 @@ public:
                 deepest.highlighted
                     = Step(deepest.menu, deepest.highlighted, key == kDown ? 1 : -1);
             }
+            return {};
+        case kHome:
+        case kEnd:
+            // The first or the last item of a long column.
+            if (!inRow)
+                deepest.highlighted = Step(deepest.menu, -1, key == kHome ? 1 : -1);
             return {};
         case kLeft:
             if (inRow)

@@ -127,4 +127,22 @@ void Popup::Close()
     owner->PopupClosed(this);
 }
 
+void PointerGrab::Take(BWindow* window)
+{
+    if (surface != 0 || window == nullptr || window->IsOffscreen())
+        return;
+    surface = window->MainCanvas()->ServerId();
+    if (surface != 0)
+        Server::Get().GrabPointer(surface);
+}
+
+void PointerGrab::Release()
+{
+    if (surface == 0)
+        return;
+    if (Server* server = Server::Current())
+        server->ReleaseGrab(surface);
+    surface = 0;
+}
+
 } // namespace kit

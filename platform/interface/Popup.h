@@ -6,6 +6,7 @@
 #pragma once
 
 #include "support/Rect.h"
+#include "support/SupportDefs.h"
 
 #include <memory>
 
@@ -45,6 +46,24 @@ private:
     std::unique_ptr<PopupClient> client;
     bool shown = false;
     bool closed = false;
+};
+
+// The pointer and keyboard grab an open menu holds for its window, so that a
+// click anywhere (in another program's window too) reaches the menu.
+class PointerGrab
+{
+public:
+    PointerGrab() = default;
+    PointerGrab(const PointerGrab&) = delete;
+    PointerGrab& operator=(const PointerGrab&) = delete;
+    ~PointerGrab() { Release(); }
+    // Takes it for window's surface, unless held already.
+    void Take(BWindow* window);
+    void Release();
+    bool Held() const { return surface != 0; }
+
+private:
+    int32 surface = 0;
 };
 
 } // namespace kit

@@ -94,6 +94,8 @@ ReplicantMenu::ReplicantMenu(
     root->AddChild(new MenuPanel(root->Bounds(), this));
     popup->Show();
     window->AddEventFilter(this);
+    // As the menu bar's menus: a click anywhere closes it.
+    grab.Take(window);
 }
 
 ReplicantMenu::~ReplicantMenu()
@@ -106,6 +108,7 @@ void ReplicantMenu::Close()
     if (popup == nullptr)
         return;
     window->RemoveEventFilter(this);
+    grab.Release();
     popup->Close();
     popup = nullptr;
 }

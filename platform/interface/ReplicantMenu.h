@@ -5,6 +5,7 @@
 #pragma once
 
 #include "interface/EventFilter.h"
+#include "interface/Popup.h"
 #include "support/Rect.h"
 #include "support/SupportDefs.h"
 
@@ -52,6 +53,7 @@ private:
     BPoint openedAt;
     float itemHeight = 0;
     int32 highlighted = -1;
+    PointerGrab grab;
     bool released = false;
 };
 

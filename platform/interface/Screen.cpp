@@ -21,3 +21,18 @@ BRect BScreen::Frame() const
     return BRect(float(m.Cell(kit::Px(f.left))), float(m.Cell(kit::Px(f.top))),
         float(m.Cell(kit::Px(f.right))), float(m.Cell(kit::Px(f.bottom))));
 }
+
+BRect BScreen::KeepWithin(BRect frame, BRect screen)
+{
+    if (!frame.IsValid() || !screen.IsValid())
+        return frame;
+    if (frame.right > screen.right)
+        frame.OffsetBy(screen.right - frame.right, 0);
+    if (frame.bottom > screen.bottom)
+        frame.OffsetBy(0, screen.bottom - frame.bottom);
+    if (frame.left < screen.left)
+        frame.OffsetTo(screen.left, frame.top);
+    if (frame.top < screen.top)
+        frame.OffsetTo(frame.left, screen.top);
+    return frame;
+}

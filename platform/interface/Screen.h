@@ -20,6 +20,11 @@ public:
     explicit BScreen(BWindow* window);
     bool IsValid() const { return valid; }
     BRect Frame() const;
+    // The kit's own: frame moved (never resized) to lie on this screen as
+    // far as it fits; one larger than the screen keeps its top left on it,
+    // so that a window's title bar and its frame's top can be reached.
+    BRect KeepOnScreen(BRect frame) const { return KeepWithin(frame, Frame()); }
+    static BRect KeepWithin(BRect frame, BRect screen);
 
 private:
     bool valid;

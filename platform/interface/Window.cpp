@@ -152,6 +152,8 @@ bool BWindow::EnsureSurface()
         kit::ReportOnce("window-surface",
             "the display could not make the surface of the window \"" + title
                 + "\"; it is not shown");
+    if (id && transientFor)
+        server.SetTransientFor(id, transientFor);
     if (id && !icons.empty())
         SendIcon(canvas->Map().scale, id, icons);
     return id != 0;
@@ -331,6 +333,23 @@ void BWindow::Activate(bool a)
         kit::Server::Get().Activate(canvas->ServerId());
     else
         activatePending = true; // shown, its surface not made yet
+}
+
+void BWindow::SetTransientFor(BWindow* owner)
+{
+    // The owner's surface id: ids are never given out twice, so one whose
+    // window has gone names nothing.
+    int32 ownerId = 0;
+    if (owner != nullptr && owner != this && !owner->offscreen) {
+        std::lock_guard ownerLock(owner->surfaceLock);
+        ownerId = owner->canvas->ServerId();
+    }
+    std::lock_guard lock(surfaceLock);
+    if (offscreen || ownerId == transientFor)
+        return;
+    transientFor = ownerId;
+    if (canvas->ServerId())
+        kit::Server::Get().SetTransientFor(canvas->ServerId(), ownerId);
 }
 
 void BWindow::SetPulseRate(bigtime_t rate)

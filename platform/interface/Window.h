@@ -17,6 +17,7 @@
 #include "support/Rect.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -100,6 +101,9 @@ public:
     // about 15 ms after each second of the wall clock.
     void SetPulseRate(bigtime_t rate);
     bigtime_t PulseRate() const { return pulseRate.load(); }
+    // The kit's own: the window belongs to owner (null: to none), and the
+    // desktop keeps it above owner (a dialog, an alert). Any thread.
+    void SetTransientFor(BWindow* owner);
     // An icon from 32-bit pixels 0xAARRGGBB, row by row, in place of every
     // size given before.
     void SetIcon(const uint32* argb, int32 width, int32 height);
@@ -160,6 +164,11 @@ public:
     // focus. Read from any thread.
     bigtime_t FrontStamp() const { return frontStamp.load(); }
     static constexpr uint32 kMsgActivate = '_kAW';
+    // Waits in the window's own thread, during a dispatch, until done() is
+    // true (wake, from any thread, has it look again), while the window
+    // keeps drawing, presenting and pulsing. Input to it is dropped, as a
+    // modal wait takes it; other messages wait until the end.
+    void ServeUpdatesUntil(const std::function<bool()>& done);
     // For kit::headless::WaitIdle.
     uint64 DispatchCount() const { return dispatched.load(); }
     uint64 IdleToken() const { return idleToken.load(); }
@@ -227,6 +236,7 @@ private:
     // surfaceLock.
     std::vector<kit::IconImage> icons; // every size, sent again with each
     bool activatePending = false;
+    int32 transientFor = 0; // the owner's surface
     // The lock (Show and Hide take it); read by IsHidden from any thread.
     std::atomic<int32> showLevel{0};
     bool started = false;

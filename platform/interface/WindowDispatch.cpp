@@ -91,9 +91,8 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
             RouteKey(msg);
         break;
     case B_MOUSE_WHEEL_CHANGED:
-        if (msg->HasPointer("_popup"))
-            break; // menus have nothing to scroll
-        if (!RunFilters(msg, nullptr))
+        // Over a popup only its tracker (a long menu scrolls) hears it.
+        if (!RunFilters(msg, nullptr) && !msg->HasPointer("_popup"))
             RouteWheel(msg);
         break;
     default:
@@ -101,6 +100,30 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
         break;
     }
     AfterDispatch(msg, counts);
+}
+
+void BWindow::ServeUpdatesUntil(const std::function<bool()>& done)
+{
+    ServeNested(done, [](uint32 what) {
+        switch (what) {
+        case kMsgUpdate:
+        case kMsgFlush:
+        case B_PULSE:
+        case kit::kMsgSurfaceExposed:
+        case kit::kMsgSurfaceResized:
+        case kit::kMsgSurfaceMoved:
+            return Nested::Serve;
+        case B_MOUSE_DOWN:
+        case B_MOUSE_UP:
+        case B_MOUSE_MOVED:
+        case B_MOUSE_WHEEL_CHANGED:
+        case B_KEY_DOWN:
+        case B_KEY_UP:
+            return Nested::Drop;
+        default:
+            return Nested::Keep;
+        }
+    });
 }
 
 void BWindow::AfterDispatch(BMessage* msg, bool counts)

@@ -27,6 +27,7 @@ struct HeadlessServer::Surface
     ServerClient* client = nullptr;
     bool shown = false;
     std::vector<int32> iconSizes;
+    int32 transientFor = 0;
     int x = 0;
     int y = 0;
     std::unique_ptr<Painter> front; // what the screen shows of it
@@ -100,6 +101,8 @@ void HeadlessServer::DestroySurface(int32 id)
         capture = nullptr;
     if (under == s)
         under = nullptr;
+    if (grab == s)
+        grab = nullptr;
     bool wasShown = s->shown;
     surfaces.erase(id);
     if (wasShown)
@@ -115,7 +118,16 @@ void HeadlessServer::Raise(Surface* s)
     }
     auto it = std::find_if(
         stack.begin(), stack.end(), [](Surface* o) { return o->spec.kind == SurfaceKind::Popup; });
-    stack.insert(it, s);
+    it = stack.insert(it, s);
+    // What belongs to it comes along, just above it.
+    std::vector<Surface*> own;
+    for (Surface* o : stack)
+        if (o->transientFor == s->id)
+            own.push_back(o);
+    for (Surface* o : own) {
+        std::erase(stack, o);
+        stack.insert(std::find(stack.begin(), stack.end(), s) + 1, o);
+    }
 }
 
 void HeadlessServer::ActivateLocked(Surface* s)
@@ -201,6 +213,13 @@ void HeadlessServer::Activate(int32 id)
     }
 }
 
+void HeadlessServer::SetTransientFor(int32 id, int32 owner)
+{
+    std::lock_guard lock(mutex);
+    if (Surface* s = Find(id))
+        s->transientFor = owner != id ? owner : 0;
+}
+
 void HeadlessServer::SetIcon(int32 id, const std::vector<IconImage>& icons)
 {
     std::lock_guard lock(mutex);
@@ -232,6 +251,26 @@ void HeadlessServer::Present(int32 id, const Painter& back, const Region& area)
     }
     if (s->shown)
         ScreenChangedLocked();
+}
+
+void HeadlessServer::GrabPointer(int32 id)
+{
+    std::lock_guard lock(mutex);
+    if (Surface* s = Find(id))
+        grab = s;
+}
+
+void HeadlessServer::ReleaseGrab(int32 id)
+{
+    std::lock_guard lock(mutex);
+    if (grab && grab->id == id)
+        grab = nullptr;
+}
+
+int32 HeadlessServer::GrabHolder()
+{
+    std::lock_guard lock(mutex);
+    return grab ? grab->id : 0;
 }
 
 void HeadlessServer::SetCursor(CursorShape shape)
@@ -288,6 +327,14 @@ HeadlessServer::Surface* HeadlessServer::TopAt(int x, int y)
     return nullptr;
 }
 
+HeadlessServer::Surface* HeadlessServer::MouseTarget(int x, int y)
+{
+    if (capture)
+        return capture;
+    Surface* s = TopAt(x, y);
+    return s ? s : grab;
+}
+
 void HeadlessServer::PostMouse(Surface* s, uint32 what, int x, int y, int32 clicks)
 {
     s->Post(events::Mouse(
@@ -299,7 +346,7 @@ void HeadlessServer::MouseMove(int x, int y)
     std::lock_guard lock(mutex);
     mouseX = x;
     mouseY = y;
-    Surface* target = capture ? capture : TopAt(x, y);
+    Surface* target = MouseTarget(x, y);
     if (under && under != target)
         PostMouse(under, B_MOUSE_MOVED, x, y, 0); // lets it see the pointer leave
     under = target;
@@ -313,13 +360,16 @@ void HeadlessServer::MouseDown(int x, int y, uint32 b, int32 clicks)
     mouseX = x;
     mouseY = y;
     buttons |= b;
-    Surface* target = capture ? capture : TopAt(x, y);
+    Surface* target = MouseTarget(x, y);
     if (!target)
         return;
     if (!capture) {
         capture = target;
-        Raise(target);
-        ActivateLocked(target);
+        // A press outside that the grab takes raises nothing.
+        if (target != grab || TopAt(x, y) == grab) {
+            Raise(target);
+            ActivateLocked(target);
+        }
     }
     PostMouse(target, B_MOUSE_DOWN, x, y, clicks);
 }
@@ -330,7 +380,7 @@ void HeadlessServer::MouseUp(int x, int y)
     mouseX = x;
     mouseY = y;
     buttons = 0;
-    Surface* target = capture ? capture : TopAt(x, y);
+    Surface* target = MouseTarget(x, y);
     capture = nullptr;
     if (target)
         PostMouse(target, B_MOUSE_UP, x, y, 0);
@@ -352,7 +402,7 @@ void HeadlessServer::Key(uint32 code, const std::string& bytes, uint32 mods, boo
 void HeadlessServer::Wheel(float dx, float dy)
 {
     std::lock_guard lock(mutex);
-    Surface* target = capture ? capture : TopAt(mouseX, mouseY);
+    Surface* target = MouseTarget(mouseX, mouseY);
     if (!target)
         return;
     target->Post(events::Wheel(BPoint(mouseX - target->x, mouseY - target->y),
@@ -406,7 +456,7 @@ std::vector<HeadlessSurfaceInfo> HeadlessServer::Surfaces()
     for (auto& [id, s] : surfaces) {
         IRect f = s->Frame();
         out.push_back({id, s->spec.title, BRect(f.l, f.t, f.r, f.b), !s->shown,
-            s->spec.kind == SurfaceKind::Popup, s.get() == active});
+            s->spec.kind == SurfaceKind::Popup, s.get() == active, s->transientFor});
     }
     return out;
 }

@@ -21,6 +21,7 @@ struct HeadlessSurfaceInfo
     bool hidden = true;
     bool popup = false;
     bool active = false;
+    int32 transientFor = 0;
 };
 
 class HeadlessServer : public Server
@@ -39,7 +40,10 @@ public:
     void SetTitle(int32 id, const char* title) override;
     void Activate(int32 id) override;
     void SetIcon(int32 id, const std::vector<IconImage>& icons) override;
+    void SetTransientFor(int32 id, int32 owner) override;
     void Present(int32 id, const Painter& back, const Region& area) override;
+    void GrabPointer(int32 id) override;
+    void ReleaseGrab(int32 id) override;
     void SetCursor(CursorShape shape) override;
     bool GetClipboard(std::string* text) override;
     void SetClipboard(const std::string& text) override;
@@ -62,11 +66,16 @@ public:
     CursorShape Cursor();
     // The widths of the sizes the surface's icon came in, in their order.
     std::vector<int32> IconSizes(int32 id);
+    // The surface that holds the pointer grab, or 0.
+    int32 GrabHolder();
 
 private:
     struct Surface;
     Surface* Find(int32 id);
     Surface* TopAt(int x, int y);
+    // Where the pointer's events at (x, y) go: the press's taker, else the
+    // surface there, else the grab's holder.
+    Surface* MouseTarget(int x, int y);
     void Raise(Surface* s);
     void ActivateLocked(Surface* s);
     void PostMouse(Surface* s, uint32 what, int x, int y, int32 clicks);
@@ -84,6 +93,7 @@ private:
     Surface* active = nullptr;
     Surface* capture = nullptr; // took the mouse-down, gets moves and the up
     Surface* under = nullptr;   // last surface under the pointer
+    Surface* grab = nullptr;    // gets what falls on no surface (GrabPointer)
     int mouseX = -1;
     int mouseY = -1;
     uint32 buttons = 0;

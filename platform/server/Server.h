@@ -119,6 +119,9 @@ public:
     virtual void Activate(int32 id) = 0;
     // The icon in every size it comes in (window lists pick the nearest).
     virtual void SetIcon(int32 id, const std::vector<IconImage>& icons) = 0;
+    // Surface id belongs to surface owner (0: to none): the desktop keeps
+    // it above owner and with it (WM_TRANSIENT_FOR on X11).
+    virtual void SetTransientFor(int32 id, int32 owner) { }
     // Copies area of the back buffer to the screen. The pixels are taken
     // before it returns, so the caller may draw again at once; they may
     // reach the screen a little later (Sync waits for that).
@@ -129,6 +132,16 @@ public:
     // A text field of the surface has taken (or given up) the keyboard: the
     // backend opens its input method at the first one.
     virtual void SetTextInput(int32 id, bool active) { }
+
+    // While a menu of surface id is open: every press, release and move
+    // that falls on no surface of this program goes to id instead (in its
+    // coordinates, with "screen_where"), so that a click anywhere closes
+    // the menu; over the program's own surfaces they go where they fall.
+    // Keys typed while another program has the keyboard come to id too.
+    // ReleaseGrab lets go, if id holds the grab. Backends without a
+    // desktop of other programs need neither.
+    virtual void GrabPointer(int32 id) { }
+    virtual void ReleaseGrab(int32 id) { }
 
     virtual void SetCursor(CursorShape shape) = 0;
     // A text read from another client is at most kMaxClipboardBytes: a

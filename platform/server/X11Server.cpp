@@ -395,6 +395,8 @@ void X11Server::DestroySurface(int32 id)
         return;
     if (keyTarget == s)
         keyTarget = nullptr;
+    if (grabHolder == id)
+        grabHolder = 0; // the X server ends a grab whose window goes
     if (inputMethod)
         inputMethod->Forget(s->window);
     xcb_destroy_window(c, s->window);
@@ -420,7 +422,7 @@ void X11Server::Show(int32 id)
     // A window without a frame lands where it asked: nothing to correct,
     // and the first move may well be the user's own.
     s->placementPending = wm && s->spec.kind != SurfaceKind::Widget;
-    if (s->spec.kind == SurfaceKind::Modal) {
+    if (s->spec.kind == SurfaceKind::Modal && !s->transientSet) {
         const xcb_window_t parent = ActiveWindowLocked();
         if (parent != XCB_NONE && parent != s->window)
             xcb_icccm_set_wm_transient_for(c, s->window, parent);
@@ -543,6 +545,55 @@ void X11Server::Activate(int32 id)
         xcb_configure_window(c, s->window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, s->window, XCB_CURRENT_TIME);
     }
+    xcb_flush(c);
+}
+
+void X11Server::SetTransientFor(int32 id, int32 owner)
+{
+    std::lock_guard lock(mutex);
+    Surf* s = Find(id);
+    Surf* o = Find(owner);
+    if (!s || s->spec.kind == SurfaceKind::Popup)
+        return;
+    s->transientSet = o != nullptr;
+    if (o && o != s)
+        xcb_icccm_set_wm_transient_for(c, s->window, o->window);
+    else
+        xcb_delete_property(c, s->window, XCB_ATOM_WM_TRANSIENT_FOR);
+    xcb_flush(c);
+}
+
+void X11Server::GrabPointer(int32 id)
+{
+    std::lock_guard lock(mutex);
+    Surf* s = Find(id);
+    if (!s)
+        return;
+    // Owner events: over our own windows the events go where they fall,
+    // elsewhere to s. No reply is awaited: a grab another client holds
+    // only leaves the menu to close by our own clicks and keys.
+    const uint16 mask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
+        | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
+    xcb_discard_reply(c,
+        xcb_grab_pointer(c, 1, s->window, mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+            XCB_NONE, XCB_CURRENT_TIME)
+            .sequence);
+    xcb_discard_reply(c,
+        xcb_grab_keyboard(
+            c, 1, s->window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)
+            .sequence);
+    grabHolder = id;
+    xcb_flush(c);
+}
+
+void X11Server::ReleaseGrab(int32 id)
+{
+    std::lock_guard lock(mutex);
+    if (grabHolder == 0 || grabHolder != id)
+        return;
+    grabHolder = 0;
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
     xcb_flush(c);
 }
 

@@ -41,7 +41,8 @@ struct Surf
     bool reparented = false;
     int x = 0, y = 0; // where the content should be (screen)
     int w = 1, h = 1;
-    int border = 0; // the X border around the content
+    int border = 0;            // the X border around the content
+    bool transientSet = false; // SetTransientFor named its owner
     // The pixels of the last present of a single small rectangle, as the
     // X server now shows them: when the same rectangle comes again (a
     // clock's line each second), only what changed is sent. Emptied when
@@ -108,9 +109,12 @@ public:
     void SetTitle(int32 id, const char* title) override;
     void Activate(int32 id) override;
     void SetIcon(int32 id, const std::vector<IconImage>& icons) override;
+    void SetTransientFor(int32 id, int32 owner) override;
     void Present(int32 id, const Painter& back, const Region& area) override;
     void Sync() override;
     void SetTextInput(int32 id, bool active) override;
+    void GrabPointer(int32 id) override;
+    void ReleaseGrab(int32 id) override;
     void SetCursor(CursorShape shape) override;
     bool GetClipboard(std::string* text) override;
     void SetClipboard(const std::string& text) override;
@@ -205,6 +209,7 @@ private:
     std::map<int32, Surf> surfaces;
     int32 nextId = 1;
     Surf* keyTarget = nullptr; // the surface with keyboard focus
+    int32 grabHolder = 0;      // the surface an open menu grabbed for
     bool managed = false;      // a window manager runs
     bool managedKnown = false;
     xcb_timestamp_t lastTime = XCB_CURRENT_TIME;

@@ -6,6 +6,8 @@
 #include "Edition.h"
 #include "StringLabel.h"
 
+#include "interface/Font.h"
+
 #include "NotToday.h"
 
 #include <gtest/gtest.h>
@@ -61,29 +63,62 @@ TEST(DaysViewLayout, WorkedExample200x180)
     }
 }
 
+// The widths of the form thresholds are the least at which a longer form
+// may be chosen; a form is taken there only when all seven names fit.
 TEST(DaysViewLayout, HeadingsByCellWidth)
 {
     CalendarView view(BRect(0, 0, 200, 180), "CalendarView", 6, kNotToday);
+    const char* const* forms[] = {Daynames, shortHeadings, Singledaynames};
     const struct
     {
         float cellWidth;
-        const char* const* names;
+        int32 longest; // index in forms of the longest form the width allows
     } cases[] = {
-        {0, Singledaynames},
-        {19.9f, Singledaynames},
-        {20, shortHeadings},
-        {53.9f, shortHeadings},
-        {54, Daynames},
-        {300, Daynames},
+        {0, 2},
+        {19.9f, 2},
+        {20, 1},
+        {53.9f, 1},
+        {54, 0},
+        {300, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cellWidth);
         view.cellWidth = c.cellWidth;
         view.daysView->CalculateDaysLabels();
+        int32 expected = c.longest;
+        while (expected < 2 && !view.daysView->HeadingsFit(forms[expected], c.cellWidth))
+            expected++;
         for (int32 k = 0; k < 7; k++) {
-            EXPECT_STREQ(view.daysView->dayNames[k], c.names[k]);
-            EXPECT_STREQ(view.daysView->columnLabels[k]->text, c.names[k]);
+            EXPECT_STREQ(view.daysView->dayNames[k], forms[expected][k]);
+            EXPECT_STREQ(view.daysView->columnLabels[k]->text, forms[expected][k]);
         }
+    }
+    // Wide columns hold the full names in any font.
+    view.cellWidth = 300;
+    view.daysView->CalculateDaysLabels();
+    EXPECT_STREQ(view.daysView->dayNames[3], Daynames[3]);
+}
+
+// Seven separate names at every width a window takes, whatever the font.
+TEST(DaysViewLayout, HeadingsNeverOverlap)
+{
+    CalendarView view(BRect(0, 0, 200, 180), "CalendarView", 6, kNotToday);
+    for (float width = 150; width <= 1920; width += 1) {
+        SCOPED_TRACE(width);
+        ResizeView(view, width, 180);
+        const DaysView& grid = *view.daysView;
+        float previousRight = -1e9f;
+        for (int32 k = 0; k < 7; k++) {
+            StringLabel& heading = *grid.columnLabels[k];
+            BFont font;
+            view.GetFont(&font);
+            font.SetSize(heading.size);
+            const float w = font.StringWidth(heading.text);
+            const float l = heading.origin.x - w / 2, r = heading.origin.x + w / 2;
+            ASSERT_GT(l, previousRight) << "heading " << k << " runs into the one before";
+            previousRight = r;
+        }
+        ASSERT_LE(previousRight, width) << "the last heading stays in the view";
     }
 }
 

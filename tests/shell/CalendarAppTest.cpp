@@ -3,7 +3,15 @@
 #include "MMYYWindow.h"
 #include "RunningApp.h"
 
+#include "ShellEdition.h"
+
+#include "interface/Alert.h"
+#include "interface/WindowList.h"
+#include "support/InterfaceDefs.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <set>
 #include <thread>
@@ -52,6 +60,30 @@ TEST(CalendarApp, StartsWithOneWindowAndTheDialog)
     // On the 1024 x 768 headless screen.
     EXPECT_EQ(running.app->mmyyWindow->Frame(), BRect(424, 321, 599, 396));
     EXPECT_EQ(RunningCalendarWindows().size(), 1u);
+}
+
+// A program started from the desktop's menu has no terminal: what start-up
+// found missing is told in an alert, once, whenever it was found.
+TEST(CalendarApp, AMissingFontIsToldInAnAlertOnce)
+{
+    if (fontNeed.warning == nullptr)
+        GTEST_SKIP() << "this edition needs no other font";
+    auto alerts = [] {
+        int n = 0;
+        kit::ForEachWindow([&](BWindow* w) {
+            auto* alert = dynamic_cast<BAlert*>(w);
+            n += alert != nullptr && std::strcmp(alert->Text(), fontNeed.warning) == 0;
+        });
+        return n;
+    };
+    WarnOfMissingFont(); // found before the application runs
+    RunningApp running(12, 1999);
+    WarnOfMissingFont();
+    EXPECT_TRUE(WaitUntil([&] { return alerts() == 1; }));
+    ASSERT_TRUE(running.Settle());
+    EXPECT_EQ(alerts(), 1);
+    kit::headless::KeyPress(B_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return alerts() == 0; }));
 }
 
 TEST(CalendarApp, WindowsOpenedFromManyThreadsTakeEachPlaceOnce)

@@ -36,6 +36,17 @@ protected:
         ASSERT_TRUE(running.Settle());
     }
 
+    // Opens a further calendar with File > New; null when none came.
+    CalendarWindow* OpenSecond()
+    {
+        BMenuItem* item = WithLock(window, [&] { return MenuItemOf(window, "File", 3); });
+        Choose(window, item);
+        if (!running.Settle())
+            return nullptr;
+        auto windows = RunningCalendarWindows();
+        return windows.size() == 2 ? windows[1] : nullptr;
+    }
+
     void Fill(const char* year, const char* month)
     {
         WithLock(dialog, [&] {
@@ -122,14 +133,45 @@ TEST_F(MMYYTest, PlacedOverTheAskingWindowAndFilledFromIt)
     });
 
     // From a second window, at (140, 60), the dialog moves to (140, 100).
-    BMenuItem* item = WithLock(window, [&] { return MenuItemOf(window, "File", 3); });
-    Choose(window, item);
-    ASSERT_TRUE(running.Settle());
-    auto windows = RunningCalendarWindows();
-    ASSERT_EQ(windows.size(), 2u);
-    AskFrom(windows[1]);
+    CalendarWindow* second = OpenSecond();
+    ASSERT_NE(second, nullptr);
+    AskFrom(second);
     EXPECT_EQ(dialog->Frame().LeftTop(), BPoint(140, 100));
-    EXPECT_EQ(WithLock(dialog, [&] { return dialog->targetWindow; }), windows[1]);
+    EXPECT_EQ(WithLock(dialog, [&] { return dialog->targetWindow; }), second);
+}
+
+// The desktop keeps the dialog above the calendar it serves, and asking
+// again brings it forward with the keyboard at once.
+TEST_F(MMYYTest, BelongsToTheCalendarItServes)
+{
+    ASSERT_NE(window, nullptr);
+    auto dialogInfo = [&] {
+        for (const auto& info : kit::headless::Windows())
+            if (info.id == kit::headless::IdOf(dialog))
+                return info;
+        return kit::headless::WindowInfo{};
+    };
+    AskFrom(window);
+    EXPECT_EQ(dialogInfo().transientFor, kit::headless::IdOf(window));
+    EXPECT_TRUE(dialogInfo().active);
+
+    // A click on the calendar raises it, and the dialog with it.
+    const BRect f = dialog->Frame();
+    kit::headless::Click(300, 210);
+    ASSERT_TRUE(running.Settle());
+    EXPECT_FALSE(dialogInfo().active);
+    EXPECT_EQ(
+        kit::headless::Pixel(int(f.left) + 3, int(f.top) + 3), (rgb_color{240, 240, 240, 255}))
+        << "the calendar covers its dialog";
+    AskFrom(window);
+    EXPECT_TRUE(dialogInfo().active) << "asked again, it comes forward at once";
+
+    // Aimed at another calendar, it belongs to that one.
+    CalendarWindow* second = OpenSecond();
+    ASSERT_NE(second, nullptr);
+    AskFrom(second);
+    EXPECT_EQ(dialogInfo().transientFor, kit::headless::IdOf(second));
+    EXPECT_TRUE(dialogInfo().active);
 }
 
 TEST_F(MMYYTest, TypedTextOnOk)

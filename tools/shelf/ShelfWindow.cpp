@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/Message.h"
 #include "interface/ReplicantMenu.h"
+#include "interface/Screen.h"
 #include "interface/View.h"
 
 #include <memory>
@@ -56,6 +57,8 @@ ShelfWindow::ShelfWindow(BRect frame, ShelfStore store, bool widget)
         MoveTo(saved.LeftTop());
         ResizeTo(saved.Width(), saved.Height());
     }
+    // Saved on another screen, or at another scale: where it can be reached.
+    MoveTo(BScreen().KeepOnScreen(Frame()).LeftTop());
     Unlock();
 }
 

@@ -78,15 +78,59 @@ TEST(AlertTest, EnterPressesTheLastButton)
     EXPECT_EQ(result.get(), 0);
 }
 
-// A view that counts its pulses.
+TEST(AlertTest, KeysAnswerAsTheirButtons)
+{
+    const struct
+    {
+        const char* name;
+        const char* buttons[3];
+        uint32 key;
+        int32 expected;
+    } rows[] = {
+        {"escape cancels", {"Cancel", "Discard", "Keep"}, B_ESCAPE, 0},
+        {"escape on the only button", {"OK", nullptr, nullptr}, B_ESCAPE, 0},
+        {"enter on the default", {"Cancel", "Discard", "Keep"}, B_ENTER, 2},
+        {"other keys do nothing", {"Cancel", "OK", nullptr}, 'x', -2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* alert = new BAlert("Keys", "Which?", row.buttons[0], row.buttons[1], row.buttons[2]);
+        auto result = std::async(std::launch::async, [alert] { return alert->Go(); });
+        WaitShown("Keys");
+        kit::headless::KeyPress(row.key);
+        if (row.expected == -2) {
+            EXPECT_EQ(result.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+            kit::headless::KeyPress(B_ESCAPE);
+            ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+            EXPECT_EQ(result.get(), 0);
+            continue;
+        }
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(result.get(), row.expected);
+    }
+}
+
+// A view that counts its pulses and shows their count: white on odd ones,
+// black on even ones.
 class Pulser : public BView
 {
 public:
     Pulser()
         : BView(BRect(0, 0, 20, 20), "pulser", B_FOLLOW_NONE, B_WILL_DRAW | B_PULSE_NEEDED)
     { }
-    void Pulse() override { pulses++; }
+    void Pulse() override
+    {
+        pulses++;
+        Invalidate();
+    }
+    void Draw(BRect) override
+    {
+        SetHighColor(pulses % 2 ? rgb_color{255, 255, 255, 255} : rgb_color{0, 0, 0, 255});
+        FillRect(Bounds());
+    }
+    void MouseDown(BPoint) override { mouseDowns++; }
     std::atomic<int> pulses{0};
+    std::atomic<int> mouseDowns{0};
 };
 
 // A window that asks an alert when told to, in its own thread.
@@ -108,6 +152,18 @@ public:
             return;
         }
         RecordingWindow::MessageReceived(message);
+    }
+    // Presses button `index` of the alert it asked; what its Go returned
+    // (-2 when nothing came back).
+    int32 Answer(int32 index)
+    {
+        BPoint c = ButtonCenter(alertWindow.load(), index);
+        kit::headless::Click(c.x, c.y);
+        BMessage answer;
+        int32 which = -2;
+        if (recorder.WaitFor('answ', 10000000, &answer))
+            answer.FindInt32("which", &which);
+        return which;
     }
     std::atomic<bool> asking{false};
     std::atomic<BAlert*> alertWindow{nullptr};
@@ -135,15 +191,40 @@ TEST(AlertTest, GoFromAWindowThreadLeavesOtherWindowsRunning)
 
     // The waiting window does not hold up WaitIdle.
     EXPECT_TRUE(kit::headless::WaitIdle(5000));
-    BPoint yes = ButtonCenter(asking->alertWindow.load(), 1);
-    kit::headless::Click(yes.x, yes.y);
-    BMessage answer;
-    ASSERT_TRUE(asking->recorder.WaitFor('answ', 10000000, &answer));
-    int32 which = -1;
-    answer.FindInt32("which", &which);
-    EXPECT_EQ(which, 1);
+    EXPECT_EQ(asking->Answer(1), 1);
     asking->Close();
     other->Close();
+}
+
+TEST(AlertTest, AWindowWaitingInGoKeepsDrawingAndPulsing)
+{
+    auto* asking = new AskingWindow();
+    auto* pulser = new Pulser();
+    asking->AddChild(pulser);
+    asking->Show();
+    asking->Lock();
+    asking->SetPulseRate(20000);
+    asking->Unlock();
+    kit::headless::WaitIdle();
+
+    asking->PostMessage('ask ');
+    WaitShown("From a window");
+    // Input to the waiting window is not for now; its pulses are.
+    kit::headless::Click(60, 60);
+    const int before = pulser->pulses.load();
+    EXPECT_TRUE(WaitUntil([&] { return pulser->pulses.load() >= before + 3; }));
+    // And what they draw reaches the screen: the square turns both ways.
+    bool white = false, black = false;
+    EXPECT_TRUE(WaitUntil([&] {
+        const rgb_color c = kit::headless::Pixel(60, 60);
+        white |= c.red == 255;
+        black |= c.red == 0;
+        return white && black;
+    }));
+    EXPECT_EQ(asking->Answer(0), 0);
+    kit::headless::WaitIdle();
+    EXPECT_EQ(pulser->mouseDowns.load(), 0) << "the click went nowhere, then or later";
+    asking->Close();
 }
 
 TEST(AlertTest, ButtonWidthsFollowTheStyle)

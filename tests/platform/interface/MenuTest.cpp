@@ -10,8 +10,14 @@
 #include "interface/MenuTracker.h"
 #include "interface/Popup.h"
 #include "interface/Screen.h"
+#include "server/Server.h"
+
+#include "Waiting.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstring>
 #include <string>
@@ -245,6 +251,56 @@ TEST_F(MenuUseTest, EscapeAndClicksOutsideClose)
     EXPECT_FALSE(window->recorder.WaitFor('new ', 50000)) << "closing invokes nothing";
 }
 
+TEST_F(MenuUseTest, AnOpenMenuGrabsThePointerUntilItCloses)
+{
+    MenuWindow* other = MenuWindow::Open();
+    other->Lock();
+    other->MoveTo(BPoint(500, 400));
+    other->Unlock();
+    struct Row
+    {
+        const char* name;
+        std::function<void()> act;
+        uint32 invoked; // what the window then gets, 0 = nothing
+    };
+    const Row rows[] = {
+        {"escape", [] { kit::headless::KeyPress(B_ESCAPE); }, 0},
+        {"an item chosen",
+            [this] {
+                BPoint p = ItemIn(1, 0);
+                kit::headless::Click(p.x, p.y);
+            },
+            'new '},
+        // Outside every window: only the grab sees it.
+        {"a click on the desktop", [] { kit::headless::Click(1000, 10); }, 0},
+        {"another window takes the focus", [other] { other->Activate(); }, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        window->Activate();
+        kit::headless::WaitIdle();
+        kit::headless::Click(Title(0).x, Title(0).y);
+        kit::headless::WaitIdle();
+        ASSERT_TRUE(window->IsTracking());
+        EXPECT_EQ(kit::headless::PointerGrabber(), window);
+        row.act();
+        kit::headless::WaitIdle();
+        EXPECT_FALSE(window->IsTracking());
+        EXPECT_EQ(kit::headless::PointerGrabber(), nullptr);
+        if (row.invoked != 0)
+            EXPECT_TRUE(window->recorder.WaitFor(row.invoked, 5000000));
+    }
+    EXPECT_FALSE(window->recorder.WaitFor('new ', 50000)) << "closing invokes nothing";
+
+    // A window that closes with its menu open lets go as well.
+    kit::headless::Click(other->TitleCenter(0).x, other->TitleCenter(0).y);
+    kit::headless::WaitIdle();
+    ASSERT_EQ(kit::headless::PointerGrabber(), other);
+    other->Close();
+    kit::headless::WaitIdle();
+    EXPECT_EQ(kit::headless::PointerGrabber(), nullptr);
+}
+
 TEST_F(MenuUseTest, ArrowsSkipSeparatorsAndEnterInvokes)
 {
     kit::headless::Click(Title(0).x, Title(0).y);
@@ -333,6 +389,150 @@ TEST_F(MenuUseTest, AMenuAtTheScreenEdgeOpensWhereItFits)
     kit::headless::WaitIdle();
 }
 
+// A window whose one menu holds as many entries as a desktop has font
+// families: far taller than the screen (whatever KIT_SCREEN and KIT_SCALE
+// make of it).
+class TallMenuTest : public ::testing::Test
+{
+protected:
+    static constexpr int32 kFamilies = 244;
+    void SetUp() override
+    {
+        window = new MenuWindow();
+        auto* fonts = new BMenu("Font");
+        for (int32 i = 0; i < kFamilies; i++)
+            fonts->AddItem(Item(("Family " + std::to_string(i)).c_str(), 'fam '));
+        window->Lock();
+        window->bar->AddItem(fonts);
+        window->Unlock();
+        window->Show();
+        kit::headless::WaitIdle();
+        Click(window->TitleCenter(2));
+        kit::headless::WaitIdle();
+    }
+    // The headless screen takes device pixels; the kit gives points.
+    static int Px(float v) { return int(std::floor(v * kit::Server::Get().Scale())); }
+    static void Click(BPoint p) { kit::headless::Click(Px(p.x), Px(p.y)); }
+    static void Move(BPoint p) { kit::headless::MoveMouse(Px(p.x), Px(p.y)); }
+    void TearDown() override { window->Close(); }
+
+    BRect Menu() { return window->PopupFrame(1); }
+    float Offset()
+    {
+        window->Lock();
+        float offset = window->bar->Tracker()->ScrollOffset(1);
+        window->Unlock();
+        return offset;
+    }
+    // Whether item i lies whole between the arrows.
+    bool Shows(int32 i)
+    {
+        window->Lock();
+        BMenu* menu = window->OpenMenu(1);
+        BRect r = menu != nullptr ? menu->ConvertToScreen(menu->ItemAt(i)->Frame()) : BRect();
+        window->Unlock();
+        if (!r.IsValid())
+            return false;
+        BRect m = Menu();
+        return r.top >= m.top + kit::MenuTracker::kScrollArea
+            && r.bottom <= m.bottom - kit::MenuTracker::kScrollArea;
+    }
+
+    MenuWindow* window = nullptr;
+};
+
+TEST_F(TallMenuTest, LiesOnTheScreenAndScrollsToEveryItem)
+{
+    const BRect screen = BScreen().Frame();
+    const BRect menu = Menu();
+    ASSERT_TRUE(menu.IsValid());
+    EXPECT_TRUE(screen.Contains(menu));
+    EXPECT_FALSE(menu.Intersects(window->TitleScreenFrame(2))) << "it covers its title";
+    window->Lock();
+    const float max = window->bar->Tracker()->MaxScrollOffset(1);
+    window->Unlock();
+    ASSERT_GT(max, 0);
+    EXPECT_TRUE(Shows(0));
+    EXPECT_FALSE(Shows(kFamilies - 1));
+
+    // By the mouse: the wheel brings each item in turn under the pointer.
+    const BPoint inside((menu.left + menu.right) / 2, menu.top + 40);
+    Move(inside);
+    for (int32 i = 0; i < kFamilies; i++) {
+        SCOPED_TRACE(i);
+        for (int turns = 0; !Shows(i) && turns < 200; turns++) {
+            kit::headless::Wheel(1);
+            kit::headless::WaitIdle();
+        }
+        ASSERT_TRUE(Shows(i));
+        Move(window->ItemCenter(1, i));
+        kit::headless::WaitIdle();
+        ASSERT_EQ(window->Highlighted(1), i);
+    }
+    EXPECT_EQ(Offset(), max);
+    // The wheel stops at the ends.
+    kit::headless::Wheel(5);
+    kit::headless::WaitIdle();
+    EXPECT_EQ(Offset(), max);
+    Click(window->ItemCenter(1, kFamilies - 1));
+    BMessage got;
+    ASSERT_TRUE(window->recorder.WaitFor('fam ', 5000000, &got));
+    int32 index = -1;
+    got.FindInt32("index", &index);
+    EXPECT_EQ(index, kFamilies - 1);
+}
+
+TEST_F(TallMenuTest, KeysBringTheSelectionIntoView)
+{
+    const struct
+    {
+        const char* name;
+        uint32 key;
+        int32 expected;
+    } rows[] = {
+        {"end", B_END, kFamilies - 1},
+        {"down wraps to the first", B_DOWN_ARROW, 0},
+        {"up wraps to the last", B_UP_ARROW, kFamilies - 1},
+        {"home", B_HOME, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        kit::headless::KeyPress(row.key);
+        kit::headless::WaitIdle();
+        EXPECT_EQ(window->Highlighted(1), row.expected);
+        EXPECT_TRUE(Shows(row.expected));
+    }
+    // Step by step down the whole list, each one in view.
+    for (int32 i = 1; i < kFamilies; i++) {
+        kit::headless::KeyPress(B_DOWN_ARROW);
+        kit::headless::WaitIdle();
+        ASSERT_TRUE(Shows(i)) << i;
+    }
+    kit::headless::KeyPress(B_ENTER);
+    ASSERT_TRUE(window->recorder.WaitFor('fam ', 5000000));
+}
+
+TEST_F(TallMenuTest, ThePointerOnAnArrowScrollsThatWay)
+{
+    const BRect menu = Menu();
+    const float x = (menu.left + menu.right) / 2;
+    Move(BPoint(x, menu.bottom - 2));
+    EXPECT_TRUE(WaitUntil([&] { return Offset() >= 3 * kit::MenuTracker::kScrollStep; }));
+    Move(BPoint(x, menu.top + 40)); // off the arrow: it stops
+    kit::headless::WaitIdle();
+    const float stopped = Offset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    kit::headless::WaitIdle();
+    EXPECT_EQ(Offset(), stopped);
+    Move(BPoint(x, menu.top + 2));
+    EXPECT_TRUE(WaitUntil([&] { return Offset() == 0; }));
+    // A click on an arrow scrolls too, and closes nothing.
+    Click(BPoint(x, menu.bottom - 2));
+    kit::headless::WaitIdle();
+    EXPECT_TRUE(window->IsTracking());
+    EXPECT_FALSE(window->recorder.WaitFor('fam ', 50000));
+}
+
 TEST(MenuPlacementTest, MenusStayOnScreen)
 {
     const BRect screen(0, 0, 1023, 767);
@@ -357,9 +557,26 @@ TEST(MenuPlacementTest, MenusStayOnScreen)
         EXPECT_EQ(r.Width(), 99);
         EXPECT_EQ(r.Height(), 199);
     }
-    // Taller than the screen: the top stays visible.
-    BRect tall = kit::MenuTracker::Place(100, 2000, BRect(40, 0, 80, 19), screen, false);
-    EXPECT_EQ(tall.top, 0);
+    // Taller than its room: as tall as the roomier side of its title, which
+    // it never covers, or as the screen beside its parent; it scrolls.
+    const struct
+    {
+        const char* name;
+        BRect anchor;
+        bool beside;
+        BRect expected;
+    } tall[] = {
+        {"under a title at the top", BRect(40, 0, 80, 19), false, BRect(40, 20, 139, 767)},
+        {"under a title lower down", BRect(140, 40, 180, 59), false, BRect(140, 60, 239, 767)},
+        {"above a title low on the screen", BRect(40, 600, 80, 619), false, BRect(40, 0, 139, 599)},
+        {"a submenu", BRect(100, 300, 199, 319), true, BRect(200, 0, 299, 767)},
+    };
+    for (const auto& row : tall) {
+        SCOPED_TRACE(row.name);
+        BRect r = kit::MenuTracker::Place(100, 2000, row.anchor, screen, row.beside);
+        EXPECT_EQ(r, row.expected);
+        EXPECT_FALSE(r.Intersects(row.anchor)) << "it covers what opened it";
+    }
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -304,12 +306,22 @@ TEST_F(ReplicantTest, MenuAboutAndRemove)
         host.window->Unlock();
     }
 
-    // Escape closes the menu without choosing.
-    headless::Click(int(handle.x), int(handle.y));
-    ASSERT_TRUE(headless::WaitIdle());
-    headless::KeyPress(B_ESCAPE);
-    ASSERT_TRUE(headless::WaitIdle());
-    EXPECT_EQ(host.Count(), 1);
+    // Escape, or a click on the desktop, closes the menu without choosing;
+    // it holds the pointer while open.
+    const std::function<void()> closers[]
+        = {[] { headless::KeyPress(B_ESCAPE); }, [] { headless::Click(1010, 750); }};
+    for (const auto& close : closers) {
+        headless::Click(int(handle.x), int(handle.y));
+        ASSERT_TRUE(headless::WaitIdle());
+        EXPECT_EQ(headless::PointerGrabber(), host.window);
+        close();
+        ASSERT_TRUE(headless::WaitIdle());
+        EXPECT_EQ(host.Count(), 1);
+        EXPECT_EQ(headless::PointerGrabber(), nullptr);
+        host.window->Lock();
+        EXPECT_EQ(own->Menu(), nullptr);
+        host.window->Unlock();
+    }
 
     ASSERT_TRUE(ChooseFromDraggerMenu(host.window, own, 1));
     ASSERT_TRUE(headless::WaitIdle());

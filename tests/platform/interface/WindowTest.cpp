@@ -11,6 +11,7 @@
 #include "interface/Headless.h"
 #include "interface/Popup.h"
 #include "interface/PulseTimer.h"
+#include "interface/Screen.h"
 #include "interface/View.h"
 
 #include "TempEnv.h"
@@ -149,6 +150,28 @@ protected:
     std::vector<hl::WindowInfo> infos;
     Log log;
 };
+
+TEST(ScreenTest, KeepsAFrameWhereItCanBeReached)
+{
+    const BRect screen(0, 0, 639, 511); // 1280 x 1024 at scale 2
+    const struct
+    {
+        const char* name;
+        BRect frame;
+        BRect expected;
+    } rows[] = {
+        {"on the screen: left alone", BRect(120, 40, 320, 220), BRect(120, 40, 320, 220)},
+        {"past the right and the bottom", BRect(360, 380, 839, 679), BRect(160, 212, 639, 511)},
+        {"above and left of it", BRect(-500, -30, -300, 100), BRect(0, 0, 200, 130)},
+        {"wider and taller than it: the top left shows", BRect(100, 100, 1099, 899),
+            BRect(0, 0, 999, 799)},
+        {"an invalid frame is kept", BRect(10, 10, 0, 0), BRect(10, 10, 0, 0)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(BScreen::KeepWithin(row.frame, screen), row.expected);
+    }
+}
 
 TEST_F(WindowTest, FrameIsTheContentAreaOnScreen)
 {
