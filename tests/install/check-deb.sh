@@ -27,7 +27,9 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # first frame.
 first_frame() {
   local out=$tmp/$(basename "$1").out i
-  KIT_SERVER=headless KIT_TRACE_FIRST_PRESENT=1 "$1" >"$out" 2>&1 &
+  # Emptied before the start: the wait below must see this run's lines only.
+  : >"$out"
+  KIT_SERVER=headless KIT_TRACE_FIRST_PRESENT=1 "$1" >>"$out" 2>&1 &
   local pid=$!
   for ((i = 0; i < 100; i++)); do
     grep -q ' first-present$' "$out" && break

@@ -44,7 +44,10 @@ unset DESTDIR
 run_program() {
   local bin=$1 library=$2 out=$tmp/$(basename "$1").out
   rm -rf "$XDG_DATA_HOME/kit"
-  (cd "$tmp" && KIT_SERVER=headless KIT_TRACE_START=1 exec "$bin") >"$out" 2>&1 &
+  # Emptied here, not by the background start: the loop below must not read
+  # the lines of the program's last run and stop it before it has started.
+  : >"$out"
+  (cd "$tmp" && KIT_SERVER=headless KIT_TRACE_START=1 exec "$bin") >>"$out" 2>&1 &
   local pid=$! i
   pids+=("$pid")
   for ((i = 0; i < 200; i++)); do
@@ -53,13 +56,26 @@ run_program() {
     sleep 0.1
   done
   if ! grep -q ' first-present$' "$out"; then
-    wait "$pid"
-    fault "$bin did not show its window (status $?): $(grep -v kit-trace "$out")"
+    stop_program "$pid"
+    fault "$bin did not show its window: $(grep -v kit-trace "$out")"
   elif [ -n "$library" ] && ! grep -rqxF "$library" "$XDG_DATA_HOME/kit/signatures" 2>/dev/null; then
     fault "$bin: the roster does not name $library: $(cat "$XDG_DATA_HOME"/kit/signatures/* 2>/dev/null)"
   fi
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
+  stop_program "$pid" || fault "$bin did not end within 5 s of SIGTERM"
+}
+
+# stop_program PID: SIGTERM, then SIGKILL if it has not ended within 5 s
+# (status 1 then).
+stop_program() {
+  local i
+  kill "$1" 2>/dev/null
+  for ((i = 0; i < 50; i++)); do
+    kill -0 "$1" 2>/dev/null || { wait "$1" 2>/dev/null; return 0; }
+    sleep 0.1
+  done
+  kill -9 "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+  return 1
 }
 
 # check_help ROOT: the installed help launcher opens the installed guide
