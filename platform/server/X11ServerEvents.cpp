@@ -174,7 +174,11 @@ void X11Server::Handle(const xcb_generic_event_t* e)
         if (!s)
             break;
         s->ForgetKept();
-        if (x->count == 0)
+        if (x->count != 0 || s->CoveredSince(e->full_sequence))
+            break;
+        if (s->firstFrameDue)
+            s->exposeHeld = true;
+        else
             s->Post(events::Exposed());
         break;
     }
