@@ -2,7 +2,6 @@
 
 #include "app/StartTrace.h"
 #include "server/DeviceScale.h"
-#include "server/ServerEvents.h"
 #include "server/X11ResourceModule.h"
 #include "server/X11ServerImpl.h"
 #include "support/UniqueFd.h"
@@ -662,12 +661,6 @@ void X11Server::Present(int32 id, const Painter& back, const Region& area)
         if (rects.size() == 1 && *rects.begin() == whole) {
             s->wholeSent = true;
             s->wholeSentAt = xcb_no_operation(c).sequence;
-            s->exposeHeld = false;
-        } else if (s->exposeHeld) {
-            // Not the first frame after all: the held expose is answered
-            // the usual way.
-            s->exposeHeld = false;
-            s->Post(events::Exposed());
         }
         s->firstFrameDue = false;
         if (rects.size() == 1 && pixels <= kKeptPixels) {

@@ -176,10 +176,7 @@ void X11Server::Handle(const xcb_generic_event_t* e)
         s->ForgetKept();
         if (x->count != 0 || s->CoveredSince(e->full_sequence))
             break;
-        if (s->firstFrameDue)
-            s->exposeHeld = true;
-        else
-            s->Post(events::Exposed());
+        s->Post(events::Exposed(s->firstFrameDue));
         break;
     }
     case XCB_CONFIGURE_NOTIFY:
