@@ -9,8 +9,8 @@
 #include "ShellEdition.h"
 
 #include "app/AppDefs.h"
-#include "app/CpuPlace.h"
 #include "app/Message.h"
+#include "app/StartUp.h"
 #include "interface/Alert.h"
 #include "interface/Screen.h"
 #include "server/Fonts.h"
@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -187,10 +186,8 @@ void PrepareProgram()
         // needs no lock of the text engine: it is opened on a thread of its
         // own while the window is made.
         if (fontNeed.language)
-            std::thread([bold, maker = kit::CurrentCpu()] {
-                kit::AvoidCpu(maker);
-                kit::OpenFaceAhead(bold, fontNeed.sample);
-            }).detach();
+            kit::RunAhead(
+                kit::StartTuning::Faces, [bold] { kit::OpenFaceAhead(bold, fontNeed.sample); });
         // The fontsets of its grid and header, meanwhile: Pango then sorts
         // their fallback fonts before the window's text needs them.
         const float width = kFirstWindowFrame.Width();

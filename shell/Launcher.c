@@ -10,6 +10,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -72,8 +73,23 @@ static void* LoadProgramLibrary(void)
     return dlopen(KIT_PROGRAM_LIBRARY, RTLD_LAZY | RTLD_GLOBAL);
 }
 
+/* Whether KIT_START_TUNING keeps the "fontconfig" step (the kit's
+ * app/StartUp.h reads the same switch for the others). */
+static int FontThreadWanted(void)
+{
+    const char* value = getenv("KIT_START_TUNING");
+    if (!value || !*value || !strcmp(value, "on") || !strcmp(value, "all"))
+        return 1;
+    const size_t n = strlen("fontconfig");
+    for (const char* p = value; (p = strstr(p, "fontconfig")); p += n)
+        if ((p == value || p[-1] == ',') && (p[n] == '\0' || p[n] == ','))
+            return 1;
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    const int wanted = FontThreadWanted();
     /* Off this thread's CPU: a new thread starts on its maker's and would
      * take turns with the library's load there until the scheduler moves
      * it, milliseconds later. */
@@ -87,9 +103,9 @@ int main(int argc, char** argv)
         CPU_CLR(cpu, &allowed);
         pthread_attr_setaffinity_np(&attributes, sizeof allowed, &allowed);
     }
-    fontThreadRunning
-        = pthread_create(&fontThread, attributesMade ? &attributes : NULL, LoadFontconfig, NULL)
-        == 0;
+    fontThreadRunning = wanted
+        && pthread_create(&fontThread, attributesMade ? &attributes : NULL, LoadFontconfig, NULL)
+            == 0;
     if (attributesMade)
         pthread_attr_destroy(&attributes);
     void* library = LoadProgramLibrary();
@@ -100,7 +116,7 @@ int main(int argc, char** argv)
         WaitForFontconfig();
         return 1;
     }
-    const int status = programMain(argc, argv, WaitForFontconfig, GiveUpStart);
+    const int status = programMain(argc, argv, wanted ? WaitForFontconfig : NULL, GiveUpStart);
     /* Not cut short by the exit: a start that ends early (an option, a
      * start handed to the copy already running) leaves no half-made
      * configuration behind. */

@@ -27,7 +27,8 @@
 // - The other threads of the kit, none of which runs a handler's hook:
 //   - the display server's (the X11 backend reads the connection there),
 //     which only posts to loopers;
-//   - the warm-up thread (Server::Warm), which makes the server while the
+//   - the start's helper threads (app/StartUp.h): the display's warm-up,
+//     which makes the server while the
 //     program builds its views, and ends then;
 //   - the headless server's snapshot thread (KIT_SNAPSHOT), which writes
 //     the screen under the server's own lock;

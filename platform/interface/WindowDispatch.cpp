@@ -195,6 +195,11 @@ void BWindow::SurfaceActivated(BMessage* msg)
 
 void BWindow::SurfaceExposed(BMessage* msg)
 {
+    // The dispatch that mapped the window has presented its first frame
+    // since this expose was made.
+    bool beforeFirstFrame = false;
+    if (msg->FindBool("first_frame", &beforeFirstFrame) == B_OK && beforeFirstFrame)
+        return;
     kit::TracePhase("window-exposed");
     // A popup's expose comes here too: present that popup's pixels again.
     void* p = nullptr;

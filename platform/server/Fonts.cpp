@@ -1,6 +1,6 @@
 #include "server/Fonts.h"
 
-#include "app/CpuPlace.h"
+#include "app/StartUp.h"
 #include "app/StartWatch.h"
 #include "server/CairoHandles.h"
 #include "server/TextEngine.h"
@@ -14,7 +14,6 @@
 #include <initializer_list>
 #include <map>
 #include <pango/pangofc-fontmap.h>
-#include <thread>
 #include <unordered_map>
 
 namespace kit {
@@ -331,10 +330,9 @@ void StartFontLoading(std::function<void()> then)
             then();
         return;
     }
-    // Detached: it touches no object that exit destroys (the engine lives
-    // for the process), so an early exit may cut it short.
-    std::thread([then = std::move(then), maker = CurrentCpu()] {
-        AvoidCpu(maker);
+    // It touches no object that exit destroys (the engine lives for the
+    // process), so an early exit may cut it short.
+    RunAhead(StartTuning::Fonts, [then = std::move(then)] {
         TextEngine::Get();
         // Made here while the program starts: the first window needs them.
         StandardFontSpec(StandardFont::Plain);
@@ -349,7 +347,7 @@ void StartFontLoading(std::function<void()> then)
         }
         if (then)
             then();
-    }).detach();
+    });
 }
 
 void PrepareFontset(const FontSpec& font, const char* sample)

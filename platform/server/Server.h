@@ -75,7 +75,9 @@ struct IconImage
 //   kMsgSurfaceResized "width", "height" int32 pixels (by the user)
 //   kMsgSurfaceMoved "where" BPoint (screen; the content's top left)
 //   kMsgSurfaceActivated "active" bool (keyboard focus gained or lost)
-//   kMsgSurfaceExposed the server lost the pixels: present all again
+//   kMsgSurfaceExposed the server lost the pixels: present all again;
+//       "first_frame" bool true when it came before the first present
+//       after the surface's first show, which answers it
 //   kMsgSurfaceCloseRequested the user asked to close it (the window
 //       decides: a closable one quits, an alert answers as its last button)
 enum : uint32 {

@@ -69,9 +69,12 @@ std::unique_ptr<BMessage> Activated(bool active)
     return m;
 }
 
-std::unique_ptr<BMessage> Exposed()
+std::unique_ptr<BMessage> Exposed(bool beforeFirstFrame)
 {
-    return std::make_unique<BMessage>(kMsgSurfaceExposed);
+    auto m = std::make_unique<BMessage>(kMsgSurfaceExposed);
+    if (beforeFirstFrame)
+        m->AddBool("first_frame", true);
+    return m;
 }
 
 std::unique_ptr<BMessage> CloseRequested()

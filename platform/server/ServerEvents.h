@@ -25,7 +25,7 @@ std::unique_ptr<BMessage> Key(
 std::unique_ptr<BMessage> Resized(int width, int height);
 std::unique_ptr<BMessage> Moved(BPoint where);
 std::unique_ptr<BMessage> Activated(bool active);
-std::unique_ptr<BMessage> Exposed();
+std::unique_ptr<BMessage> Exposed(bool beforeFirstFrame = false);
 std::unique_ptr<BMessage> CloseRequested();
 
 } // namespace kit::events

@@ -1,6 +1,7 @@
 // Picks the process's display server and connects the application side's
 // display hooks to it.
 #include "app/DisplayHooks.h"
+#include "app/StartUp.h"
 #include "server/Fonts.h"
 #include "server/HeadlessServer.h"
 #include "server/X11Server.h"
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <unistd.h>
 
 namespace kit {
@@ -114,8 +114,9 @@ Server& Server::Get()
 
 void Server::Warm()
 {
-    // Joined at exit, before the statics the server uses are destroyed.
-    static std::jthread warmer([] { Get(); });
+    // Once; with the step off, the first show opens the display itself.
+    static const bool started = RunAheadJoined(StartTuning::Server, [] { Get(); });
+    (void)started;
 }
 
 Server* Server::Current()

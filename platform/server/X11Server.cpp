@@ -1,5 +1,6 @@
 #include "server/X11Server.h"
 
+#include "app/StartTrace.h"
 #include "server/DeviceScale.h"
 #include "server/X11ResourceModule.h"
 #include "server/X11ServerImpl.h"
@@ -411,6 +412,10 @@ void X11Server::Show(int32 id)
     if (!s || s->shown)
         return;
     s->shown = true;
+    // The window draws its first frame before this map and presents it
+    // right after.
+    s->firstFrameDue = !s->everShown && s->spec.kind != SurfaceKind::Popup;
+    s->everShown = true;
     if (s->spec.kind == SurfaceKind::Popup) {
         const uint32 above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(c, s->window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
@@ -653,6 +658,11 @@ void X11Server::Present(int32 id, const Painter& back, const Region& area)
         if (!s)
             return;
         window = s->window;
+        if (rects.size() == 1 && *rects.begin() == whole) {
+            s->wholeSent = true;
+            s->wholeSentAt = xcb_no_operation(c).sequence;
+        }
+        s->firstFrameDue = false;
         if (rects.size() == 1 && pixels <= kKeptPixels) {
             IRect& only = *rects.begin();
             KeepChanged(*s, back, only);
@@ -667,6 +677,7 @@ void X11Server::Present(int32 id, const Painter& back, const Region& area)
                 }
         }
     }
+    TracePhase("present");
     const std::span<const IRect> list(rects.begin(), rects.size());
     if (pixels > kPlainPixels && PutShared(window, back, list))
         return;

@@ -174,8 +174,9 @@ void X11Server::Handle(const xcb_generic_event_t* e)
         if (!s)
             break;
         s->ForgetKept();
-        if (x->count == 0)
-            s->Post(events::Exposed());
+        if (x->count != 0 || s->CoveredSince(e->full_sequence))
+            break;
+        s->Post(events::Exposed(s->firstFrameDue));
         break;
     }
     case XCB_CONFIGURE_NOTIFY:

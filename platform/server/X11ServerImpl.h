@@ -50,6 +50,21 @@ struct Surf
     // drew over them.
     IRect keptRect;
     std::vector<uint8> kept;
+    // The first frame goes out once, not again for the map's own expose: an
+    // expose the server made before it read the request sent just before
+    // the last present of the whole window asks for pixels sent since; one
+    // that comes while the first frame after the first show is still to be
+    // sent says so ("first_frame"), and the window's own present answers it.
+    bool wholeSent = false;
+    uint32 wholeSentAt = 0;
+    bool everShown = false;
+    bool firstFrameDue = false;
+    // Whether a whole present was sent after the server made an event of
+    // this sequence (32 bits, compared across their wrap).
+    bool CoveredSince(uint32 sequence) const
+    {
+        return wholeSent && int32(sequence - wholeSentAt) <= 0;
+    }
     void ForgetKept()
     {
         keptRect = {};

@@ -1,0 +1,71 @@
+#include "app/StartUp.h"
+
+#include "app/CpuPlace.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+constexpr const char* kStepNames[] = {"fontconfig", "server", "fonts", "faces"};
+
+} // namespace
+
+bool StartTuningKeeps(const char* value, StartTuning step)
+{
+    if (!value || !*value || !std::strcmp(value, "on") || !std::strcmp(value, "all"))
+        return true;
+    // "off", "none" and names unknown here keep nothing.
+    const std::string_view wanted = kStepNames[static_cast<size_t>(step)];
+    std::string_view rest(value);
+    while (true) {
+        const size_t comma = rest.find(',');
+        if (rest.substr(0, comma) == wanted)
+            return true;
+        if (comma == std::string_view::npos)
+            return false;
+        rest.remove_prefix(comma + 1);
+    }
+}
+
+bool StartTuningOn(StartTuning step)
+{
+    static const char* const value = std::getenv("KIT_START_TUNING");
+    return StartTuningKeeps(value, step);
+}
+
+void RunAhead(StartTuning step, std::function<void()> work)
+{
+    if (!StartTuningOn(step)) {
+        work();
+        return;
+    }
+    std::thread([work = std::move(work), maker = CurrentCpu()] {
+        AvoidCpu(maker);
+        work();
+    }).detach();
+}
+
+bool RunAheadJoined(StartTuning step, std::function<void()> work)
+{
+    if (!StartTuningOn(step))
+        return false;
+    // Made at the first call, after the kit's own statics: destroyed, and so
+    // joined, before them.
+    static std::mutex lock;
+    static std::vector<std::jthread> threads;
+    std::lock_guard hold(lock);
+    threads.emplace_back([work = std::move(work), maker = CurrentCpu()] {
+        AvoidCpu(maker);
+        work();
+    });
+    return true;
+}
+
+} // namespace kit

@@ -1,0 +1,43 @@
+// What a start does early to reach its first paint sooner, all in one place
+// and behind one switch, so that a benchmark can show what each step buys.
+//
+// The steps, in the order a start takes them:
+//   fontconfig  the program (shell/Launcher.c) loads fontconfig's
+//               configuration on a thread while it maps its edition
+//               library; it runs before the kit is loaded, so it reads the
+//               switch itself, with the same names;
+//   server      the first BWindow opens the display connection on a thread
+//               while the program builds its views (Server::Warm);
+//   fonts       the display's opening starts Pango's font map, the standard
+//               fonts, the family list and their faces on a thread
+//               (StartFontLoading), and the program's own font work waits
+//               for it there;
+//   faces       a face the first paint falls back to (the CJK face of the
+//               bold text) is opened on a thread of its own.
+// KIT_START_TUNING picks them: unset, "on" or "all" keeps every step; "off"
+// or "none" drops them all; otherwise a comma list of the steps kept
+// ("server,fonts"). A dropped step's work is done on the thread that would
+// have started it, or when it is first needed.
+#pragma once
+
+#include <functional>
+
+namespace kit {
+
+enum class StartTuning { Fontconfig, Server, Fonts, Faces };
+
+// Whether step is on for this process (the variable is read once).
+bool StartTuningOn(StartTuning step);
+// Whether a KIT_START_TUNING of value (null: unset) keeps step.
+bool StartTuningKeeps(const char* value, StartTuning step);
+
+// Runs work ahead of its need on a helper thread kept off the calling
+// thread's CPU, detached, when step is on; else at once, on this thread.
+// The work must touch nothing that exit destroys.
+void RunAhead(StartTuning step, std::function<void()> work);
+
+// The same, on a thread joined at exit (before the kit's statics go) for
+// work that uses them; false when step is off and nothing was started.
+bool RunAheadJoined(StartTuning step, std::function<void()> work);
+
+} // namespace kit

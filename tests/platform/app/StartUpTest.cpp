@@ -1,0 +1,62 @@
+#include "app/StartUp.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using kit::StartTuning;
+
+TEST(StartUpTest, SwitchKeepsTheStepsNamed)
+{
+    constexpr StartTuning steps[]
+        = {StartTuning::Fontconfig, StartTuning::Server, StartTuning::Fonts, StartTuning::Faces};
+    struct Case
+    {
+        const char* value;
+        bool kept[4]; // fontconfig, server, fonts, faces
+    };
+    const Case cases[] = {
+        {nullptr, {true, true, true, true}},
+        {"", {true, true, true, true}},
+        {"on", {true, true, true, true}},
+        {"all", {true, true, true, true}},
+        {"off", {false, false, false, false}},
+        {"none", {false, false, false, false}},
+        {"server,fonts", {false, true, true, false}},
+        {"faces", {false, false, false, true}},
+        // Only whole names count; stray commas and unknown names keep nothing.
+        {"fontconfigs,serve,,font", {false, false, false, false}},
+        {",,,", {false, false, false, false}},
+        {"fonts,", {false, false, true, false}},
+        {"ON", {false, false, false, false}},
+    };
+    for (const Case& c : cases)
+        for (size_t i = 0; i < std::size(steps); ++i)
+            EXPECT_EQ(kit::StartTuningKeeps(c.value, steps[i]), c.kept[i])
+                << (c.value ? c.value : "(unset)") << " step " << i;
+}
+
+TEST(StartUpTest, WorkRunsAheadOrAtOnce)
+{
+    // The test's environment sets no switch: every step is on.
+    ASSERT_TRUE(kit::StartTuningOn(StartTuning::Fonts));
+    std::thread::id ranOn;
+    bool done = false;
+    std::mutex lock;
+    std::condition_variable finished;
+    kit::RunAhead(StartTuning::Fonts, [&] {
+        std::lock_guard hold(lock);
+        ranOn = std::this_thread::get_id();
+        done = true;
+        finished.notify_all();
+    });
+    std::unique_lock hold(lock);
+    finished.wait(hold, [&] { return done; });
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+}
+
+} // namespace
