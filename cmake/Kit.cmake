@@ -8,7 +8,7 @@ set(KIT_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/support)
 function(kit_add_test name)
   cmake_parse_arguments(T "NO_RUN" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} kit_internals GTest::gtest GTest::gtest_main
+  target_link_libraries(${name} PRIVATE ${T_LIBS} kit_testing GTest::gtest GTest::gtest_main
     Threads::Threads)
   target_include_directories(${name} PRIVATE ${KIT_TEST_SUPPORT_DIR})
   if(T_NO_RUN)
