@@ -29,6 +29,16 @@
 //     which only posts to loopers;
 //   - the warm-up thread (Server::Warm), which makes the server while the
 //     program builds its views, and ends then;
+//   - the font thread (StartFontLoading), which makes the text engine, the
+//     standard fonts and their faces ready, then runs the program's own
+//     font preparation, and ends; the calendar's face opener (a thread of
+//     PrepareProgram's) opens one face ahead with no lock, and ends;
+//   - the start watch's (WatchStartUp), which waits for the first window
+//     and ends the process with a message if none is shown in time;
+//   - the calendar's launcher's (shell/Launcher.c), which initialises
+//     fontconfig while the edition library loads, before any kit code;
+//   - the calendar's help runner (OpenHelp), one per Help command, which
+//     runs the command and answers by messenger when it failed;
 //   - the headless server's snapshot thread (KIT_SNAPSHOT), which writes
 //     the screen under the server's own lock;
 //   - each socket listener's accepting thread (localsocket::Listener: the

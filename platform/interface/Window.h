@@ -123,7 +123,9 @@ public:
     BView* CurrentFocus() const { return focus; }
     // Runs a pending deferred update now.
     void UpdateIfNeeded();
-    // Sync returns when what was drawn is on screen; Flush sends it.
+    // Hands what was drawn to the server now when called in the window's
+    // thread or with the window locked, else asks the window's thread to;
+    // neither waits until it is on screen. Flush does the same.
     void Sync();
     void Flush();
 
