@@ -8,6 +8,8 @@
 // owned by the user.
 #pragma once
 
+#include "support/Locking.h"
+
 #include "app/Clock.h" // deadlines are read on its clock
 #include "support/SupportDefs.h"
 #include "support/UniqueFd.h"
@@ -92,7 +94,7 @@ private:
     // The accepting thread's, and Stop's after it ended; a client's thread
     // touches only its own entry.
     std::list<Client> clients;
-    std::mutex clientsLock;
+    kit::Mutex clientsLock;
 };
 
 } // namespace kit::localsocket
