@@ -12,6 +12,8 @@
 // any thread. Locks are taken in that order: the lock, then surfaceLock.
 #pragma once
 
+#include "support/Locking.h"
+
 #include "app/Looper.h"
 #include "support/InterfaceDefs.h"
 #include "support/Rect.h"
@@ -227,7 +229,7 @@ private:
     std::unique_ptr<kit::WindowClient> client;
     // Orders the calls that reach the surface (making it, moving, titles,
     // icons, activation, destroying it) and guards the fields marked so.
-    mutable std::mutex surfaceLock;
+    mutable kit::Mutex surfaceLock;
     // Written with the lock held and under surfaceLock; read under either.
     std::string title;
     BRect frame;
@@ -235,10 +237,10 @@ private:
     // surface id) follows the lock, and its surface id is set and cleared
     // under surfaceLock as well.
     std::unique_ptr<kit::Canvas> canvas;
-    // surfaceLock.
-    std::vector<kit::IconImage> icons; // every size, sent again with each
-    bool activatePending = false;
-    int32 transientFor = 0; // the owner's surface
+    // every size, sent again with each
+    std::vector<kit::IconImage> icons KIT_GUARDED_BY(surfaceLock);
+    bool activatePending KIT_GUARDED_BY(surfaceLock) = false;
+    int32 transientFor KIT_GUARDED_BY(surfaceLock) = 0; // the owner's surface
     // The lock (Show and Hide take it); read by IsHidden from any thread.
     std::atomic<int32> showLevel{0};
     bool started = false;

@@ -11,6 +11,7 @@
 #include "interface/Window.h"
 #include "interface/WindowList.h"
 #include "server/Server.h"
+#include "support/Locking.h"
 
 #include <cstring>
 
@@ -162,7 +163,7 @@ void BWindow::MapSurface()
     PostMessage(kMsgAccessibility);
     if (kit::AccessibleSink* sink = kit::CurrentAccessibleSink())
         sink->WindowsChanged();
-    std::lock_guard lock(surfaceLock);
+    kit::MutexLock lock(surfaceLock);
     if (activatePending) {
         activatePending = false;
         kit::Server::Get().Activate(canvas->ServerId());
