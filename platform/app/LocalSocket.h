@@ -68,7 +68,8 @@ public:
 
     // Listens at path (see Listen) and starts the thread, named threadName.
     // B_ERROR when that cannot be done; nothing is left behind then.
-    status_t Start(const std::string& path, const char* threadName, ServeFunction serve);
+    [[nodiscard]] status_t Start(
+        const std::string& path, const char* threadName, ServeFunction serve);
     void Stop();
     bool IsListening() const { return bool(fd); }
     const std::string& Path() const { return path; }

@@ -73,7 +73,7 @@ thread_id CurrentThreadId();
 void NameThisThread(const char* name);
 // Waits until the looper's queue is empty and no message is being served
 // (or it has quit). False on timeout. For tests and the display server.
-bool WaitLooperIdle(BLooper* looper, bigtime_t timeout);
+[[nodiscard]] bool WaitLooperIdle(BLooper* looper, bigtime_t timeout);
 } // namespace kit
 
 class BLooper : public BHandler
@@ -92,7 +92,9 @@ public:
     // handler null: the preferred handler at the time the message is
     // served, or the looper itself when there is none. A handler of
     // another looper gives B_MISMATCHED_VALUES; a looper that has quit
-    // B_BAD_PORT_ID. replyTo is accepted and not used yet.
+    // B_BAD_PORT_ID.
+    // FIXME: replyTo is accepted and dropped; a reply to the message goes
+    // nowhere until messages carry their reply target.
     status_t PostMessage(uint32 what);
     status_t PostMessage(uint32 what, BHandler* handler, BHandler* replyTo = nullptr);
     status_t PostMessage(

@@ -1,4 +1,5 @@
 #include "app/LooperState.h"
+#include "support/Assert.h"
 #include "support/Locking.h"
 
 #include "app/Looper.h"
@@ -31,6 +32,7 @@ status_t LooperState::Lock(bigtime_t timeout)
     thread_id me = CurrentThreadId();
     kit::UniqueLock lock(mutex);
     if (owner == me) {
+        KIT_ASSERT(lockCount > 0);
         lockCount++;
         return B_OK;
     }
@@ -45,6 +47,7 @@ status_t LooperState::Lock(bigtime_t timeout)
     }
     if (dead)
         return B_BAD_VALUE;
+    KIT_ASSERT(owner == -1 && lockCount == 0);
     owner = me;
     lockCount = 1;
     return B_OK;

@@ -67,7 +67,7 @@ public:
     { }
 
     // B_OK, B_TIMED_OUT, or B_BAD_VALUE once the looper is dying.
-    status_t Lock(bigtime_t timeout);
+    [[nodiscard]] status_t Lock(bigtime_t timeout);
     void Unlock();
     // Gives up every hold the calling thread has on the lock.
     void ReleaseAll();

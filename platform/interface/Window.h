@@ -127,7 +127,8 @@ public:
     void UpdateIfNeeded();
     // Hands what was drawn to the server now when called in the window's
     // thread or with the window locked, else asks the window's thread to;
-    // neither waits until it is on screen. Flush does the same.
+    // neither waits until it is on screen.
+    // FIXME: Sync is Flush: it does not wait until the display has shown it.
     void Sync();
     void Flush();
 
