@@ -13,11 +13,11 @@
 #include "server/Fonts.h"
 
 extern "C" __attribute__((visibility("default"))) int CalendarMain(
-    int argc, char** argv, void (*waitForFontconfig)())
+    int argc, char** argv, void (*waitForFontconfig)(), void (*giveUpStart)(const char* message))
 {
     kit::TracePhase("main");
-    // A start that shows no window ends, with a message.
-    kit::WatchStartUp();
+    // A start that shows no window ends, with a message: the program ends it.
+    kit::WatchStartUp(giveUpStart);
     kit::SetFontconfigLoader(waitForFontconfig);
     // The program's name is its window's title in both editions.
     const kit::CommandLineInfo info = {windowTitle, "[YEAR MONTH]",

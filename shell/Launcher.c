@@ -13,7 +13,8 @@
 #include <string.h>
 #include <unistd.h>
 
-typedef int (*ProgramMain)(int argc, char** argv, void (*waitForFontconfig)(void));
+typedef int (*ProgramMain)(
+    int argc, char** argv, void (*waitForFontconfig)(void), void (*giveUpStart)(const char*));
 
 static pthread_t fontThread;
 static int fontThreadRunning;
@@ -37,6 +38,16 @@ static void JoinFontThread(void)
 static void WaitForFontconfig(void)
 {
     pthread_once(&fontThreadJoined, JoinFontThread);
+}
+
+/* A start that has shown no window in time (fonts that never load, a
+ * display that never answers) ends here, with the kit's message naming the
+ * step: the program, not its libraries, ends the process. */
+static void GiveUpStart(const char* message)
+{
+    fprintf(stderr, "%s\n", message);
+    fflush(stderr);
+    _exit(1);
 }
 
 /* The edition library, in its folder beside this program's (where the
@@ -89,7 +100,7 @@ int main(int argc, char** argv)
         WaitForFontconfig();
         return 1;
     }
-    const int status = programMain(argc, argv, WaitForFontconfig);
+    const int status = programMain(argc, argv, WaitForFontconfig, GiveUpStart);
     /* Not cut short by the exit: a start that ends early (an option, a
      * start handed to the copy already running) leaves no half-made
      * configuration behind. */

@@ -6,7 +6,6 @@
 #include <errno.h>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace kit {
@@ -42,7 +41,7 @@ const char* Describe(StartStep step)
     return "making its first window";
 }
 
-void Expired()
+void Expired(StartGivenUp givenUp)
 {
     Watch& w = TheWatch();
     StartStep step = StartStep::Window;
@@ -52,17 +51,20 @@ void Expired()
             break;
         }
     const char* program = program_invocation_short_name;
-    std::fprintf(stderr, "%s: no window after %lld s of start-up, stuck %s; giving up\n",
+    char message[200];
+    std::snprintf(message, sizeof message,
+        "%s: no window after %lld s of start-up, stuck %s; giving up",
         program && *program ? program : "kit",
         static_cast<long long>(std::chrono::seconds(kStartLimit).count()), Describe(step));
-    std::fflush(stderr);
-    _exit(1);
+    givenUp(message);
 }
 
 } // namespace
 
-void WatchStartUp()
+void WatchStartUp(StartGivenUp givenUp)
 {
+    if (givenUp == nullptr)
+        return;
     Watch& w = TheWatch();
     {
         std::lock_guard lock(w.mutex);
@@ -70,11 +72,11 @@ void WatchStartUp()
             return;
         w.armed = true;
     }
-    std::thread([] {
+    std::thread([givenUp] {
         Watch& w = TheWatch();
         std::unique_lock lock(w.mutex);
         if (!w.shownChanged.wait_for(lock, kStartLimit, [&w] { return w.shown; }))
-            Expired();
+            Expired(givenUp);
     }).detach();
 }
 

@@ -16,8 +16,12 @@ constexpr auto kStartLimit = std::chrono::seconds(15);
 // The steps a message can name, in the order a start goes through them.
 enum class StartStep { Display, Fonts, Window };
 
+// What a program does with a start that has shown nothing in time: given
+// the message naming the step, it ends the process (the kit itself never
+// exits a program).
+using StartGivenUp = void (*)(const char* message);
 // Arms the watch for this process (once; later calls do nothing).
-void WatchStartUp();
+void WatchStartUp(StartGivenUp givenUp);
 // Whether a watch is armed and the first window not yet shown.
 bool StartPending();
 // A window's pixels reached the display: the watch ends, and what waited
