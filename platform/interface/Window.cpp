@@ -564,6 +564,18 @@ bool BWindow::HasPopup(const kit::Popup* popup) const
         [popup](const std::unique_ptr<kit::Popup>& p) { return p.get() == popup; });
 }
 
+kit::Popup* BWindow::EventPopup(const BMessage* event, bool* fromPopup) const
+{
+    int32 surface = 0;
+    *fromPopup = event->FindInt32(kit::kPopupField, &surface) == B_OK;
+    if (!*fromPopup || surface == 0)
+        return nullptr;
+    for (const auto& p : popups)
+        if (p->GetCanvas()->ServerId() == surface)
+            return p.get();
+    return nullptr;
+}
+
 void BWindow::DeleteClosedPopups()
 {
     for (auto& p : closedPopups) {

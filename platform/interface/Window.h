@@ -164,6 +164,9 @@ public:
     void PopupOpened(kit::Popup* popup);
     void PopupClosed(kit::Popup* popup);
     bool HasPopup(const kit::Popup* popup) const;
+    // The open popup whose surface an event came from (kit::kPopupField),
+    // null for the window's own events and for a popup closed since.
+    kit::Popup* EventPopup(const BMessage* event, bool* fromPopup) const;
     // When the window last came forward (shown or activated), on
     // kit::MonotonicNow; 0 while hidden and for a window that avoids the
     // focus. Read from any thread.

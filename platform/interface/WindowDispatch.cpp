@@ -93,7 +93,7 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
         break;
     case B_MOUSE_WHEEL_CHANGED:
         // Over a popup only its tracker (a long menu scrolls) hears it.
-        if (!RunFilters(msg, nullptr) && !msg->HasPointer("_popup"))
+        if (!RunFilters(msg, nullptr) && !msg->HasInt32(kit::kPopupField))
             RouteWheel(msg);
         break;
     default:
@@ -198,12 +198,9 @@ void BWindow::SurfaceExposed(BMessage* msg)
 {
     kit::TracePhase("window-exposed");
     // A popup's expose comes here too: present that popup's pixels again.
-    void* p = nullptr;
-    kit::Canvas* exposed = canvas.get();
-    if (msg->FindPointer("_popup", &p) == B_OK) {
-        auto* popup = static_cast<kit::Popup*>(p);
-        exposed = HasPopup(popup) ? popup->GetCanvas() : nullptr;
-    }
+    bool fromPopup = false;
+    kit::Popup* popup = EventPopup(msg, &fromPopup);
+    kit::Canvas* exposed = fromPopup ? (popup ? popup->GetCanvas() : nullptr) : canvas.get();
     if (exposed)
         exposed->GetPainter().MarkChanged(
             {0, 0, exposed->GetPainter().Width() - 1, exposed->GetPainter().Height() - 1});
@@ -211,13 +208,10 @@ void BWindow::SurfaceExposed(BMessage* msg)
 
 void BWindow::MouseEvent(BMessage* msg)
 {
-    void* p = nullptr;
-    kit::Popup* popup = nullptr;
-    if (msg->FindPointer("_popup", &p) == B_OK) {
-        popup = static_cast<kit::Popup*>(p);
-        if (!HasPopup(popup))
-            return; // closed since the event was sent
-    }
+    bool fromPopup = false;
+    kit::Popup* popup = EventPopup(msg, &fromPopup);
+    if (fromPopup && !popup)
+        return; // closed since the event was sent
     if (!msg->HasPoint("screen_where")) {
         BPoint where;
         msg->FindPoint("where", &where);
