@@ -1,6 +1,6 @@
 # The calendar view's benchmarks, one per edition (run by hand:
 # build-bench/bin/CalendarViewBench, CalendarViewBench_ja).
 add_executable(CalendarViewBench ${CMAKE_CURRENT_LIST_DIR}/CalendarViewBench.cpp)
-target_link_libraries(CalendarViewBench PRIVATE Calendar_lib benchmark::benchmark ${CMAKE_DL_LIBS})
+target_link_libraries(CalendarViewBench PRIVATE Calendar_lib kit_testing benchmark::benchmark ${CMAKE_DL_LIBS})
 add_executable(CalendarViewBench_ja ${CMAKE_CURRENT_LIST_DIR}/CalendarViewBench.cpp)
-target_link_libraries(CalendarViewBench_ja PRIVATE Veldari_lib benchmark::benchmark ${CMAKE_DL_LIBS})
+target_link_libraries(CalendarViewBench_ja PRIVATE Veldari_lib kit_testing benchmark::benchmark ${CMAKE_DL_LIBS})

@@ -1,8 +1,9 @@
 // The calendar's document window: a menu bar (File, Month, Year, Font with
 // Color) over one CalendarView, and the handling of every menu command.
-// The File, Month and Year menus come from the XMenuItem tables below.
+// The File, Month and Year menus come from the tables of MenuTables.h.
 #pragma once
 
+#include "MenuTables.h"
 #include "app/Messenger.h"
 #include "interface/Window.h"
 #include "support/GraphicsDefs.h"
@@ -14,59 +15,10 @@ class BMenuItem;
 class BMessage;
 class CalendarView;
 
-// One menu entry: label (null ends a table, "" is a separator), the code of
-// the message it sends, and its shortcut character (0: none).
-struct XMenuItem
-{
-    const char* label;
-    uint32 command;
-    int8 shortcut;
-};
-
-// Each edition defines the three tables (editions/*/ShellEdition.cpp).
-extern const XMenuItem xFileMenu[];
-extern const XMenuItem xMonthMenu[];
-extern const XMenuItem xYearMenu[];
-
 // Appends one item per record of items to menu, in table order. Only the
 // 'mmyy' entry carries "window" and goes to be_app; the rest go to the
 // window that holds the menu.
 void ReadMenu(const XMenuItem* items, BMenu* menu, BWindow* window);
-
-// The Color menu's labels (7 characters at most in 8-byte fields) and the
-// colours they stand for, index for index.
-constexpr int32 kColorCount = 8;
-extern const char colorNames[kColorCount][8];
-extern const rgb_color vwColor[kColorCount];
-
-// The command codes the window, the dialog and the application exchange.
-enum : uint32 {
-    kHelpCommand = 'help',
-    kYearMonthCommand = 'mmyy',
-    kNewWindowCommand = 'xnew',
-    kHolidaysCommand = 'holi',
-    kCloseCommand = 'xcls',
-    kJanuaryCommand = 'xjan',
-    kFebruaryCommand = 'xfeb',
-    kMarchCommand = 'xmar',
-    kAprilCommand = 'xapr',
-    kMayCommand = 'xmay',
-    kJuneCommand = 'xjun',
-    kJulyCommand = 'xjul',
-    kAugustCommand = 'xaug',
-    kSeptemberCommand = 'xsep',
-    kOctoberCommand = 'xoct',
-    kNovemberCommand = 'xnov',
-    kDecemberCommand = 'xdec',
-    kNextYearCommand = 'xnxt',
-    kPrevYearCommand = 'xprv',
-    kColorCommand = 'colr',
-    kStyleCommand = 'styl',
-    kOkCommand = 'okbn',
-    kCancelCommand = 'clbn',
-    kCreateDialogCommand = 'crmm',
-    kWindowClosedCommand = 'xwcl',
-};
 
 // The month (1..12) a Month menu command shows, or 0 for any other code.
 int32 MonthOfCommand(uint32 command);

@@ -1,8 +1,8 @@
 // The English edition's shell texts, menu tables and resources.
 #include "ShellEdition.h"
 
-#include "CalendarWindow.h"
 #include "Edition.h"
+#include "MenuTables.h"
 
 #include "app/AppDefs.h"
 
@@ -13,34 +13,34 @@
 
 const XMenuItem xFileMenu[] = {
     {"About Calendar", B_ABOUT_REQUESTED, 0},
-    {"Help", 'help', 0},
-    {"Change Year,Month", 'mmyy', 0},
-    {"New", 'xnew', 0},
-    {"Show Japanese Holidays", 'holi', 0},
-    {"Close", 'xcls', 0},
+    {"Help", kHelpCommand, 0},
+    {"Change Year,Month", kYearMonthCommand, 0},
+    {"New", kNewWindowCommand, 0},
+    {"Show Japanese Holidays", kHolidaysCommand, 0},
+    {"Close", kCloseCommand, 0},
     {nullptr, 0, 0},
 };
 
 // "Feburary" is this menu's own spelling; the header's names are elsewhere.
 const XMenuItem xMonthMenu[] = {
-    {"January", 'xjan', 0},
-    {"Feburary", 'xfeb', 0},
-    {"March", 'xmar', 0},
-    {"April", 'xapr', 0},
-    {"May", 'xmay', 0},
-    {"June", 'xjun', 0},
-    {"July", 'xjul', 0},
-    {"August", 'xaug', 0},
-    {"September", 'xsep', 0},
-    {"October", 'xoct', 0},
-    {"November", 'xnov', 0},
-    {"December", 'xdec', 0},
+    {"January", kJanuaryCommand, 0},
+    {"Feburary", kFebruaryCommand, 0},
+    {"March", kMarchCommand, 0},
+    {"April", kAprilCommand, 0},
+    {"May", kMayCommand, 0},
+    {"June", kJuneCommand, 0},
+    {"July", kJulyCommand, 0},
+    {"August", kAugustCommand, 0},
+    {"September", kSeptemberCommand, 0},
+    {"October", kOctoberCommand, 0},
+    {"November", kNovemberCommand, 0},
+    {"December", kDecemberCommand, 0},
     {nullptr, 0, 0},
 };
 
 const XMenuItem xYearMenu[] = {
-    {"Next", 'xnxt', 0},
-    {"Prev", 'xprv', 0},
+    {"Next", kNextYearCommand, 0},
+    {"Prev", kPrevYearCommand, 0},
     {nullptr, 0, 0},
 };
 

@@ -1,8 +1,8 @@
 // The Japanese edition's shell texts, menu tables and resources.
 #include "ShellEdition.h"
 
-#include "CalendarWindow.h"
 #include "Edition.h"
+#include "MenuTables.h"
 
 #include "app/AppDefs.h"
 
@@ -13,34 +13,34 @@
 
 const XMenuItem xFileMenu[] = {
     {"Veldari について", B_ABOUT_REQUESTED, 0},
-    {"Help", 'help', 0},
-    {"年月の変更", 'mmyy', 0},
-    {"新しく開く", 'xnew', 0},
-    {"祝日表示", 'holi', 0},
-    {"閉じる", 'xcls', 0},
+    {"Help", kHelpCommand, 0},
+    {"年月の変更", kYearMonthCommand, 0},
+    {"新しく開く", kNewWindowCommand, 0},
+    {"祝日表示", kHolidaysCommand, 0},
+    {"閉じる", kCloseCommand, 0},
     {nullptr, 0, 0},
 };
 
 // Full-width digits, as the menu writes them.
 const XMenuItem xMonthMenu[] = {
-    {"１月", 'xjan', 0},
-    {"２月", 'xfeb', 0},
-    {"３月", 'xmar', 0},
-    {"４月", 'xapr', 0},
-    {"５月", 'xmay', 0},
-    {"６月", 'xjun', 0},
-    {"７月", 'xjul', 0},
-    {"８月", 'xaug', 0},
-    {"９月", 'xsep', 0},
-    {"１０月", 'xoct', 0},
-    {"１１月", 'xnov', 0},
-    {"１２月", 'xdec', 0},
+    {"１月", kJanuaryCommand, 0},
+    {"２月", kFebruaryCommand, 0},
+    {"３月", kMarchCommand, 0},
+    {"４月", kAprilCommand, 0},
+    {"５月", kMayCommand, 0},
+    {"６月", kJuneCommand, 0},
+    {"７月", kJulyCommand, 0},
+    {"８月", kAugustCommand, 0},
+    {"９月", kSeptemberCommand, 0},
+    {"１０月", kOctoberCommand, 0},
+    {"１１月", kNovemberCommand, 0},
+    {"１２月", kDecemberCommand, 0},
     {nullptr, 0, 0},
 };
 
 const XMenuItem xYearMenu[] = {
-    {"来年", 'xnxt', 0},
-    {"去年", 'xprv', 0},
+    {"来年", kNextYearCommand, 0},
+    {"去年", kPrevYearCommand, 0},
     {nullptr, 0, 0},
 };
 

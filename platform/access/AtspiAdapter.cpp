@@ -1,4 +1,5 @@
 #include "AtspiAdapter.h"
+#include "support/Locking.h"
 
 #include "app/Message.h"
 #include "interface/View.h"
@@ -153,7 +154,7 @@ bool Adapter::Act(const Target& target, int32 action)
 
 void Adapter::Remember(const std::string& path, const NodeFacts& facts)
 {
-    std::lock_guard lock(seenLock);
+    kit::MutexLock lock(seenLock);
     // Every month read leaves its cells here: start again past a bound
     // (a change then goes unannounced once).
     if (seen.size() >= kSeenLimit && seen.find(path) == seen.end())
@@ -213,7 +214,7 @@ void Adapter::Run()
         return;
     }
     {
-        std::lock_guard lock(seenLock);
+        kit::MutexLock lock(seenLock);
         shownWindows = ShownWindows();
     }
     running = this;

@@ -7,6 +7,8 @@
 // window threads and only send signals.
 #pragma once
 
+#include "support/Locking.h"
+
 #include "app/Messenger.h"
 #include "interface/Accessible.h"
 
@@ -129,10 +131,10 @@ private:
     };
     // The text events for a node whose text, caret or selection moved.
     void EmitText(const std::string& path, const Seen& before, const AccessibleNode& now);
-    std::mutex seenLock;
-    std::map<std::string, Seen> seen;   // seenLock
-    std::vector<BWindow*> shownWindows; // seenLock
-    std::string focusPath;              // seenLock
+    kit::Mutex seenLock;
+    std::map<std::string, Seen> seen KIT_GUARDED_BY(seenLock);
+    std::vector<BWindow*> shownWindows KIT_GUARDED_BY(seenLock);
+    std::string focusPath KIT_GUARDED_BY(seenLock);
 };
 
 // The subtree vtable that serves every path under kPathPrefix.

@@ -3,6 +3,7 @@
 // and a filter on that connection's own worker thread that hears the
 // answer change. Nothing else is connected or started while it is off.
 #include "AtspiAdapter.h"
+#include "support/Locking.h"
 
 #include <gio/gio.h>
 
@@ -22,9 +23,9 @@ constexpr const char* kStatusInterface = "org.a11y.Status";
 constexpr int kQuestionTimeoutMs = 1000;
 
 std::once_flag asked;
-std::mutex stateLock;
-GDBusConnection* session = nullptr; // stateLock; kept to hear changes
-bool running = false;               // stateLock
+kit::Mutex stateLock;
+GDBusConnection* session KIT_GUARDED_BY(stateLock) = nullptr; // kept to hear changes
+bool running KIT_GUARDED_BY(stateLock) = false;
 
 // GLib would start a bus of its own (dbus-launch) when the session has
 // none; a program that nobody asked to must never do that.
@@ -58,7 +59,7 @@ void TurnedOn(bool on)
 {
     GDBusConnection* connection = nullptr;
     {
-        std::lock_guard lock(stateLock);
+        kit::MutexLock lock(stateLock);
         if (on && !running)
             connection = session;
         if (Adapter* adapter = Adapter::Get())
@@ -69,7 +70,7 @@ void TurnedOn(bool on)
     std::string address = AccessibilityBusAddress(connection);
     if (address.empty())
         return;
-    std::lock_guard lock(stateLock);
+    kit::MutexLock lock(stateLock);
     if (!running) {
         running = true;
         Adapter::Start(std::move(address));
@@ -109,7 +110,7 @@ void Ask()
     if (connection == nullptr)
         return;
     {
-        std::lock_guard lock(stateLock);
+        kit::MutexLock lock(stateLock);
         session = connection;
     }
     g_dbus_connection_add_filter(connection, HearChange, nullptr, nullptr);

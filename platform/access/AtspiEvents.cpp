@@ -1,6 +1,7 @@
 // The kit's reports turned into the events a screen reader listens to.
 // Called in window threads with the window locked; they only send.
 #include "AtspiAdapter.h"
+#include "support/Locking.h"
 
 #include "interface/Menu.h"
 #include "interface/MenuItem.h"
@@ -31,7 +32,7 @@ void Adapter::WindowsChanged()
     const std::vector<BWindow*> now = ShownWindows();
     std::vector<BWindow*> before;
     {
-        std::lock_guard lock(seenLock);
+        kit::MutexLock lock(seenLock);
         before = shownWindows;
         shownWindows = now;
     }
@@ -70,7 +71,7 @@ void Adapter::FocusChanged(BWindow* window, AccessibleRef now)
     const std::string path = PathOf(window, now);
     std::string before;
     {
-        std::lock_guard lock(seenLock);
+        kit::MutexLock lock(seenLock);
         before = focusPath;
         focusPath = path;
     }
@@ -89,7 +90,7 @@ void Adapter::NodeChanged(BWindow* window, AccessibleRef ref, bool announce)
         children.push_back(PathOf(window, child));
     Seen before;
     {
-        std::lock_guard lock(seenLock);
+        kit::MutexLock lock(seenLock);
         auto it = seen.find(path);
         // What nobody has read yet has changed for nobody.
         if (it == seen.end())
@@ -159,7 +160,7 @@ void Adapter::MenuChanged(BWindow* window, BView* view, bool open, int32 part)
 
 void Adapter::ViewGone(BView* view)
 {
-    std::lock_guard lock(seenLock);
+    kit::MutexLock lock(seenLock);
     char key[32];
     std::snprintf(key, sizeof key, "_%" PRIxPTR "_", reinterpret_cast<uintptr_t>(view));
     for (auto it = seen.begin(); it != seen.end();) {

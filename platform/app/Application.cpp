@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "support/Locking.h"
 
 #include "app/DisplayHooks.h"
 #include "app/LooperState.h"
@@ -192,7 +193,7 @@ thread_id BApplication::Run()
         return initStatus;
     thread_id me = kit::CurrentThreadId();
     {
-        std::lock_guard lock(state->mutex);
+        kit::MutexLock lock(state->mutex);
         if (state->started || state->dead)
             return B_BAD_VALUE;
         state->started = true;
@@ -209,7 +210,7 @@ thread_id BApplication::Run()
     ServeMessages();
 
     {
-        std::lock_guard lock(state->mutex);
+        kit::MutexLock lock(state->mutex);
         state->closed = true;
         state->queue.clear();
         state->standing = 0;
@@ -231,13 +232,13 @@ void BApplication::QuitOtherLoopers()
             if (other->Lock(B_INFINITE_TIMEOUT) == B_OK) {
                 BLooper* looper;
                 {
-                    std::lock_guard lock(other->mutex);
+                    kit::MutexLock lock(other->mutex);
                     looper = other->looper;
                 }
                 looper->Quit(); // gives up our hold and waits for it
             }
             // Quitting by itself already: wait until its thread is done.
-            std::unique_lock lock(other->mutex);
+            kit::UniqueLock lock(other->mutex);
             if (other->started)
                 other->threadChanged.wait(lock, [&] { return other->finished; });
         }
@@ -252,13 +253,13 @@ void BApplication::QuitOtherLoopers()
 
 void BApplication::Quit()
 {
-    std::unique_lock lock(state->mutex);
+    kit::UniqueLock lock(state->mutex);
     if (state->dead)
         return;
     state->quitRequested = true;
     state->queueChanged.notify_all();
     if (state->started && state->thread.load() != kit::CurrentThreadId()) {
-        lock.unlock();
+        lock.Unlock();
         state->ReleaseAll();
     }
 }

@@ -1,4 +1,5 @@
 #include "app/Archivable.h"
+#include "support/Locking.h"
 
 #include "app/Message.h"
 #include "app/Roster.h"
@@ -45,13 +46,13 @@ std::string InstantiateSymbol(const std::string& className)
 // process's life: objects built from them may live as long.
 struct ImageTable
 {
-    std::mutex mutex;
-    std::map<std::string, image_id> byPath;
-    image_id next = 1;
+    kit::Mutex mutex;
+    std::map<std::string, image_id> byPath KIT_GUARDED_BY(mutex);
+    image_id next KIT_GUARDED_BY(mutex) = 1;
 
     image_id IdFor(const std::string& path)
     {
-        std::lock_guard lock(mutex);
+        kit::MutexLock lock(mutex);
         auto [it, added] = byPath.emplace(path, next);
         if (added)
             next++;

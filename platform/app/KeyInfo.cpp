@@ -1,4 +1,5 @@
 #include "app/KeyInfo.h"
+#include "support/Locking.h"
 
 #include <mutex>
 
@@ -6,8 +7,8 @@ namespace {
 
 // One lock for the whole state so a reader never sees modifiers and keys
 // from two different moments.
-std::mutex keyMutex;
-key_info keyState = {};
+kit::Mutex keyMutex;
+key_info keyState KIT_GUARDED_BY(keyMutex) = {};
 
 } // namespace
 
@@ -15,14 +16,14 @@ status_t get_key_info(key_info* info)
 {
     if (!info)
         return B_BAD_VALUE;
-    std::lock_guard lock(keyMutex);
+    kit::MutexLock lock(keyMutex);
     *info = keyState;
     return B_OK;
 }
 
 uint32 modifiers()
 {
-    std::lock_guard lock(keyMutex);
+    kit::MutexLock lock(keyMutex);
     return keyState.modifiers;
 }
 
@@ -30,7 +31,7 @@ namespace kit {
 
 void SetModifiers(uint32 modifiers)
 {
-    std::lock_guard lock(keyMutex);
+    kit::MutexLock lock(keyMutex);
     keyState.modifiers = modifiers;
 }
 
@@ -39,7 +40,7 @@ void SetKeyState(uint32 key, bool down)
     if (key >= 128)
         return;
     uint8 bit = uint8(0x80 >> (key % 8));
-    std::lock_guard lock(keyMutex);
+    kit::MutexLock lock(keyMutex);
     if (down)
         keyState.key_states[key / 8] |= bit;
     else
@@ -48,7 +49,7 @@ void SetKeyState(uint32 key, bool down)
 
 void SetKeyInfo(const key_info& info)
 {
-    std::lock_guard lock(keyMutex);
+    kit::MutexLock lock(keyMutex);
     keyState = info;
 }
 

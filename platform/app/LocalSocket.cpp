@@ -1,4 +1,5 @@
 #include "app/LocalSocket.h"
+#include "support/Locking.h"
 
 #include "app/Clock.h"
 #include "app/Looper.h"
@@ -195,7 +196,7 @@ void Listener::Stop()
         thread.join();
     {
         // A client waiting for bytes gives up at once.
-        std::lock_guard guard(clientsLock);
+        kit::MutexLock guard(clientsLock);
         for (Client& c : clients)
             if (c.fd)
                 shutdown(c.fd.get(), SHUT_RDWR);
@@ -217,7 +218,7 @@ void Listener::Reap(bool all)
             continue;
         }
         it->thread.join();
-        std::lock_guard guard(clientsLock);
+        kit::MutexLock guard(clientsLock);
         it = clients.erase(it);
     }
 }
@@ -243,24 +244,24 @@ void Listener::Loop()
         if (!connection || clients.size() >= kMaxClients)
             continue;
         const int served = connection.get();
-        std::unique_lock guard(clientsLock);
+        kit::UniqueLock guard(clientsLock);
         Client& c = clients.emplace_back();
         c.fd = std::move(connection);
-        guard.unlock();
+        guard.Unlock();
         try {
             c.thread = std::thread([this, &c, served] {
                 NameThisThread(threadName.c_str());
                 serve(served);
                 // Closed at once, so the peer sees the end; under the lock,
                 // so that Stop never cuts a number already reused.
-                std::lock_guard guard(clientsLock);
+                kit::MutexLock guard(clientsLock);
                 c.fd.reset();
                 c.done.store(true, std::memory_order_release);
             });
         } catch (const std::system_error&) {
             // No thread to be had: refused like one too many (closed with
             // its entry).
-            std::lock_guard guard(clientsLock);
+            kit::MutexLock guard(clientsLock);
             clients.pop_back();
         }
     }

@@ -8,6 +8,8 @@
 // owned by the user.
 #pragma once
 
+#include "support/Locking.h"
+
 #include "app/Clock.h" // deadlines are read on its clock
 #include "support/SupportDefs.h"
 #include "support/UniqueFd.h"
@@ -66,7 +68,8 @@ public:
 
     // Listens at path (see Listen) and starts the thread, named threadName.
     // B_ERROR when that cannot be done; nothing is left behind then.
-    status_t Start(const std::string& path, const char* threadName, ServeFunction serve);
+    [[nodiscard]] status_t Start(
+        const std::string& path, const char* threadName, ServeFunction serve);
     void Stop();
     bool IsListening() const { return bool(fd); }
     const std::string& Path() const { return path; }
@@ -92,7 +95,7 @@ private:
     // The accepting thread's, and Stop's after it ended; a client's thread
     // touches only its own entry.
     std::list<Client> clients;
-    std::mutex clientsLock;
+    kit::Mutex clientsLock;
 };
 
 } // namespace kit::localsocket

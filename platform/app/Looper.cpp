@@ -1,4 +1,5 @@
 #include "app/Looper.h"
+#include "support/Locking.h"
 
 #include "app/AppDefs.h"
 #include "app/LooperState.h"
@@ -28,7 +29,7 @@ BLooper::~BLooper()
     Retire(*state);
     std::vector<BHandler*> handlers;
     {
-        std::lock_guard lock(state->mutex);
+        kit::MutexLock lock(state->mutex);
         handlers = state->handlers.Take();
         state->preferred = nullptr;
         state->queue.clear();
@@ -49,7 +50,7 @@ void BLooper::Retire(LooperState& s)
     if (s.Lock(B_INFINITE_TIMEOUT) != B_OK)
         return; // retired already
     {
-        std::lock_guard lock(s.mutex);
+        kit::MutexLock lock(s.mutex);
         s.dead = true;
         s.closed = true;
         s.lockFreed.notify_all();
@@ -64,9 +65,9 @@ namespace {
 // application's Run waits on this count too.
 struct RunningThreads
 {
-    std::mutex mutex;
+    kit::Mutex mutex;
     std::condition_variable done;
-    int count = 0;
+    int count KIT_GUARDED_BY(mutex) = 0;
 };
 
 RunningThreads& Running()
@@ -78,14 +79,14 @@ RunningThreads& Running()
 
 void ThreadStarting()
 {
-    std::lock_guard lock(Running().mutex);
+    kit::MutexLock lock(Running().mutex);
     ++Running().count;
 }
 
 void ThreadEnded()
 {
     RunningThreads& r = Running();
-    std::lock_guard lock(r.mutex);
+    kit::MutexLock lock(r.mutex);
     if (--r.count == 0)
         r.done.notify_all();
 }
@@ -94,15 +95,15 @@ void ThreadEnded()
 void kit::WaitForLooperThreads()
 {
     RunningThreads& r = Running();
-    std::unique_lock lock(r.mutex);
-    r.done.wait(lock, [&] { return r.count == 0; });
+    kit::UniqueLock lock(r.mutex);
+    r.done.wait(lock, [&]() KIT_REQUIRES(r.mutex) { return r.count == 0; });
 }
 
 thread_id BLooper::Run()
 {
     std::shared_ptr<LooperState> s = state;
     {
-        std::lock_guard lock(s->mutex);
+        kit::MutexLock lock(s->mutex);
         if (s->started || s->dead)
             return B_BAD_VALUE;
         s->started = true;
@@ -112,11 +113,11 @@ thread_id BLooper::Run()
         std::thread(ThreadMain, s).detach();
     } catch (const std::system_error&) {
         ThreadEnded();
-        std::lock_guard lock(s->mutex);
+        kit::MutexLock lock(s->mutex);
         s->started = false;
         return B_NO_MEMORY;
     }
-    std::unique_lock lock(s->mutex);
+    kit::UniqueLock lock(s->mutex);
     s->threadChanged.wait(lock, [&] { return s->thread.load() != -1; });
     return s->thread.load();
 }
@@ -127,7 +128,7 @@ void BLooper::ThreadMain(std::shared_ptr<LooperState> s)
     if (const char* name = looper->Name())
         kit::NameThisThread(name);
     {
-        std::lock_guard lock(s->mutex);
+        kit::MutexLock lock(s->mutex);
         s->thread = kit::CurrentThreadId();
         s->threadChanged.notify_all();
     }
@@ -135,7 +136,7 @@ void BLooper::ThreadMain(std::shared_ptr<LooperState> s)
     Retire(*s);
     delete looper;
     {
-        std::lock_guard lock(s->mutex);
+        kit::MutexLock lock(s->mutex);
         s->finished = true;
         s->threadChanged.notify_all();
     }
@@ -146,7 +147,7 @@ BLooper::TimerId BLooper::AddLoopTimer(std::function<void()> fire)
 {
     LooperState& s = *state;
     auto shared = std::make_shared<std::function<void()>>(std::move(fire));
-    std::lock_guard lock(s.mutex);
+    kit::MutexLock lock(s.mutex);
     const TimerId id = s.nextTimerId++;
     s.timers.push_back({id, std::chrono::steady_clock::time_point::max(), std::move(shared)});
     return id;
@@ -155,7 +156,7 @@ BLooper::TimerId BLooper::AddLoopTimer(std::function<void()> fire)
 void BLooper::ArmLoopTimer(TimerId timer, std::chrono::steady_clock::time_point when)
 {
     LooperState& s = *state;
-    std::lock_guard lock(s.mutex);
+    kit::MutexLock lock(s.mutex);
     for (LooperState::Timer& t : s.timers)
         if (t.id == timer) {
             t.due = when;
@@ -167,7 +168,7 @@ void BLooper::ArmLoopTimer(TimerId timer, std::chrono::steady_clock::time_point 
 void BLooper::RemoveLoopTimer(TimerId timer)
 {
     LooperState& s = *state;
-    std::lock_guard lock(s.mutex);
+    kit::MutexLock lock(s.mutex);
     std::erase_if(s.timers, [timer](const LooperState::Timer& t) { return t.id == timer; });
 }
 
@@ -175,8 +176,10 @@ namespace {
 
 // Waits, with lock held on s.mutex, until ready() (true) or a timer is due;
 // that one's work runs without the lock, which is then taken again (false).
-bool WaitForWork(
-    LooperState& s, std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready)
+// Its own body goes unchecked: clang does not follow a scoped lock passed by
+// reference through its unlock and relock.
+bool WaitForWork(LooperState& s, kit::UniqueLock& lock, const std::function<bool()>& ready)
+    KIT_REQUIRES(s.mutex) KIT_NO_THREAD_SAFETY_ANALYSIS
 {
     constexpr auto kNever = std::chrono::steady_clock::time_point::max();
     while (!ready()) {
@@ -189,9 +192,9 @@ bool WaitForWork(
         } else if (std::chrono::steady_clock::now() >= next->due) {
             next->due = kNever;
             const std::shared_ptr<std::function<void()>> fire = next->fire;
-            lock.unlock();
+            lock.Unlock();
             (*fire)();
-            lock.lock();
+            lock.Relock();
             return false;
         } else {
             // A copy: another thread may add a timer meanwhile and move the
@@ -215,7 +218,7 @@ void BLooper::Serve(kit::QueuedMessage& entry, uint32 standing)
     } else {
         BHandler* target = nullptr;
         {
-            std::lock_guard lock(s.mutex);
+            kit::MutexLock lock(s.mutex);
             if (entry.toPreferred)
                 target = s.preferred ? s.preferred : this;
             else if (s.handlers.Contains(entry.target))
@@ -236,9 +239,10 @@ void BLooper::ServeMessages()
         kit::QueuedMessage entry;
         uint32 standing = 0;
         {
-            std::unique_lock lock(s.mutex);
-            if (!WaitForWork(s, lock,
-                    [&] { return s.quitRequested || !s.queue.empty() || s.standing != 0; }))
+            kit::UniqueLock lock(s.mutex);
+            if (!WaitForWork(s, lock, [&]() KIT_REQUIRES(s.mutex) {
+                    return s.quitRequested || !s.queue.empty() || s.standing != 0;
+                }))
                 continue;
             if (s.quitRequested)
                 break;
@@ -254,12 +258,12 @@ void BLooper::ServeMessages()
             s.dispatching = true;
         }
         Serve(entry, standing);
-        std::lock_guard lock(s.mutex);
+        kit::MutexLock lock(s.mutex);
         s.dispatching = false;
         if (s.queue.empty() && s.standing == 0)
             s.idle.notify_all();
     }
-    std::lock_guard lock(s.mutex);
+    kit::MutexLock lock(s.mutex);
     s.idle.notify_all();
 }
 
@@ -271,7 +275,7 @@ void BLooper::ServeNested(
     for (;;) {
         uint64 wakes = 0;
         {
-            std::lock_guard lock(s.mutex);
+            kit::MutexLock lock(s.mutex);
             wakes = s.nestedWakes;
         }
         if (done())
@@ -280,10 +284,10 @@ void BLooper::ServeNested(
         uint32 standing = 0;
         bool found = false;
         {
-            std::unique_lock lock(s.mutex);
+            kit::UniqueLock lock(s.mutex);
             // The first message to serve, dropping on the way those that
             // are not for now; the rest keep their places.
-            auto pick = [&] {
+            auto pick = [&]() KIT_REQUIRES(s.mutex) {
                 if (s.standing != 0 && choose(s.standing) != Nested::Keep) {
                     standing = std::exchange(s.standing, 0);
                     found = choose(standing) == Nested::Serve;
@@ -304,8 +308,9 @@ void BLooper::ServeNested(
                 }
                 return false;
             };
-            if (!WaitForWork(
-                    s, lock, [&] { return s.quitRequested || s.nestedWakes != wakes || pick(); }))
+            if (!WaitForWork(s, lock, [&]() KIT_REQUIRES(s.mutex) {
+                    return s.quitRequested || s.nestedWakes != wakes || pick();
+                }))
                 continue;
             if (s.quitRequested)
                 break;
@@ -319,7 +324,7 @@ void BLooper::ServeNested(
 std::function<void()> BLooper::NestedWaker()
 {
     return [s = state] {
-        std::lock_guard lock(s->mutex);
+        kit::MutexLock lock(s->mutex);
         s->nestedWakes++;
         s->queueChanged.notify_all();
     };
@@ -329,11 +334,11 @@ void BLooper::Quit()
 {
     std::shared_ptr<LooperState> s = state;
     thread_id me = kit::CurrentThreadId();
-    std::unique_lock lock(s->mutex);
+    kit::UniqueLock lock(s->mutex);
     if (s->dead)
         return;
     if (!s->started) {
-        lock.unlock();
+        lock.Unlock();
         Retire(*s);
         delete this;
         return;
@@ -342,9 +347,9 @@ void BLooper::Quit()
     s->queueChanged.notify_all();
     if (s->thread.load() == me)
         return; // the loop ends after this dispatch
-    lock.unlock();
+    lock.Unlock();
     s->ReleaseAll();
-    lock.lock();
+    lock.Relock();
     s->threadChanged.wait(lock, [&] { return s->finished; });
 }
 
@@ -397,7 +402,7 @@ void BLooper::AddHandler(BHandler* handler)
     if (!handler || (handler->looper && handler->looper != this))
         return;
     {
-        std::lock_guard lock(state->mutex);
+        kit::MutexLock lock(state->mutex);
         if (!state->handlers.Add(handler))
             return;
     }
@@ -411,7 +416,7 @@ bool BLooper::RemoveHandler(BHandler* handler)
     if (!handler || handler == this)
         return false;
     {
-        std::lock_guard lock(state->mutex);
+        kit::MutexLock lock(state->mutex);
         if (!state->handlers.Remove(handler))
             return false;
         if (state->preferred == handler)
@@ -425,31 +430,31 @@ bool BLooper::RemoveHandler(BHandler* handler)
 
 int32 BLooper::CountHandlers() const
 {
-    std::lock_guard lock(state->mutex);
+    kit::MutexLock lock(state->mutex);
     return int32(state->handlers.Size());
 }
 
 BHandler* BLooper::HandlerAt(int32 index) const
 {
-    std::lock_guard lock(state->mutex);
+    kit::MutexLock lock(state->mutex);
     return index < 0 ? nullptr : state->handlers.At(size_t(index));
 }
 
 int32 BLooper::IndexOf(BHandler* handler) const
 {
-    std::lock_guard lock(state->mutex);
+    kit::MutexLock lock(state->mutex);
     return state->handlers.IndexOf(handler);
 }
 
 BHandler* BLooper::PreferredHandler() const
 {
-    std::lock_guard lock(state->mutex);
+    kit::MutexLock lock(state->mutex);
     return state->preferred;
 }
 
 void BLooper::SetPreferredHandler(BHandler* handler)
 {
-    std::lock_guard lock(state->mutex);
+    kit::MutexLock lock(state->mutex);
     if (!handler || state->handlers.Contains(handler))
         state->preferred = handler;
 }
@@ -471,19 +476,19 @@ status_t BLooper::LockWithTimeout(bigtime_t timeout)
 
 bool BLooper::IsLocked() const
 {
-    std::lock_guard lock(state->mutex);
+    kit::MutexLock lock(state->mutex);
     return state->owner == kit::CurrentThreadId() && state->lockCount > 0;
 }
 
 thread_id BLooper::LockingThread() const
 {
-    std::lock_guard lock(state->mutex);
+    kit::MutexLock lock(state->mutex);
     return state->lockCount > 0 ? state->owner : -1;
 }
 
 int32 BLooper::CountLocks() const
 {
-    std::lock_guard lock(state->mutex);
+    kit::MutexLock lock(state->mutex);
     return state->lockCount;
 }
 
@@ -497,7 +502,7 @@ BLooper* BLooper::LooperForThread(thread_id thread)
     std::shared_ptr<LooperState> s = LooperRegistry::ForThread(thread);
     if (!s)
         return nullptr;
-    std::lock_guard lock(s->mutex);
+    kit::MutexLock lock(s->mutex);
     return s->dead ? nullptr : s->looper;
 }
 
@@ -506,8 +511,8 @@ namespace kit {
 bool WaitLooperIdle(BLooper* looper, bigtime_t timeout)
 {
     std::shared_ptr<LooperState> s = looper->state;
-    std::unique_lock lock(s->mutex);
-    auto done = [&] {
+    kit::UniqueLock lock(s->mutex);
+    auto done = [&]() KIT_REQUIRES(s->mutex) {
         return s->dead || s->quitRequested
             || (s->queue.empty() && s->standing == 0 && !s->dispatching);
     };

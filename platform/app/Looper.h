@@ -30,6 +30,16 @@
 //   - the start's helper threads (app/StartUp.h): the display's warm-up,
 //     which makes the server while the
 //     program builds its views, and ends then;
+//   - the font thread (StartFontLoading), which makes the text engine, the
+//     standard fonts and their faces ready, then runs the program's own
+//     font preparation, and ends; the calendar's face opener (a thread of
+//     PrepareProgram's) opens one face ahead with no lock, and ends;
+//   - the start watch's (WatchStartUp), which waits for the first window
+//     and ends the process with a message if none is shown in time;
+//   - the calendar's launcher's (shell/Launcher.c), which initialises
+//     fontconfig while the edition library loads, before any kit code;
+//   - the calendar's help runner (OpenHelp), one per Help command, which
+//     runs the command and answers by messenger when it failed;
 //   - the headless server's snapshot thread (KIT_SNAPSHOT), which writes
 //     the screen under the server's own lock;
 //   - each socket listener's accepting thread (localsocket::Listener: the
@@ -64,7 +74,7 @@ thread_id CurrentThreadId();
 void NameThisThread(const char* name);
 // Waits until the looper's queue is empty and no message is being served
 // (or it has quit). False on timeout. For tests and the display server.
-bool WaitLooperIdle(BLooper* looper, bigtime_t timeout);
+[[nodiscard]] bool WaitLooperIdle(BLooper* looper, bigtime_t timeout);
 } // namespace kit
 
 class BLooper : public BHandler
@@ -83,7 +93,9 @@ public:
     // handler null: the preferred handler at the time the message is
     // served, or the looper itself when there is none. A handler of
     // another looper gives B_MISMATCHED_VALUES; a looper that has quit
-    // B_BAD_PORT_ID. replyTo is accepted and not used yet.
+    // B_BAD_PORT_ID.
+    // FIXME: replyTo is accepted and dropped; a reply to the message goes
+    // nowhere until messages carry their reply target.
     status_t PostMessage(uint32 what);
     status_t PostMessage(uint32 what, BHandler* handler, BHandler* replyTo = nullptr);
     status_t PostMessage(

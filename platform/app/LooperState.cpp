@@ -1,4 +1,6 @@
 #include "app/LooperState.h"
+#include "support/Assert.h"
+#include "support/Locking.h"
 
 #include "app/Looper.h"
 
@@ -28,14 +30,15 @@ void NameThisThread(const char* name)
 status_t LooperState::Lock(bigtime_t timeout)
 {
     thread_id me = CurrentThreadId();
-    std::unique_lock lock(mutex);
+    kit::UniqueLock lock(mutex);
     if (owner == me) {
+        KIT_ASSERT(lockCount > 0);
         lockCount++;
         return B_OK;
     }
     if (dead)
         return B_BAD_VALUE;
-    auto freeOrDead = [this] { return dead || owner == -1; };
+    auto freeOrDead = [this]() KIT_REQUIRES(mutex) { return dead || owner == -1; };
     if (timeout == B_INFINITE_TIMEOUT) {
         lockFreed.wait(lock, freeOrDead);
     } else if (!lockFreed.wait_for(
@@ -44,6 +47,7 @@ status_t LooperState::Lock(bigtime_t timeout)
     }
     if (dead)
         return B_BAD_VALUE;
+    KIT_ASSERT(owner == -1 && lockCount == 0);
     owner = me;
     lockCount = 1;
     return B_OK;
@@ -51,7 +55,7 @@ status_t LooperState::Lock(bigtime_t timeout)
 
 void LooperState::Unlock()
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     if (owner != CurrentThreadId() || lockCount == 0)
         return;
     // A dying looper stays with the thread that is deleting it.
@@ -63,7 +67,7 @@ void LooperState::Unlock()
 
 void LooperState::ReleaseAll()
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     if (owner != CurrentThreadId() || dead)
         return;
     owner = -1;
@@ -73,7 +77,7 @@ void LooperState::ReleaseAll()
 
 bool LooperState::IsDead()
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     return dead;
 }
 
@@ -136,7 +140,7 @@ status_t LooperState::Post(const BMessage& message, BHandler* handler)
 status_t LooperState::Post(std::unique_ptr<BMessage> message, BHandler* handler)
 {
     QueuedMessage entry{std::move(message), handler, handler == nullptr};
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     if (dead || closed)
         return B_BAD_PORT_ID;
     if (handler && !handlers.Contains(handler))
@@ -148,7 +152,7 @@ status_t LooperState::Post(std::unique_ptr<BMessage> message, BHandler* handler)
 
 status_t LooperState::PostStanding(uint32 what)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     if (dead || closed)
         return B_BAD_PORT_ID;
     if (standing != 0 && standing != what)
@@ -162,9 +166,9 @@ namespace {
 
 struct Registry
 {
-    std::mutex mutex;
-    int32 nextId = 1;
-    std::map<int32, std::shared_ptr<LooperState>> loopers;
+    kit::Mutex mutex;
+    int32 nextId KIT_GUARDED_BY(mutex) = 1;
+    std::map<int32, std::shared_ptr<LooperState>> loopers KIT_GUARDED_BY(mutex);
 };
 
 Registry& TheRegistry()
@@ -179,7 +183,7 @@ Registry& TheRegistry()
 std::shared_ptr<LooperState> LooperRegistry::Add(BLooper* looper)
 {
     Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
+    kit::MutexLock lock(r.mutex);
     auto state = std::make_shared<LooperState>(r.nextId++, looper);
     r.loopers.emplace(state->id, state);
     return state;
@@ -189,7 +193,7 @@ void LooperRegistry::Remove(int32 id)
 {
     Registry& r = TheRegistry();
     std::shared_ptr<LooperState> keep; // released outside the lock
-    std::lock_guard lock(r.mutex);
+    kit::MutexLock lock(r.mutex);
     auto it = r.loopers.find(id);
     if (it != r.loopers.end()) {
         keep = std::move(it->second);
@@ -200,7 +204,7 @@ void LooperRegistry::Remove(int32 id)
 std::shared_ptr<LooperState> LooperRegistry::ForThread(thread_id thread)
 {
     Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
+    kit::MutexLock lock(r.mutex);
     for (auto& [id, state] : r.loopers) {
         if (state->thread.load() == thread)
             return state;
@@ -211,7 +215,7 @@ std::shared_ptr<LooperState> LooperRegistry::ForThread(thread_id thread)
 std::vector<std::shared_ptr<LooperState>> LooperRegistry::All()
 {
     Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
+    kit::MutexLock lock(r.mutex);
     std::vector<std::shared_ptr<LooperState>> all;
     for (auto& [id, state] : r.loopers)
         all.push_back(state);

@@ -4,6 +4,8 @@
 // outlives the looper and a messenger can tell that the looper is gone.
 #pragma once
 
+#include "support/Locking.h"
+
 #include "app/Message.h"
 
 #include <atomic>
@@ -65,7 +67,7 @@ public:
     { }
 
     // B_OK, B_TIMED_OUT, or B_BAD_VALUE once the looper is dying.
-    status_t Lock(bigtime_t timeout);
+    [[nodiscard]] status_t Lock(bigtime_t timeout);
     void Unlock();
     // Gives up every hold the calling thread has on the lock.
     void ReleaseAll();
@@ -81,18 +83,18 @@ public:
 
     const int32 id;
 
-    std::mutex mutex;
+    kit::Mutex mutex;
     BLooper* looper; // null once deleted
     // The lock.
     std::condition_variable lockFreed;
-    thread_id owner = -1;
-    int32 lockCount = 0;
-    bool dead = false; // no other thread may lock it any more
+    thread_id owner KIT_GUARDED_BY(mutex) = -1;
+    int32 lockCount KIT_GUARDED_BY(mutex) = 0;
+    bool dead KIT_GUARDED_BY(mutex) = false; // no other thread may lock it any more
     // The queue.
     std::condition_variable queueChanged;
     std::condition_variable idle;
-    std::deque<QueuedMessage> queue;
-    uint32 standing = 0; // the code PostStanding left, 0 for none
+    std::deque<QueuedMessage> queue KIT_GUARDED_BY(mutex);
+    uint32 standing KIT_GUARDED_BY(mutex) = 0; // the code PostStanding left, 0 for none
     // The loop's timers (BLooper::AddLoopTimer); due is max() while disarmed.
     struct Timer
     {
@@ -100,12 +102,12 @@ public:
         std::chrono::steady_clock::time_point due;
         std::shared_ptr<std::function<void()>> fire;
     };
-    std::vector<Timer> timers;
-    uint32 nextTimerId = 1;
-    bool quitRequested = false;
-    uint64 nestedWakes = 0; // BLooper::NestedWaker counts here
-    bool closed = false;    // posting refused
-    bool dispatching = false;
+    std::vector<Timer> timers KIT_GUARDED_BY(mutex);
+    uint32 nextTimerId KIT_GUARDED_BY(mutex) = 1;
+    bool quitRequested KIT_GUARDED_BY(mutex) = false;
+    uint64 nestedWakes KIT_GUARDED_BY(mutex) = 0; // BLooper::NestedWaker counts here
+    bool closed KIT_GUARDED_BY(mutex) = false;    // posting refused
+    bool dispatching KIT_GUARDED_BY(mutex) = false;
     // Handlers, read when posting and dispatching.
     HandlerList handlers;
     BHandler* preferred = nullptr;

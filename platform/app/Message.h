@@ -179,7 +179,7 @@ public:
     ssize_t FlattenedSize() const;
     status_t Flatten(char* buffer, ssize_t size) const;
     status_t Flatten(std::string* out) const;
-    status_t Unflatten(const char* data, ssize_t size);
+    [[nodiscard]] status_t Unflatten(const char* data, ssize_t size);
 
     // Set by the kit on a message delivered by drag and drop; not stored.
     bool WasDropped() const { return dropped; }

@@ -1,4 +1,5 @@
 #include "app/Messenger.h"
+#include "support/Locking.h"
 
 #include "app/Looper.h"
 #include "app/LooperState.h"
@@ -58,7 +59,7 @@ BHandler* BMessenger::Target(BLooper** looper) const
 {
     BLooper* target = nullptr;
     if (state) {
-        std::lock_guard lock(state->mutex);
+        kit::MutexLock lock(state->mutex);
         if (!state->dead)
             target = state->looper;
     }
@@ -89,7 +90,7 @@ BMessenger kit::MessengerFor(const void* looper)
     for (const std::shared_ptr<LooperState>& state : LooperRegistry::All()) {
         // ~BLooper clears state->looper under this mutex before the looper's
         // members go, so while it still matches the looper can be read.
-        std::lock_guard lock(state->mutex);
+        kit::MutexLock lock(state->mutex);
         if (state->looper != nullptr && state->looper == looper)
             return BMessenger(nullptr, state->looper);
     }

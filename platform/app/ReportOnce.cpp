@@ -1,4 +1,5 @@
 #include "app/ReportOnce.h"
+#include "support/Locking.h"
 
 #include <cstdio>
 #include <mutex>
@@ -8,9 +9,9 @@ namespace kit {
 
 void ReportOnce(const char* kind, const std::string& what)
 {
-    static std::mutex mutex;
-    static std::set<std::string> reported;
-    std::lock_guard lock(mutex);
+    static kit::Mutex mutex;
+    static std::set<std::string> reported KIT_GUARDED_BY(mutex);
+    kit::MutexLock lock(mutex);
     if (reported.insert(kind).second)
         std::fprintf(stderr, "kit: %s\n", what.c_str());
 }

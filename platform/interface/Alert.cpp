@@ -1,4 +1,5 @@
 #include "interface/Alert.h"
+#include "support/Locking.h"
 
 #include "app/Looper.h"
 #include "app/Message.h"
@@ -22,11 +23,11 @@ constexpr uint32 kButtonPressed = '_ALB';
 
 struct BAlert::Waiter
 {
-    std::mutex lock;
+    kit::Mutex lock;
     std::condition_variable changed;
     std::function<void()> wake; // the waiting window's nested loop, if any
-    int32 result = -1;
-    bool gone = false;
+    int32 result KIT_GUARDED_BY(lock) = -1;
+    bool gone KIT_GUARDED_BY(lock) = false;
 };
 
 // Escape answers as the first button: the cancelling one, or the only one.
@@ -94,7 +95,7 @@ BAlert::~BAlert()
     if (waiter) {
         std::function<void()> wake;
         {
-            std::lock_guard<std::mutex> guard(waiter->lock);
+            kit::MutexLock guard(waiter->lock);
             waiter->gone = true;
             waiter->changed.notify_all();
             wake = waiter->wake;
@@ -131,15 +132,15 @@ int32 BAlert::Go()
         // what it keeps queued waits for the answer.
         kit::UnregisterWindow(caller);
         caller->ServeUpdatesUntil([&] {
-            std::lock_guard<std::mutex> guard(state->lock);
+            kit::MutexLock guard(state->lock);
             return state->gone;
         });
         kit::RegisterWindow(caller);
     } else {
-        std::unique_lock<std::mutex> guard(state->lock);
-        state->changed.wait(guard, [&] { return state->gone; });
+        kit::UniqueLock guard(state->lock);
+        state->changed.wait(guard, [&]() KIT_REQUIRES(state->lock) { return state->gone; });
     }
-    std::lock_guard<std::mutex> guard(state->lock);
+    kit::MutexLock guard(state->lock);
     return state->result;
 }
 
@@ -170,7 +171,7 @@ void BAlert::MessageReceived(BMessage* message)
 void BAlert::Finish(int32 index)
 {
     if (waiter) {
-        std::lock_guard<std::mutex> guard(waiter->lock);
+        kit::MutexLock guard(waiter->lock);
         waiter->result = index;
     }
     if (invoker != nullptr) {

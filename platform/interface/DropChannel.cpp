@@ -1,4 +1,5 @@
 #include "interface/DropChannel.h"
+#include "support/Locking.h"
 
 #include "app/ByteOrder.h"
 #include "app/Clock.h"
@@ -75,10 +76,12 @@ bool SocketPid(const char* name, pid_t* pid)
 // while static objects go away at exit).
 struct DropListener
 {
-    std::mutex lock;
+    kit::Mutex lock;
+    // Set under the lock while the socket is stopped; the socket's clients
+    // read it only while it serves.
     DropReceiver* receiver = nullptr;
-    ls::Listener socket;
-    bool atExitSet = false;
+    ls::Listener socket KIT_GUARDED_BY(lock);
+    bool atExitSet KIT_GUARDED_BY(lock) = false;
 
     void Serve(int client);
     std::string Answer(uint16 kind, const std::string& payload);
@@ -158,7 +161,7 @@ void DropListener::Serve(int client)
 status_t DropChannel::Listen(DropReceiver* receiver)
 {
     DropListener& l = TheListener();
-    std::lock_guard guard(l.lock);
+    kit::MutexLock guard(l.lock);
     if (l.socket.IsListening())
         return B_OK;
     std::string directory;
@@ -185,7 +188,7 @@ status_t DropChannel::Listen(DropReceiver* receiver)
 void DropChannel::Stop()
 {
     DropListener& l = TheListener();
-    std::lock_guard guard(l.lock);
+    kit::MutexLock guard(l.lock);
     l.socket.Stop();
     l.receiver = nullptr;
 }
@@ -193,7 +196,7 @@ void DropChannel::Stop()
 std::string DropChannel::SocketPath()
 {
     DropListener& l = TheListener();
-    std::lock_guard guard(l.lock);
+    kit::MutexLock guard(l.lock);
     return l.socket.Path();
 }
 

@@ -1,4 +1,5 @@
 #include "interface/MenuTracker.h"
+#include "support/Locking.h"
 
 #include "app/Message.h"
 #include "app/Messenger.h"
@@ -87,10 +88,10 @@ private:
 // The tracker whose menus are open, and how to reach its window.
 struct OpenTracker
 {
-    std::mutex lock;
-    MenuTracker* tracker = nullptr;
-    BMessenger messenger;
-    int64 serial = 0;
+    kit::Mutex lock;
+    MenuTracker* tracker KIT_GUARDED_BY(lock) = nullptr;
+    BMessenger messenger KIT_GUARDED_BY(lock);
+    int64 serial KIT_GUARDED_BY(lock) = 0;
 };
 
 OpenTracker& TheOpen()
@@ -150,7 +151,7 @@ void MenuTracker::Open(int32 index)
         navigator.Start(root);
         serial++;
         OpenTracker& o = TheOpen();
-        std::lock_guard guard(o.lock);
+        kit::MutexLock guard(o.lock);
         if (o.tracker != nullptr && o.tracker != this) {
             BMessage close(kMsgCloseMenus);
             close.AddInt64("serial", o.serial);
@@ -182,7 +183,7 @@ void MenuTracker::Close()
 {
     {
         OpenTracker& o = TheOpen();
-        std::lock_guard guard(o.lock);
+        kit::MutexLock guard(o.lock);
         if (o.tracker == this) {
             o.tracker = nullptr;
             o.messenger = BMessenger();

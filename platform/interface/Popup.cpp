@@ -11,7 +11,9 @@
 
 namespace kit {
 
-// Sends the popup's events to its window, marked with the popup.
+// Sends the popup's events to its window, marked with the popup's surface:
+// an id, not a pointer, so an event that outlives its popup finds no other
+// popup made since at the same address.
 class PopupClient : public ServerClient
 {
 public:
@@ -21,7 +23,7 @@ public:
     void ServerEvent(std::unique_ptr<BMessage> msg) override
     {
         EventToPoints(msg.get(), popup->GetCanvas()->Map());
-        msg->AddPointer("_popup", popup);
+        msg->AddInt32(kPopupField, popup->GetCanvas()->ServerId());
         popup->Owner()->PostMessage(std::move(msg));
     }
 

@@ -1,4 +1,5 @@
 #include "interface/ShelfRegistry.h"
+#include "support/Locking.h"
 
 #include "app/Message.h"
 #include "interface/Shelf.h"
@@ -27,7 +28,7 @@ ShelfRegistry& ShelfRegistry::Get()
 void ShelfRegistry::Add(BShelf* shelf, BWindow* window)
 {
     {
-        std::lock_guard guard(lock);
+        kit::MutexLock guard(lock);
         shelves.push_back({shelf, window, BMessenger(shelf, window)});
     }
     DropChannel::Listen(this);
@@ -35,13 +36,13 @@ void ShelfRegistry::Add(BShelf* shelf, BWindow* window)
 
 void ShelfRegistry::Remove(BShelf* shelf)
 {
-    std::lock_guard guard(lock);
+    kit::MutexLock guard(lock);
     std::erase_if(shelves, [shelf](const Entry& e) { return e.shelf == shelf; });
 }
 
 bool ShelfRegistry::Contains(const BShelf* shelf) const
 {
-    std::lock_guard guard(lock);
+    kit::MutexLock guard(lock);
     return std::any_of(
         shelves.begin(), shelves.end(), [shelf](const Entry& e) { return e.shelf == shelf; });
 }
@@ -50,7 +51,7 @@ bool ShelfRegistry::FindLocal(BPoint screenWhere, ShelfHit* hit, BWindow* onlyIn
 {
     std::vector<Entry> candidates;
     {
-        std::lock_guard guard(lock);
+        kit::MutexLock guard(lock);
         candidates = shelves;
     }
     bool found = false;
@@ -80,7 +81,7 @@ status_t ShelfRegistry::PostDrop(const ShelfHit& hit, const BMessage& archive, B
 {
     int64 token;
     {
-        std::lock_guard guard(lock);
+        kit::MutexLock guard(lock);
         token = nextToken++;
         results[token] = B_WOULD_BLOCK;
     }
@@ -90,10 +91,11 @@ status_t ShelfRegistry::PostDrop(const ShelfHit& hit, const BMessage& archive, B
     drop.AddPoint("offset", offset);
     drop.AddInt64("token", token);
     status_t status = hit.shelf.SendMessage(&drop);
-    std::unique_lock guard(lock);
+    kit::UniqueLock guard(lock);
     if (status == B_OK) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
-        completed.wait_until(guard, until, [&] { return results[token] != B_WOULD_BLOCK; });
+        completed.wait_until(
+            guard, until, [&]() KIT_REQUIRES(lock) { return results[token] != B_WOULD_BLOCK; });
         status = results[token] == B_WOULD_BLOCK ? B_TIMED_OUT : results[token];
     }
     results.erase(token);
@@ -103,7 +105,7 @@ status_t ShelfRegistry::PostDrop(const ShelfHit& hit, const BMessage& archive, B
 void ShelfRegistry::Complete(int64 token, status_t status)
 {
     {
-        std::lock_guard guard(lock);
+        kit::MutexLock guard(lock);
         auto it = results.find(token);
         if (it == results.end())
             return; // the sender gave up waiting

@@ -3,6 +3,8 @@
 // waits for the outcome, and answers the drop channel for other processes.
 #pragma once
 
+#include "support/Locking.h"
+
 #include "app/Messenger.h"
 #include "interface/DropChannel.h"
 
@@ -54,11 +56,11 @@ private:
         BWindow* window;
         BMessenger messenger;
     };
-    mutable std::mutex lock;
+    mutable kit::Mutex lock;
     std::condition_variable completed;
-    std::vector<Entry> shelves;
-    std::map<int64, status_t> results; // B_WOULD_BLOCK while pending
-    int64 nextToken = 1;
+    std::vector<Entry> shelves KIT_GUARDED_BY(lock);
+    std::map<int64, status_t> results KIT_GUARDED_BY(lock); // B_WOULD_BLOCK while pending
+    int64 nextToken KIT_GUARDED_BY(lock) = 1;
 };
 
 } // namespace kit

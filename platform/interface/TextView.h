@@ -9,7 +9,9 @@
 
 #include <memory>
 
-struct text_run_array; // styled runs: accepted and ignored, all text is in the view's font
+// FIXME: styled runs are accepted and ignored; all text is in the view's
+// font and colour until the text view keeps runs of its own.
+struct text_run_array;
 
 class BTextView : public BView
 {

@@ -158,7 +158,9 @@ public:
     // The pointer in view coordinates and the buttons held.
     void GetMouse(BPoint* where, uint32* buttons, bool checkQueue = true);
     // Mouse events already go to the view that took the button press until
-    // it is released; the mask is accepted for callers that ask for it.
+    // it is released.
+    // FIXME: the mask and options are ignored: no view gets pointer events
+    // from outside its bounds before a press, nor keyboard events by mask.
     status_t SetMouseEventMask(uint32 mask, uint32 options = 0);
 
     // What the view tells assistive technology (interface/Accessible.h):

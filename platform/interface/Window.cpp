@@ -1,4 +1,5 @@
 #include "interface/Window.h"
+#include "support/Locking.h"
 
 #include "app/AppDefs.h"
 #include "app/Application.h"
@@ -128,7 +129,7 @@ BWindow::BWindow(BRect f, const char* t, window_type type, uint32 flags, uint32 
 
 bool BWindow::EnsureSurface()
 {
-    std::lock_guard lock(surfaceLock);
+    kit::MutexLock lock(surfaceLock);
     if (canvas->ServerId())
         return true;
     if (offscreen || quitting)
@@ -239,7 +240,7 @@ bool BWindow::IsHidden() const
 
 BRect BWindow::Frame() const
 {
-    std::lock_guard lock(surfaceLock);
+    kit::MutexLock lock(surfaceLock);
     return frame;
 }
 BRect BWindow::Bounds() const
@@ -250,7 +251,7 @@ BRect BWindow::Bounds() const
 
 void BWindow::SetFrame(BRect f)
 {
-    std::lock_guard lock(surfaceLock);
+    kit::MutexLock lock(surfaceLock);
     frame = f;
     canvas->SetScreenOrigin(f.LeftTop());
 }
@@ -260,7 +261,7 @@ void BWindow::MoveTo(BPoint where)
     if (!kit::IsFinite(where) || offscreen || !Lock())
         return;
     {
-        std::lock_guard lock(surfaceLock);
+        kit::MutexLock lock(surfaceLock);
         frame.OffsetTo(where);
         canvas->SetScreenOrigin(where);
         if (canvas->ServerId())
@@ -310,7 +311,7 @@ void BWindow::SetTitle(const char* t)
     if (!Lock())
         return;
     {
-        std::lock_guard lock(surfaceLock);
+        kit::MutexLock lock(surfaceLock);
         title = t ? t : "";
         if (canvas->ServerId())
             kit::Server::Get().SetTitle(canvas->ServerId(), title.c_str());
@@ -328,7 +329,7 @@ void BWindow::Activate(bool a)
 {
     if (!a || offscreen || IsHidden())
         return;
-    std::lock_guard lock(surfaceLock);
+    kit::MutexLock lock(surfaceLock);
     if (canvas->ServerId())
         kit::Server::Get().Activate(canvas->ServerId());
     else
@@ -341,10 +342,10 @@ void BWindow::SetTransientFor(BWindow* owner)
     // window has gone names nothing.
     int32 ownerId = 0;
     if (owner != nullptr && owner != this && !owner->offscreen) {
-        std::lock_guard ownerLock(owner->surfaceLock);
+        kit::MutexLock ownerLock(owner->surfaceLock);
         ownerId = owner->canvas->ServerId();
     }
-    std::lock_guard lock(surfaceLock);
+    kit::MutexLock lock(surfaceLock);
     if (offscreen || ownerId == transientFor)
         return;
     transientFor = ownerId;
@@ -415,7 +416,7 @@ void BWindow::StoreIcon(const uint32* argb, int32 width, int32 height, bool alon
     if (!argb || width <= 0 || height <= 0 || width > kMaxIconSide || height > kMaxIconSide
         || offscreen)
         return;
-    std::lock_guard lock(surfaceLock);
+    kit::MutexLock lock(surfaceLock);
     std::erase_if(icons, [&](const kit::IconImage& icon) {
         return alone || (icon.width == width && icon.height == height);
     });
@@ -439,7 +440,7 @@ void BWindow::Quit()
         for (auto& p : popups)
             p->Hide();
         {
-            std::lock_guard lock(surfaceLock);
+            kit::MutexLock lock(surfaceLock);
             if (canvas->ServerId()) {
                 kit::Server::Get().DestroySurface(canvas->ServerId());
                 canvas->SetServerId(0);
@@ -561,6 +562,18 @@ bool BWindow::HasPopup(const kit::Popup* popup) const
 {
     return std::any_of(popups.begin(), popups.end(),
         [popup](const std::unique_ptr<kit::Popup>& p) { return p.get() == popup; });
+}
+
+kit::Popup* BWindow::EventPopup(const BMessage* event, bool* fromPopup) const
+{
+    int32 surface = 0;
+    *fromPopup = event->FindInt32(kit::kPopupField, &surface) == B_OK;
+    if (!*fromPopup || surface == 0)
+        return nullptr;
+    for (const auto& p : popups)
+        if (p->GetCanvas()->ServerId() == surface)
+            return p.get();
+    return nullptr;
 }
 
 void BWindow::DeleteClosedPopups()

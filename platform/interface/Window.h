@@ -12,6 +12,8 @@
 // any thread. Locks are taken in that order: the lock, then surfaceLock.
 #pragma once
 
+#include "support/Locking.h"
+
 #include "app/Looper.h"
 #include "support/InterfaceDefs.h"
 #include "support/Rect.h"
@@ -123,7 +125,10 @@ public:
     BView* CurrentFocus() const { return focus; }
     // Runs a pending deferred update now.
     void UpdateIfNeeded();
-    // Sync returns when what was drawn is on screen; Flush sends it.
+    // Hands what was drawn to the server now when called in the window's
+    // thread or with the window locked, else asks the window's thread to;
+    // neither waits until it is on screen.
+    // FIXME: Sync is Flush: it does not wait until the display has shown it.
     void Sync();
     void Flush();
 
@@ -159,6 +164,9 @@ public:
     void PopupOpened(kit::Popup* popup);
     void PopupClosed(kit::Popup* popup);
     bool HasPopup(const kit::Popup* popup) const;
+    // The open popup whose surface an event came from (kit::kPopupField),
+    // null for the window's own events and for a popup closed since.
+    kit::Popup* EventPopup(const BMessage* event, bool* fromPopup) const;
     // When the window last came forward (shown or activated), on
     // kit::MonotonicNow; 0 while hidden and for a window that avoids the
     // focus. Read from any thread.
@@ -225,7 +233,7 @@ private:
     std::unique_ptr<kit::WindowClient> client;
     // Orders the calls that reach the surface (making it, moving, titles,
     // icons, activation, destroying it) and guards the fields marked so.
-    mutable std::mutex surfaceLock;
+    mutable kit::Mutex surfaceLock;
     // Written with the lock held and under surfaceLock; read under either.
     std::string title;
     BRect frame;
@@ -233,10 +241,10 @@ private:
     // surface id) follows the lock, and its surface id is set and cleared
     // under surfaceLock as well.
     std::unique_ptr<kit::Canvas> canvas;
-    // surfaceLock.
-    std::vector<kit::IconImage> icons; // every size, sent again with each
-    bool activatePending = false;
-    int32 transientFor = 0; // the owner's surface
+    // every size, sent again with each
+    std::vector<kit::IconImage> icons KIT_GUARDED_BY(surfaceLock);
+    bool activatePending KIT_GUARDED_BY(surfaceLock) = false;
+    int32 transientFor KIT_GUARDED_BY(surfaceLock) = 0; // the owner's surface
     // The lock (Show and Hide take it); read by IsHidden from any thread.
     std::atomic<int32> showLevel{0};
     bool started = false;

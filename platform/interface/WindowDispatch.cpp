@@ -11,6 +11,7 @@
 #include "interface/Window.h"
 #include "interface/WindowList.h"
 #include "server/Server.h"
+#include "support/Locking.h"
 
 #include <cstring>
 
@@ -92,7 +93,7 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
         break;
     case B_MOUSE_WHEEL_CHANGED:
         // Over a popup only its tracker (a long menu scrolls) hears it.
-        if (!RunFilters(msg, nullptr) && !msg->HasPointer("_popup"))
+        if (!RunFilters(msg, nullptr) && !msg->HasInt32(kit::kPopupField))
             RouteWheel(msg);
         break;
     default:
@@ -162,7 +163,7 @@ void BWindow::MapSurface()
     PostMessage(kMsgAccessibility);
     if (kit::AccessibleSink* sink = kit::CurrentAccessibleSink())
         sink->WindowsChanged();
-    std::lock_guard lock(surfaceLock);
+    kit::MutexLock lock(surfaceLock);
     if (activatePending) {
         activatePending = false;
         kit::Server::Get().Activate(canvas->ServerId());
@@ -202,12 +203,9 @@ void BWindow::SurfaceExposed(BMessage* msg)
         return;
     kit::TracePhase("window-exposed");
     // A popup's expose comes here too: present that popup's pixels again.
-    void* p = nullptr;
-    kit::Canvas* exposed = canvas.get();
-    if (msg->FindPointer("_popup", &p) == B_OK) {
-        auto* popup = static_cast<kit::Popup*>(p);
-        exposed = HasPopup(popup) ? popup->GetCanvas() : nullptr;
-    }
+    bool fromPopup = false;
+    kit::Popup* popup = EventPopup(msg, &fromPopup);
+    kit::Canvas* exposed = fromPopup ? (popup ? popup->GetCanvas() : nullptr) : canvas.get();
     if (exposed)
         exposed->GetPainter().MarkChanged(
             {0, 0, exposed->GetPainter().Width() - 1, exposed->GetPainter().Height() - 1});
@@ -215,13 +213,10 @@ void BWindow::SurfaceExposed(BMessage* msg)
 
 void BWindow::MouseEvent(BMessage* msg)
 {
-    void* p = nullptr;
-    kit::Popup* popup = nullptr;
-    if (msg->FindPointer("_popup", &p) == B_OK) {
-        popup = static_cast<kit::Popup*>(p);
-        if (!HasPopup(popup))
-            return; // closed since the event was sent
-    }
+    bool fromPopup = false;
+    kit::Popup* popup = EventPopup(msg, &fromPopup);
+    if (fromPopup && !popup)
+        return; // closed since the event was sent
     if (!msg->HasPoint("screen_where")) {
         BPoint where;
         msg->FindPoint("where", &where);

@@ -1,4 +1,5 @@
 #include "interface/WindowList.h"
+#include "support/Locking.h"
 
 #include "app/DisplayHooks.h"
 #include "interface/Accessible.h"
@@ -14,9 +15,9 @@ namespace kit {
 namespace {
 struct List
 {
-    std::mutex mutex;
+    kit::Mutex mutex;
     std::condition_variable cond;
-    std::set<BWindow*> windows;
+    std::set<BWindow*> windows KIT_GUARDED_BY(mutex);
 };
 List& L()
 {
@@ -26,7 +27,7 @@ List& L()
 
 void ActivateFront()
 {
-    std::lock_guard lock(L().mutex);
+    kit::MutexLock lock(L().mutex);
     BWindow* front = nullptr;
     for (BWindow* w : L().windows)
         if (w->FrontStamp() > 0 && (!front || w->FrontStamp() > front->FrontStamp()))
@@ -43,7 +44,7 @@ void RegisterWindow(BWindow* w)
 {
     SetFrontWindowHook(&ActivateFront);
     {
-        std::lock_guard lock(L().mutex);
+        kit::MutexLock lock(L().mutex);
         L().windows.insert(w);
     }
     if (AccessibleSink* sink = CurrentAccessibleSink())
@@ -53,7 +54,7 @@ void RegisterWindow(BWindow* w)
 void UnregisterWindow(BWindow* w)
 {
     {
-        std::lock_guard lock(L().mutex);
+        kit::MutexLock lock(L().mutex);
         L().windows.erase(w);
     }
     L().cond.notify_all();
@@ -63,7 +64,7 @@ void UnregisterWindow(BWindow* w)
 
 void ForEachWindow(const std::function<void(BWindow*)>& f)
 {
-    std::lock_guard lock(L().mutex);
+    kit::MutexLock lock(L().mutex);
     for (BWindow* w : L().windows)
         f(w);
 }
@@ -71,31 +72,33 @@ void ForEachWindow(const std::function<void(BWindow*)>& f)
 void NotifyIdle()
 {
     {
-        std::lock_guard lock(L().mutex);
+        kit::MutexLock lock(L().mutex);
     }
     L().cond.notify_all();
 }
 
 bool WaitForIdle(uint64 token, int timeoutMs)
 {
-    std::unique_lock lock(L().mutex);
-    return L().cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [token] {
-        for (BWindow* w : L().windows)
-            if (w->IdleToken() < token)
-                return false;
-        return true;
-    });
+    kit::UniqueLock lock(L().mutex);
+    return L().cond.wait_for(
+        lock, std::chrono::milliseconds(timeoutMs), [token]() KIT_REQUIRES(L().mutex) {
+            for (BWindow* w : L().windows)
+                if (w->IdleToken() < token)
+                    return false;
+            return true;
+        });
 }
 
 bool WaitForIdle(uint64 token, int timeoutMs, const std::vector<BWindow*>& sent)
 {
-    std::unique_lock lock(L().mutex);
-    return L().cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        for (BWindow* w : sent)
-            if (L().windows.count(w) != 0 && w->IdleToken() < token)
-                return false;
-        return true;
-    });
+    kit::UniqueLock lock(L().mutex);
+    return L().cond.wait_for(
+        lock, std::chrono::milliseconds(timeoutMs), [&]() KIT_REQUIRES(L().mutex) {
+            for (BWindow* w : sent)
+                if (L().windows.count(w) != 0 && w->IdleToken() < token)
+                    return false;
+            return true;
+        });
 }
 
 } // namespace kit

@@ -23,9 +23,9 @@ void ForEachWindow(const std::function<void(BWindow*)>& f);
 // Wakes WaitForIdle after a window served an idle token or went away.
 void NotifyIdle();
 // Waits until every running window has served token; false on timeout.
-bool WaitForIdle(uint64 token, int timeoutMs);
+[[nodiscard]] bool WaitForIdle(uint64 token, int timeoutMs);
 // The same for the windows among `sent` (those the token was posted to):
 // a window that started meanwhile never got the token.
-bool WaitForIdle(uint64 token, int timeoutMs, const std::vector<BWindow*>& sent);
+[[nodiscard]] bool WaitForIdle(uint64 token, int timeoutMs, const std::vector<BWindow*>& sent);
 
 } // namespace kit

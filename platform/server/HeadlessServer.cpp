@@ -1,4 +1,5 @@
 #include "server/HeadlessServer.h"
+#include "support/Locking.h"
 
 #include "app/AppDefs.h"
 #include "app/Clock.h"
@@ -56,7 +57,7 @@ HeadlessServer::HeadlessServer()
 HeadlessServer::~HeadlessServer()
 {
     {
-        std::lock_guard lock(mutex);
+        kit::MutexLock lock(mutex);
         stopping = true;
     }
     snapshotCond.notify_all();
@@ -72,7 +73,7 @@ HeadlessServer::Surface* HeadlessServer::Find(int32 id)
 
 int32 HeadlessServer::CreateSurface(const SurfaceSpec& spec, ServerClient* client)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     auto s = std::make_unique<Surface>();
     s->id = nextId++;
     s->spec = spec;
@@ -90,7 +91,7 @@ int32 HeadlessServer::CreateSurface(const SurfaceSpec& spec, ServerClient* clien
 
 void HeadlessServer::DestroySurface(int32 id)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     Surface* s = Find(id);
     if (!s)
         return;
@@ -143,7 +144,7 @@ void HeadlessServer::ActivateLocked(Surface* s)
 
 void HeadlessServer::Show(int32 id)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     Surface* s = Find(id);
     if (!s || s->shown)
         return;
@@ -155,7 +156,7 @@ void HeadlessServer::Show(int32 id)
 
 void HeadlessServer::Hide(int32 id)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     Surface* s = Find(id);
     if (!s || !s->shown)
         return;
@@ -177,7 +178,7 @@ void HeadlessServer::Hide(int32 id)
 
 void HeadlessServer::MoveTo(int32 id, int x, int y)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     if (Surface* s = Find(id)) {
         s->x = x;
         s->y = y;
@@ -188,7 +189,7 @@ void HeadlessServer::MoveTo(int32 id, int x, int y)
 
 void HeadlessServer::ResizeTo(int32 id, int w, int h)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     if (Surface* s = Find(id)) {
         s->front->Resize(std::clamp(w, 1, kMaxSurfaceSide), std::clamp(h, 1, kMaxSurfaceSide));
         if (s->shown)
@@ -198,14 +199,14 @@ void HeadlessServer::ResizeTo(int32 id, int w, int h)
 
 void HeadlessServer::SetTitle(int32 id, const char* title)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     if (Surface* s = Find(id))
         s->spec.title = title ? title : "";
 }
 
 void HeadlessServer::Activate(int32 id)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     if (Surface* s = Find(id); s && s->shown) {
         Raise(s);
         ActivateLocked(s);
@@ -215,14 +216,14 @@ void HeadlessServer::Activate(int32 id)
 
 void HeadlessServer::SetTransientFor(int32 id, int32 owner)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     if (Surface* s = Find(id))
         s->transientFor = owner != id ? owner : 0;
 }
 
 void HeadlessServer::SetIcon(int32 id, const std::vector<IconImage>& icons)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     if (Surface* s = Find(id)) {
         s->iconSizes.clear();
         for (const IconImage& icon : icons)
@@ -232,7 +233,7 @@ void HeadlessServer::SetIcon(int32 id, const std::vector<IconImage>& icons)
 
 void HeadlessServer::Present(int32 id, const Painter& back, const Region& area)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     Surface* s = Find(id);
     if (!s)
         return;
@@ -255,53 +256,53 @@ void HeadlessServer::Present(int32 id, const Painter& back, const Region& area)
 
 void HeadlessServer::GrabPointer(int32 id)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     if (Surface* s = Find(id))
         grab = s;
 }
 
 void HeadlessServer::ReleaseGrab(int32 id)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     if (grab && grab->id == id)
         grab = nullptr;
 }
 
 int32 HeadlessServer::GrabHolder()
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     return grab ? grab->id : 0;
 }
 
 void HeadlessServer::SetCursor(CursorShape shape)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     cursor = shape;
 }
 
 CursorShape HeadlessServer::Cursor()
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     return cursor;
 }
 
 std::vector<int32> HeadlessServer::IconSizes(int32 id)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     Surface* s = Find(id);
     return s ? s->iconSizes : std::vector<int32>();
 }
 
 bool HeadlessServer::GetClipboard(std::string* text)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     *text = clipboard;
     return !clipboard.empty();
 }
 
 void HeadlessServer::SetClipboard(const std::string& text)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     clipboard = text;
 }
 
@@ -312,7 +313,7 @@ BRect HeadlessServer::ScreenFrame()
 
 void HeadlessServer::GetMouse(BPoint* where, uint32* b)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     if (where)
         *where = BPoint(mouseX, mouseY);
     if (b)
@@ -343,7 +344,7 @@ void HeadlessServer::PostMouse(Surface* s, uint32 what, int x, int y, int32 clic
 
 void HeadlessServer::MouseMove(int x, int y)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     mouseX = x;
     mouseY = y;
     Surface* target = MouseTarget(x, y);
@@ -356,7 +357,7 @@ void HeadlessServer::MouseMove(int x, int y)
 
 void HeadlessServer::MouseDown(int x, int y, uint32 b, int32 clicks)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     mouseX = x;
     mouseY = y;
     buttons |= b;
@@ -376,7 +377,7 @@ void HeadlessServer::MouseDown(int x, int y, uint32 b, int32 clicks)
 
 void HeadlessServer::MouseUp(int x, int y)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     mouseX = x;
     mouseY = y;
     buttons = 0;
@@ -389,7 +390,7 @@ void HeadlessServer::MouseUp(int x, int y)
 void HeadlessServer::Key(uint32 code, const std::string& bytes, uint32 mods, bool down)
 {
     SetModifiers(mods);
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     // Keys go to the active window; its open popups take them from there.
     if (!active)
         return;
@@ -401,7 +402,7 @@ void HeadlessServer::Key(uint32 code, const std::string& bytes, uint32 mods, boo
 
 void HeadlessServer::Wheel(float dx, float dy)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     Surface* target = MouseTarget(mouseX, mouseY);
     if (!target)
         return;
@@ -411,14 +412,14 @@ void HeadlessServer::Wheel(float dx, float dy)
 
 void HeadlessServer::UserClose(int32 id)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     if (Surface* s = Find(id))
         s->Post(events::CloseRequested());
 }
 
 void HeadlessServer::UserResize(int32 id, int w, int h)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     Surface* s = Find(id);
     if (!s || w < 1 || h < 1 || w > kMaxSurfaceSide || h > kMaxSurfaceSide)
         return;
@@ -429,7 +430,7 @@ void HeadlessServer::UserResize(int32 id, int w, int h)
 
 void HeadlessServer::UserMove(int32 id, int x, int y)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     Surface* s = Find(id);
     if (!s)
         return;
@@ -441,7 +442,7 @@ void HeadlessServer::UserMove(int32 id, int x, int y)
 
 rgb_color HeadlessServer::ScreenPixel(int x, int y)
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     if (x < 0 || y < 0 || x >= width || y >= height)
         return {0, 0, 0, 0};
     if (Surface* s = TopAt(x, y))
@@ -451,7 +452,7 @@ rgb_color HeadlessServer::ScreenPixel(int x, int y)
 
 std::vector<HeadlessSurfaceInfo> HeadlessServer::Surfaces()
 {
-    std::lock_guard lock(mutex);
+    kit::MutexLock lock(mutex);
     std::vector<HeadlessSurfaceInfo> out;
     for (auto& [id, s] : surfaces) {
         IRect f = s->Frame();
@@ -474,7 +475,7 @@ bool HeadlessServer::WritePng(const char* path)
 {
     Painter screen(width, height);
     {
-        std::lock_guard lock(mutex);
+        kit::MutexLock lock(mutex);
         ComposeLocked(screen);
     }
     return screen.WritePng(path);
@@ -490,21 +491,22 @@ void HeadlessServer::ScreenChangedLocked()
 
 void HeadlessServer::SnapshotLoop()
 {
-    std::unique_lock lock(mutex);
+    kit::UniqueLock lock(mutex);
     while (!stopping) {
-        snapshotCond.wait(lock, [this] { return snapshotDirty || stopping; });
+        snapshotCond.wait(lock, [this]() KIT_REQUIRES(mutex) { return snapshotDirty || stopping; });
         if (stopping)
             break;
         // Let a burst of changes settle into one file.
-        snapshotCond.wait_for(lock, std::chrono::milliseconds(40), [this] { return stopping; });
+        snapshotCond.wait_for(
+            lock, std::chrono::milliseconds(40), [this]() KIT_REQUIRES(mutex) { return stopping; });
         snapshotDirty = false;
         Painter screen(width, height);
         ComposeLocked(screen);
-        lock.unlock();
+        lock.Unlock();
         std::string tmp = snapshotPath + ".tmp";
         if (screen.WritePng(tmp.c_str()))
             std::rename(tmp.c_str(), snapshotPath.c_str());
-        lock.lock();
+        lock.Relock();
     }
 }
 

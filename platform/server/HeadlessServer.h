@@ -2,6 +2,8 @@
 // memory (1024 x 768 unless KIT_SCREEN=WxH), driven by kit::headless.
 #pragma once
 
+#include "support/Locking.h"
+
 #include "server/Server.h"
 
 #include <condition_variable>
@@ -71,40 +73,42 @@ public:
 
 private:
     struct Surface;
-    Surface* Find(int32 id);
-    Surface* TopAt(int x, int y);
+    Surface* Find(int32 id) KIT_REQUIRES(mutex);
+    Surface* TopAt(int x, int y) KIT_REQUIRES(mutex);
     // Where the pointer's events at (x, y) go: the press's taker, else the
     // surface there, else the grab's holder.
-    Surface* MouseTarget(int x, int y);
-    void Raise(Surface* s);
-    void ActivateLocked(Surface* s);
-    void PostMouse(Surface* s, uint32 what, int x, int y, int32 clicks);
-    void ComposeLocked(Painter& screen);
-    void ScreenChangedLocked();
+    Surface* MouseTarget(int x, int y) KIT_REQUIRES(mutex);
+    void Raise(Surface* s) KIT_REQUIRES(mutex);
+    void ActivateLocked(Surface* s) KIT_REQUIRES(mutex);
+    void PostMouse(Surface* s, uint32 what, int x, int y, int32 clicks) KIT_REQUIRES(mutex);
+    void ComposeLocked(Painter& screen) KIT_REQUIRES(mutex);
+    void ScreenChangedLocked() KIT_REQUIRES(mutex);
     void SnapshotLoop();
 
-    std::mutex mutex;
+    // Fixed once constructed.
     int width = 1024;
     int height = 768;
     float scale = 1; // KIT_SCALE: tests look at other densities without X
-    int32 nextId = 1;
-    std::map<int32, std::unique_ptr<Surface>> surfaces;
-    std::vector<Surface*> stack; // back to front, popups last
-    Surface* active = nullptr;
-    Surface* capture = nullptr; // took the mouse-down, gets moves and the up
-    Surface* under = nullptr;   // last surface under the pointer
-    Surface* grab = nullptr;    // gets what falls on no surface (GrabPointer)
-    int mouseX = -1;
-    int mouseY = -1;
-    uint32 buttons = 0;
-    std::string clipboard;
-    CursorShape cursor = CursorShape::Default;
+
+    kit::Mutex mutex;
+    int32 nextId KIT_GUARDED_BY(mutex) = 1;
+    std::map<int32, std::unique_ptr<Surface>> surfaces KIT_GUARDED_BY(mutex);
+    std::vector<Surface*> stack KIT_GUARDED_BY(mutex); // back to front, popups last
+    Surface* active KIT_GUARDED_BY(mutex) = nullptr;
+    Surface* capture KIT_GUARDED_BY(mutex) = nullptr; // took the mouse-down, gets moves and the up
+    Surface* under KIT_GUARDED_BY(mutex) = nullptr;   // last surface under the pointer
+    Surface* grab KIT_GUARDED_BY(mutex) = nullptr;    // gets what falls on no surface (GrabPointer)
+    int mouseX KIT_GUARDED_BY(mutex) = -1;
+    int mouseY KIT_GUARDED_BY(mutex) = -1;
+    uint32 buttons KIT_GUARDED_BY(mutex) = 0;
+    std::string clipboard KIT_GUARDED_BY(mutex);
+    CursorShape cursor KIT_GUARDED_BY(mutex) = CursorShape::Default;
 
     std::string snapshotPath;
     std::thread snapshotThread;
     std::condition_variable snapshotCond;
-    bool snapshotDirty = false;
-    bool stopping = false;
+    bool snapshotDirty KIT_GUARDED_BY(mutex) = false;
+    bool stopping KIT_GUARDED_BY(mutex) = false;
 };
 
 } // namespace kit

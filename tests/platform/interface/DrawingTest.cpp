@@ -539,7 +539,7 @@ TEST(PainterFailure, ASizeNoBufferBacksKeepsTheBuffer)
 TEST(PainterRedrawnLine, EndsAsAFullRedrawWouldAndSendsOnlyWhatDiffers)
 {
     constexpr int kW = 240, kH = 40;
-    constexpr rgb_color kGrey = {216, 216, 216, 255};
+    static constexpr rgb_color kGrey = {216, 216, 216, 255};
     // The standard font, as a window's header has it.
     const kit::FontSpec font = kit::StandardFontSpec(kit::StandardFont::Plain);
     const kit::IRect strip{4, 6, 230, 30};
