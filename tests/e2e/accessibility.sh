@@ -113,8 +113,6 @@ declare -A month=([Calendar]="December 1999" [Veldari]="1999年12月")
 declare -A next_month=([Calendar]="January 2000" [Veldari]="2000年1月")
 declare -A last_day=([Calendar]="Friday 31 December 1999" [Veldari]="1999年12月31日 金曜日")
 declare -A first_of_next=([Calendar]="Saturday 1 January 2000" [Veldari]="2000年1月1日 土曜日")
-declare -A emperor=([Calendar]="Thursday 23 December 1999 \| weekend" [Veldari]="1999年12月23日 木曜日 \| 祝日")
-declare -A emperor_plain=([Calendar]="Thursday 23 December 1999 \|  \|" [Veldari]="x^")
 declare -A weekend=([Calendar]="Saturday 4 December 1999 \| weekend \|" [Veldari]="1999年12月4日 土曜日 \| 週末 \|")
 declare -A holiday_item=([Calendar]="Show Japanese Holidays" [Veldari]="祝日表示")
 for program in Calendar Veldari; do
@@ -135,10 +133,11 @@ for program in Calendar Veldari; do
   count_is "^4 table cell \|  \|" 11 "the empty cells"
   has "^4 table cell \| ${last_day[$program]} \|  \| [a-z,-]* \| 261 176 27 19 \| 31 \|" "31 December, where it is drawn"
   has "^4 table cell \| ${weekend[$program]}" "a Saturday told"
+  # Holidays are marked by default in Veldari only.
   if [ "$program" = Veldari ]; then
-    has "^4 table cell \| ${emperor[$program]}" "the Emperor's Birthday told as a holiday"
+    has "^4 table cell \| 1999年12月23日 木曜日 \| 祝日" "the Emperor's Birthday told as a holiday"
   else
-    has "^4 table cell \| ${emperor_plain[$program]}" "no holiday marked with marking off"
+    has "^4 table cell \| Thursday 23 December 1999 \|  \|" "no holiday marked with marking off"
   fi
   # Paths no node has, or had: errors, and the program reads on.
   name=$(a11y_name "$e2e_pid")
