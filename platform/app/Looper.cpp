@@ -370,14 +370,18 @@ status_t BLooper::PostMessage(uint32 what)
 
 status_t BLooper::PostMessage(uint32 what, BHandler* handler, BHandler* replyTo)
 {
-    return state->Post(std::make_unique<BMessage>(what), handler);
+    auto message = std::make_unique<BMessage>(what);
+    message->SetReturnAddress(kit::ReturnAddressFor(replyTo));
+    return state->Post(std::move(message), handler);
 }
 
 status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo)
 {
     if (!message)
         return B_BAD_VALUE;
-    return state->Post(*message, handler);
+    auto copy = std::make_unique<BMessage>(*message);
+    copy->SetReturnAddress(kit::ReturnAddressFor(replyTo));
+    return state->Post(std::move(copy), handler);
 }
 
 status_t BLooper::PostMessage(std::unique_ptr<BMessage> message, BHandler* handler)

@@ -37,6 +37,7 @@
 // followed.
 #pragma once
 
+#include "app/Messenger.h"
 #include "support/Point.h"
 #include "support/Rect.h"
 #include "support/SupportDefs.h"
@@ -181,6 +182,19 @@ public:
     status_t Flatten(std::string* out) const;
     [[nodiscard]] status_t Unflatten(const char* data, ssize_t size);
 
+    // Replies go where the sender said (the replyTo of PostMessage or
+    // SendMessage), or to be_app when it named no handler; each reply
+    // carries replyTo as its own return address. B_BAD_PORT_ID when there
+    // is nowhere to reply to (no application, or its looper is gone).
+    // The return address is not stored (Flatten) and not archived.
+    status_t SendReply(uint32 command, BHandler* replyTo = nullptr);
+    status_t SendReply(BMessage* reply, BHandler* replyTo = nullptr);
+    // Invalid when the message was not posted, or posted with no handler
+    // to reply to and no application.
+    BMessenger ReturnAddress() const { return returnAddress; }
+    // For the kit's posting code: the return address of a posted copy.
+    void SetReturnAddress(const BMessenger& address) { returnAddress = address; }
+
     // Set by the kit on a message delivered by drag and drop; not stored.
     bool WasDropped() const { return dropped; }
     BPoint DropPoint(BPoint* offset = nullptr) const;
@@ -211,6 +225,7 @@ private:
     void Print(int indent) const;
 
     std::vector<Field> fields;
+    BMessenger returnAddress;
     bool dropped = false;
     BPoint dropPoint;
     BPoint dropOffset;
