@@ -186,6 +186,12 @@ std::vector<int32> IconSizes(BWindow* w)
     return h ? h->IconSizes(IdOf(w)) : std::vector<int32>();
 }
 
+int64 RoundTrips()
+{
+    auto* h = H();
+    return h ? h->SyncCount() : 0;
+}
+
 BWindow* PointerGrabber()
 {
     auto* h = H();

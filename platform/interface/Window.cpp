@@ -503,15 +503,27 @@ void BWindow::Sync()
 {
     if (offscreen)
         return;
-    if (InOwnThread() || LockingThread() == kit::CurrentThreadId())
+    bool shown = false;
+    const bool held = InOwnThread() || LockingThread() == kit::CurrentThreadId();
+    if (held || Lock()) {
         PresentAll();
-    else
-        ScheduleFlush();
+        shown = mappedOnce && !quitting;
+        if (!held)
+            Unlock();
+    }
+    // A round trip: what was presented has been taken in by the display.
+    if (kit::Server* server = shown ? kit::Server::Current() : nullptr)
+        server->Sync();
 }
 
 void BWindow::Flush()
 {
-    Sync();
+    if (offscreen)
+        return;
+    if (InOwnThread() || LockingThread() == kit::CurrentThreadId())
+        PresentAll();
+    else
+        ScheduleFlush();
 }
 
 bool BWindow::InOwnThread() const

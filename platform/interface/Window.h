@@ -125,10 +125,11 @@ public:
     BView* CurrentFocus() const { return focus; }
     // Runs a pending deferred update now.
     void UpdateIfNeeded();
-    // Hands what was drawn to the server now when called in the window's
-    // thread or with the window locked, else asks the window's thread to;
-    // neither waits until it is on screen.
-    // FIXME: Sync is Flush: it does not wait until the display has shown it.
+    // Flush hands what was drawn to the server now when called in the
+    // window's thread or with the window locked, else asks the window's
+    // thread to, and returns at once. Sync hands it over (locking the window
+    // when the caller has not) and returns once the display has taken it in:
+    // a round trip to the server.
     void Sync();
     void Flush();
 

@@ -320,6 +320,49 @@ TEST_F(WindowTest, InvalidateIsDeferredAndDrawingFromAnotherThreadShows)
     QuitWindow(w);
 }
 
+TEST_F(WindowTest, SyncReturnsOnceTheDisplayHasThePixels)
+{
+    BWindow* w = Make(BRect(0, 0, 49, 49), "sync");
+    auto* v = new Recorder(BRect(0, 0, 49, 49), "v", B_FOLLOW_ALL_SIDES, 0, log);
+    w->Lock();
+    w->AddChild(v);
+    w->Unlock();
+    w->Show();
+    ASSERT_TRUE(hl::WaitIdle());
+    // From another thread, with the window locked and without: Sync hands
+    // the pixels over itself and makes a round trip; Flush only hands over.
+    struct Case
+    {
+        const char* how;
+        bool locked;
+        bool sync;
+        rgb_color colour;
+    } cases[] = {
+        {"Sync, window locked", true, true, kBlue},
+        {"Sync, window unlocked", false, true, kGreen},
+        {"Flush, window locked", true, false, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const int64 before = hl::RoundTrips();
+        w->Lock();
+        v->SetHighColor(c.colour);
+        v->FillRect(BRect(30, 30, 40, 40));
+        if (!c.locked)
+            w->Unlock();
+        if (c.sync)
+            v->Sync();
+        else
+            v->Flush();
+        EXPECT_EQ(hl::RoundTrips() - before, c.sync ? 1 : 0);
+        if (c.sync || c.locked)
+            EXPECT_EQ(hl::Pixel(35, 35), c.colour);
+        if (c.locked)
+            w->Unlock();
+    }
+    QuitWindow(w);
+}
+
 TEST_F(WindowTest, PulsesFollowTheRateAndStopAtZero)
 {
     BWindow* w = Make(BRect(0, 0, 19, 19), "pulse");
