@@ -139,6 +139,17 @@ protected:
     {
         return new BWindow(frame, title, B_TITLED_WINDOW, 0);
     }
+    // A 50 x 50 window filled by one recorder "v", shown.
+    BWindow* ShowFilled(const char* title, Recorder** view)
+    {
+        BWindow* w = Make(BRect(0, 0, 49, 49), title);
+        *view = new Recorder(BRect(0, 0, 49, 49), "v", B_FOLLOW_ALL_SIDES, 0, log);
+        w->Lock();
+        w->AddChild(*view);
+        w->Unlock();
+        w->Show();
+        return w;
+    }
     const hl::WindowInfo* Info(const char* title)
     {
         infos = hl::Windows();
@@ -296,12 +307,8 @@ TEST_F(WindowTest, ExposeFillsWithTheViewColourUnlessTransparent)
 
 TEST_F(WindowTest, InvalidateIsDeferredAndDrawingFromAnotherThreadShows)
 {
-    BWindow* w = Make(BRect(0, 0, 49, 49), "defer");
-    auto* v = new Recorder(BRect(0, 0, 49, 49), "v", B_FOLLOW_ALL_SIDES, 0, log);
-    w->Lock();
-    w->AddChild(v);
-    w->Unlock();
-    w->Show();
+    Recorder* v = nullptr;
+    BWindow* w = ShowFilled("defer", &v);
     ASSERT_TRUE(hl::WaitIdle());
     log.Take();
     w->Lock();
@@ -322,12 +329,8 @@ TEST_F(WindowTest, InvalidateIsDeferredAndDrawingFromAnotherThreadShows)
 
 TEST_F(WindowTest, SyncReturnsOnceTheDisplayHasThePixels)
 {
-    BWindow* w = Make(BRect(0, 0, 49, 49), "sync");
-    auto* v = new Recorder(BRect(0, 0, 49, 49), "v", B_FOLLOW_ALL_SIDES, 0, log);
-    w->Lock();
-    w->AddChild(v);
-    w->Unlock();
-    w->Show();
+    Recorder* v = nullptr;
+    BWindow* w = ShowFilled("sync", &v);
     ASSERT_TRUE(hl::WaitIdle());
     // From another thread, with the window locked and without: Sync hands
     // the pixels over itself and makes a round trip; Flush only hands over.
