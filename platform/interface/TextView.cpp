@@ -439,7 +439,7 @@ void BTextView::MouseDown(BPoint where)
     }
     dragAnchor = editor.Anchor();
     dragging = true;
-    SetMouseEventMask(1);
+    SetMouseEventMask(B_POINTER_EVENTS);
     Changed(false);
 }
 

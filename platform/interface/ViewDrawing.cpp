@@ -298,11 +298,6 @@ void BView::GetMouse(BPoint* where, uint32* buttons, bool)
         *buttons = b;
 }
 
-status_t BView::SetMouseEventMask(uint32, uint32)
-{
-    return B_OK;
-}
-
 // Font state ------------------------------------------------------------
 
 void BView::SetFont(const BFont* f, uint32 mask)

@@ -65,6 +65,14 @@ void BView::MakeFocus(bool focus)
     }
 }
 
+status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
+{
+    if (!window || window->IsOffscreen())
+        return B_ERROR;
+    window->SetEventMask(this, mask, options);
+    return B_OK;
+}
+
 bool BView::IsFocus() const
 {
     return window && window->CurrentFocus() == this;

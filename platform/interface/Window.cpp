@@ -552,6 +552,15 @@ void BWindow::ViewDetached(BView* view)
         mouseView = nullptr;
     if (captureView == view)
         captureView = nullptr;
+    if (maskView == view)
+        SetEventMask(nullptr, 0, 0);
+}
+
+void BWindow::SetEventMask(BView* view, uint32 mask, uint32 options)
+{
+    maskView = mask != 0 ? view : nullptr;
+    eventMask = maskView ? mask : 0;
+    eventOptions = maskView ? options : 0;
 }
 
 void BWindow::FrameMoved(BPoint)

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -158,6 +159,9 @@ public:
     bool IsOffscreen() const { return offscreen; }
     BWindow(kit::BitmapWindowTag, BBitmap* bitmap); // a bitmap's window, never shown
     void SetFocusView(BView* view) { focus = view; }
+    // BView::SetMouseEventMask: view hears what mask names until the buttons
+    // are next all up (mask 0: no longer).
+    void SetEventMask(BView* view, uint32 mask, uint32 options);
     void ViewDetached(BView* view); // forgets the view in focus and tracking
     void ScheduleUpdate();
     void ScheduleFlush();
@@ -204,6 +208,9 @@ private:
     // Draws and presents what a dispatch changed; counts it for idle waits.
     void AfterDispatch(BMessage* msg, bool counts);
     void RouteMouse(BMessage* msg, kit::Popup* popup);
+    // Gives maskView the pointer event the views that heard it (served) did
+    // not pass on to it.
+    void RouteMasked(BMessage* msg, std::initializer_list<const BView*> served);
     void RouteKey(BMessage* msg);
     void RouteWheel(BMessage* msg);
     bool RunFilters(BMessage* msg, kit::Popup* popup);
@@ -272,6 +279,9 @@ private:
     BView* focus = nullptr;
     BView* mouseView = nullptr;   // last view under the pointer
     BView* captureView = nullptr; // took the press, gets moves and the release
+    BView* maskView = nullptr;    // asked for more (SetMouseEventMask)
+    uint32 eventMask = 0;
+    uint32 eventOptions = 0;
     BButton* defaultButton = nullptr;
     BMenuBar* keyMenuBar = nullptr;
     std::vector<kit::EventFilter*> filters;

@@ -13,6 +13,7 @@
 #include "server/Server.h"
 #include "support/Locking.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -258,6 +259,8 @@ void BWindow::RouteMouse(BMessage* msg, kit::Popup* popup)
     auto local = [&](BView* v) { return where - v->ConvertToWindow(B_ORIGIN); };
     // Views see "where" in their own coordinates.
     auto deliverTo = [&](BView* v) { msg->ReplacePoint("where", local(v)); };
+    int32 held = 0;
+    msg->FindInt32("buttons", &held);
     switch (msg->what) {
     case B_MOUSE_DOWN:
         captureView = under;
@@ -265,6 +268,7 @@ void BWindow::RouteMouse(BMessage* msg, kit::Popup* popup)
             deliverTo(under);
             under->MouseDown(local(under));
         }
+        RouteMasked(msg, {under});
         break;
     case B_MOUSE_UP: {
         // Only the view that took the press hears the release.
@@ -281,6 +285,10 @@ void BWindow::RouteMouse(BMessage* msg, kit::Popup* popup)
             msg->ReplacePoint("where", lv);
             v->MouseUp(lv);
         }
+        RouteMasked(msg, {v});
+        // The mask lasts until the buttons are all up.
+        if (held == 0)
+            SetEventMask(nullptr, 0, 0);
         break;
     }
     case B_MOUSE_MOVED: {
@@ -302,8 +310,33 @@ void BWindow::RouteMouse(BMessage* msg, kit::Popup* popup)
             msg->ReplacePoint("where", lv);
             captureView->MouseMoved(lv, B_OUTSIDE_VIEW, nullptr);
         }
+        RouteMasked(msg, {under, old, captureView});
         break;
     }
+    }
+}
+
+void BWindow::RouteMasked(BMessage* msg, std::initializer_list<const BView*> served)
+{
+    BView* v = maskView;
+    if (!v || !(eventMask & B_POINTER_EVENTS)
+        || std::find(served.begin(), served.end(), v) != served.end())
+        return;
+    BPoint screen;
+    if (msg->FindPoint("screen_where", &screen) != B_OK)
+        return;
+    BPoint lv = v->ConvertFromScreen(screen);
+    msg->ReplacePoint("where", lv);
+    switch (msg->what) {
+    case B_MOUSE_DOWN:
+        v->MouseDown(lv);
+        break;
+    case B_MOUSE_UP:
+        v->MouseUp(lv);
+        break;
+    case B_MOUSE_MOVED:
+        v->MouseMoved(lv, v->Bounds().Contains(lv) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW, nullptr);
+        break;
     }
 }
 
@@ -335,15 +368,24 @@ void BWindow::RouteKey(BMessage* msg)
         if (b->Window() == this && !b->IsHidden())
             target = b;
     }
-    if (!target) {
+    BView* masked = (eventMask & B_KEYBOARD_EVENTS) ? maskView : nullptr;
+    if (!target && !masked) {
         // No focus yet: Tab picks the first navigable view.
         if (msg->what == B_KEY_DOWN && n == 1 && bytes[0] == B_TAB)
             if (BView* next = kit::NextNavigable(canvas->Root(), false))
                 next->MakeFocus(true);
         return;
     }
-    if (msg->what == B_KEY_DOWN)
-        target->KeyDown(bytes, n);
-    else
-        target->KeyUp(bytes, n);
+    auto deliver = [&](BView* v) {
+        if (msg->what == B_KEY_DOWN)
+            v->KeyDown(bytes, n);
+        else
+            v->KeyUp(bytes, n);
+    };
+    if (target && !(masked && (eventOptions & B_SUSPEND_VIEW_FOCUS)))
+        deliver(target);
+    // A view that asked for the keys hears them too (once, when in focus),
+    // unless the focus's hook has ended the mask meanwhile.
+    if (masked && masked != target && masked == maskView)
+        deliver(masked);
 }

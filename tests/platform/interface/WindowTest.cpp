@@ -358,8 +358,9 @@ TEST_F(WindowTest, SyncReturnsOnceTheDisplayHasThePixels)
         else
             v->Flush();
         EXPECT_EQ(hl::RoundTrips() - before, c.sync ? 1 : 0);
-        if (c.sync || c.locked)
+        if (c.sync || c.locked) {
             EXPECT_EQ(hl::Pixel(35, 35), c.colour);
+        }
         if (c.locked)
             w->Unlock();
     }
@@ -528,6 +529,85 @@ TEST_F(WindowTest, MouseAndKeysReachTheirViews)
 }
 
 // Sees every event first; eats clicks in the top rows.
+// A recorder that logs its moves too, with their transit.
+class Tracker : public Recorder
+{
+public:
+    using Recorder::Recorder;
+    void MouseMoved(BPoint p, uint32 transit, const BMessage*) override
+    {
+        log.Add(std::string("moved ") + Name() + " " + std::to_string(transit));
+    }
+};
+
+TEST_F(WindowTest, AViewThatAsksHearsEventsMeantForOthersUntilTheRelease)
+{
+    BWindow* w = Make(BRect(200, 100, 299, 199), "mask");
+    auto* a = new Recorder(BRect(0, 0, 49, 99), "a", B_FOLLOW_NONE, 0, log);
+    auto* b = new Tracker(BRect(50, 0, 99, 99), "b", B_FOLLOW_NONE, 0, log);
+    w->Lock();
+    w->AddChild(a);
+    w->AddChild(b);
+    a->MakeFocus(true);
+    w->Unlock();
+    w->Show();
+    ASSERT_TRUE(hl::WaitIdle());
+    auto ask = [&](uint32 mask, uint32 options) {
+        w->Lock();
+        EXPECT_EQ(b->SetMouseEventMask(mask, options), B_OK);
+        w->Unlock();
+    };
+    auto heard = [&] {
+        EXPECT_TRUE(hl::WaitIdle());
+        std::vector<std::string> got;
+        for (auto& l : log.Take())
+            if (l.rfind("draw", 0) != 0)
+                got.push_back(l);
+        return got;
+    };
+    using Lines = std::vector<std::string>;
+    const std::string outside = std::to_string(B_OUTSIDE_VIEW);
+    log.Take();
+
+    // Keys: b hears them beside the focus, or alone when it suspends the
+    // focus; a release ends the mask.
+    ask(B_KEYBOARD_EVENTS, 0);
+    hl::Type("k");
+    EXPECT_EQ(heard(), (Lines{"key a k", "key b k"}));
+    ask(B_KEYBOARD_EVENTS, B_SUSPEND_VIEW_FOCUS);
+    hl::Type("s");
+    EXPECT_EQ(heard(), (Lines{"key b s"}));
+    hl::Click(210, 150);
+    hl::Type("e");
+    EXPECT_EQ(heard(), (Lines{"down a 10,50", "up a", "key a e"}));
+
+    // The pointer: asked for with no button held, b hears a's press, every
+    // move inside the window and out of it, and the release, and nothing
+    // after the release.
+    hl::MoveMouse(210, 150);
+    heard();
+    ask(B_POINTER_EVENTS, 0);
+    hl::MouseDown(210, 150);
+    hl::MoveMouse(220, 150);
+    hl::MoveMouse(400, 400);
+    hl::MouseUp(400, 400);
+    hl::MoveMouse(215, 150);
+    Lines got = heard();
+    std::erase_if(got, [](const std::string& l) { return l.find(" a") != std::string::npos; });
+    EXPECT_EQ(got, (Lines{"down b -40,50", "moved b " + outside, "moved b " + outside, "up b"}));
+
+    // A view that is removed gives its mask up.
+    ask(B_POINTER_EVENTS | B_KEYBOARD_EVENTS, 0);
+    w->Lock();
+    w->RemoveChild(b);
+    w->Unlock();
+    hl::Click(210, 150);
+    hl::Type("r");
+    EXPECT_EQ(heard(), (Lines{"down a 10,50", "up a", "key a r"}));
+    delete b;
+    QuitWindow(w);
+}
+
 class TopFilter : public kit::EventFilter
 {
 public:
