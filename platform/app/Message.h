@@ -42,6 +42,7 @@
 #include "support/Rect.h"
 #include "support/SupportDefs.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ inline constexpr int32 B_FIELD_NAME_LENGTH = 255;
 
 namespace kit {
 inline constexpr int kMaxMessageDepth = 64;
+class InternalMessage;
 class MessageCodec;
 } // namespace kit
 
@@ -195,6 +197,14 @@ public:
     // For the kit's posting code: the return address of a posted copy.
     void SetReturnAddress(const BMessenger& address) { returnAddress = address; }
 
+    // For the kit's own messages between its threads (app/InternalMessage.h):
+    // a typed payload beside the fields, not stored and not a field.
+    void SetInternal(std::shared_ptr<const kit::InternalMessage> payload)
+    {
+        internal = std::move(payload);
+    }
+    const kit::InternalMessage* Internal() const { return internal.get(); }
+
     // Set by the kit on a message delivered by drag and drop; not stored.
     bool WasDropped() const { return dropped; }
     BPoint DropPoint(BPoint* offset = nullptr) const;
@@ -226,6 +236,7 @@ private:
 
     std::vector<Field> fields;
     BMessenger returnAddress;
+    std::shared_ptr<const kit::InternalMessage> internal;
     bool dropped = false;
     BPoint dropPoint;
     BPoint dropOffset;

@@ -169,7 +169,7 @@ public:
     void PopupOpened(kit::Popup* popup);
     void PopupClosed(kit::Popup* popup);
     bool HasPopup(const kit::Popup* popup) const;
-    // The open popup whose surface an event came from (kit::kPopupField),
+    // The open popup whose surface an event came from (kit::PopupSource),
     // null for the window's own events and for a popup closed since.
     kit::Popup* EventPopup(const BMessage* event, bool* fromPopup) const;
     // When the window last came forward (shown or activated), on

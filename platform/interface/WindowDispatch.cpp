@@ -6,6 +6,7 @@
 #include "interface/Accessible.h"
 #include "interface/Button.h"
 #include "interface/Canvas.h"
+#include "interface/InternalEvents.h"
 #include "interface/Popup.h"
 #include "interface/View.h"
 #include "interface/Window.h"
@@ -94,7 +95,7 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
         break;
     case B_MOUSE_WHEEL_CHANGED:
         // Over a popup only its tracker (a long menu scrolls) hears it.
-        if (!RunFilters(msg, nullptr) && !msg->HasInt32(kit::kPopupField))
+        if (!RunFilters(msg, nullptr) && !kit::InternalOf<kit::PopupSource>(msg))
             RouteWheel(msg);
         break;
     default:
@@ -138,10 +139,8 @@ void BWindow::AfterDispatch(BMessage* msg, bool counts)
     }
     if (counts)
         ++dispatched;
-    if (msg->what == kit::kMsgIdle) {
-        int64 token = 0;
-        msg->FindInt64("token", &token);
-        idleToken = uint64(token);
+    if (const auto* idle = kit::InternalOf<kit::IdleToken>(msg)) {
+        idleToken = idle->token;
         kit::NotifyIdle();
     }
 }

@@ -6,6 +6,7 @@
 #include "app/Message.h"
 #include "interface/Canvas.h"
 #include "interface/EventFilter.h"
+#include "interface/InternalEvents.h"
 #include "interface/Popup.h"
 #include "interface/View.h"
 
@@ -35,12 +36,12 @@ bool BWindow::HasPopup(const kit::Popup* popup) const
 
 kit::Popup* BWindow::EventPopup(const BMessage* event, bool* fromPopup) const
 {
-    int32 surface = 0;
-    *fromPopup = event->FindInt32(kit::kPopupField, &surface) == B_OK;
-    if (!*fromPopup || surface == 0)
+    const auto* source = kit::InternalOf<kit::PopupSource>(event);
+    *fromPopup = source != nullptr;
+    if (!source || source->surface == 0)
         return nullptr;
     for (const auto& p : popups)
-        if (p->GetCanvas()->ServerId() == surface)
+        if (p->GetCanvas()->ServerId() == source->surface)
             return p.get();
     return nullptr;
 }

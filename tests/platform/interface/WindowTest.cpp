@@ -620,8 +620,11 @@ public:
             return false;
         BPoint screen;
         event->FindPoint("screen_where", &screen);
+        // A popup's event holds the same fields as the window's own: where
+        // it came from travels beside them.
         log.Add(std::string(popup ? "popup " : "window ") + std::to_string(int(screen.x)) + ","
-            + std::to_string(int(screen.y)));
+            + std::to_string(int(screen.y)) + " fields "
+            + std::to_string(event->CountNames(B_ANY_TYPE)));
         return screen.y < 105;
     }
     Log& log;
@@ -659,7 +662,7 @@ TEST_F(WindowTest, PopupsDrawAboveAndTheirEventsPassTheFilter)
             got.push_back(l);
     EXPECT_EQ(got,
         (std::vector<std::string>{
-            "window 120,101", "popup 200,170", "down item 50,20", "up item"}));
+            "window 120,101 fields 6", "popup 200,170 fields 6", "down item 50,20", "up item"}));
     w->Lock();
     popup->Close();
     w->Unlock();
