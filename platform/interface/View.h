@@ -163,7 +163,9 @@ public:
     void DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst);
     void DrawBitmap(const BBitmap* bitmap);
 
-    // Sync waits until what was drawn is on screen; Flush sends it.
+    // Sync returns once the display has taken in what was drawn (a round
+    // trip; a bitmap's view: once its pixels are written); Flush hands it to
+    // the display without waiting.
     void Sync() const;
     void Flush() const;
     // Marks an area for drawing later (fill with the view colour, then
