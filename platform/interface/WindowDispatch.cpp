@@ -12,6 +12,7 @@
 #include "interface/Window.h"
 #include "interface/WindowList.h"
 #include "server/Server.h"
+#include "server/ServerEvents.h"
 #include "support/Locking.h"
 
 #include <algorithm>
@@ -59,13 +60,11 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
         if (pulseRate > 0)
             PulseViews(canvas->Root());
         break;
-    case kit::kMsgSurfaceResized: {
-        int32 w = 0, h = 0;
-        if (msg->FindInt32("width", &w) == B_OK && msg->FindInt32("height", &h) == B_OK && w > 0
-            && h > 0)
-            HandleResize(w, h, true);
+    case kit::kMsgSurfaceResized:
+        if (const auto* size = kit::InternalOf<kit::SurfaceResized>(msg);
+            size && size->width > 0 && size->height > 0)
+            HandleResize(size->width, size->height, true);
         break;
-    }
     case kit::kMsgSurfaceMoved:
         SurfaceMoved(msg);
         break;
@@ -172,17 +171,19 @@ void BWindow::MapSurface()
 
 void BWindow::SurfaceMoved(BMessage* msg)
 {
-    BPoint where;
-    if (msg->FindPoint("where", &where) == B_OK && where != frame.LeftTop()) {
-        SetFrame(frame.OffsetToCopy(where));
-        FrameMoved(where);
+    const auto* moved = kit::InternalOf<kit::SurfaceMoved>(msg);
+    if (moved && moved->where != frame.LeftTop()) {
+        SetFrame(frame.OffsetToCopy(moved->where));
+        FrameMoved(moved->where);
     }
 }
 
 void BWindow::SurfaceActivated(BMessage* msg)
 {
-    bool a = false;
-    msg->FindBool("active", &a);
+    const auto* activated = kit::InternalOf<kit::SurfaceActivated>(msg);
+    if (!activated)
+        return;
+    const bool a = activated->active;
     if (a && !IsHidden())
         NoteFront();
     if (a != active) {
@@ -198,8 +199,8 @@ void BWindow::SurfaceExposed(BMessage* msg)
 {
     // The dispatch that mapped the window has presented its first frame
     // since this expose was made.
-    bool beforeFirstFrame = false;
-    if (msg->FindBool("first_frame", &beforeFirstFrame) == B_OK && beforeFirstFrame)
+    const auto* expose = kit::InternalOf<kit::SurfaceExposed>(msg);
+    if (expose && expose->beforeFirstFrame)
         return;
     kit::TracePhase("window-exposed");
     // A popup's expose comes here too: present that popup's pixels again.
