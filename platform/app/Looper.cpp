@@ -4,6 +4,7 @@
 #include "app/AppDefs.h"
 #include "app/LooperState.h"
 #include "app/Message.h"
+#include "app/Messenger.h"
 
 #include <algorithm>
 #include <chrono>

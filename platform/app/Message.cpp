@@ -367,18 +367,3 @@ void BMessage::SetDropped(BPoint where, BPoint offset)
     dropPoint = where;
     dropOffset = offset;
 }
-
-status_t BMessage::SendReply(uint32 command, BHandler* replyTo)
-{
-    BMessage reply(command);
-    return SendReply(&reply, replyTo);
-}
-
-status_t BMessage::SendReply(BMessage* reply, BHandler* replyTo)
-{
-    if (!reply)
-        return B_BAD_VALUE;
-    if (!returnAddress.IsValid())
-        return B_BAD_PORT_ID;
-    return returnAddress.SendMessage(reply, replyTo);
-}

@@ -37,7 +37,6 @@
 // followed.
 #pragma once
 
-#include "app/Messenger.h"
 #include "support/Point.h"
 #include "support/Rect.h"
 #include "support/SupportDefs.h"
@@ -47,6 +46,9 @@
 #include <vector>
 
 inline constexpr int32 B_FIELD_NAME_LENGTH = 255;
+
+class BHandler;
+class BMessenger;
 
 namespace kit {
 inline constexpr int kMaxMessageDepth = 64;
@@ -193,9 +195,10 @@ public:
     status_t SendReply(BMessage* reply, BHandler* replyTo = nullptr);
     // Invalid when the message was not posted, or posted with no handler
     // to reply to and no application.
-    BMessenger ReturnAddress() const { return returnAddress; }
+    // (Defined in Messenger.cpp.)
+    BMessenger ReturnAddress() const;
     // For the kit's posting code: the return address of a posted copy.
-    void SetReturnAddress(const BMessenger& address) { returnAddress = address; }
+    void SetReturnAddress(const BMessenger& address);
 
     // For the kit's own messages between its threads (app/InternalMessage.h):
     // a typed payload beside the fields, not stored and not a field.
@@ -235,7 +238,7 @@ private:
     void Print(int indent) const;
 
     std::vector<Field> fields;
-    BMessenger returnAddress;
+    std::shared_ptr<const BMessenger> returnAddress; // null: none
     std::shared_ptr<const kit::InternalMessage> internal;
     bool dropped = false;
     BPoint dropPoint;

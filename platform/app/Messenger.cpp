@@ -100,6 +100,33 @@ BMessenger kit::MessengerFor(const void* looper)
     return BMessenger();
 }
 
+// BMessage's return address lives here, beside the messenger it needs, so
+// that the message itself (and its fuzzer) stands alone.
+BMessenger BMessage::ReturnAddress() const
+{
+    return returnAddress ? *returnAddress : BMessenger();
+}
+
+void BMessage::SetReturnAddress(const BMessenger& address)
+{
+    returnAddress = address.IsValid() ? std::make_shared<const BMessenger>(address) : nullptr;
+}
+
+status_t BMessage::SendReply(uint32 command, BHandler* replyTo)
+{
+    BMessage reply(command);
+    return SendReply(&reply, replyTo);
+}
+
+status_t BMessage::SendReply(BMessage* reply, BHandler* replyTo)
+{
+    if (!reply)
+        return B_BAD_VALUE;
+    if (!returnAddress || !returnAddress->IsValid())
+        return B_BAD_PORT_ID;
+    return returnAddress->SendMessage(reply, replyTo);
+}
+
 BMessenger kit::ReturnAddressFor(const BHandler* replyTo)
 {
     if (replyTo)
