@@ -53,6 +53,7 @@ class BMessenger;
 namespace kit {
 inline constexpr int kMaxMessageDepth = 64;
 class InternalMessage;
+class LooperState;
 class MessageCodec;
 } // namespace kit
 
@@ -238,7 +239,9 @@ private:
     void Print(int indent) const;
 
     std::vector<Field> fields;
-    std::shared_ptr<const BMessenger> returnAddress; // null: none
+    // The return address: a messenger's parts (state null: none).
+    std::shared_ptr<kit::LooperState> replyState;
+    BHandler* replyHandler = nullptr;
     std::shared_ptr<const kit::InternalMessage> internal;
     bool dropped = false;
     BPoint dropPoint;

@@ -104,12 +104,16 @@ BMessenger kit::MessengerFor(const void* looper)
 // that the message itself (and its fuzzer) stands alone.
 BMessenger BMessage::ReturnAddress() const
 {
-    return returnAddress ? *returnAddress : BMessenger();
+    BMessenger address;
+    address.state = replyState;
+    address.handler = replyHandler;
+    return address;
 }
 
 void BMessage::SetReturnAddress(const BMessenger& address)
 {
-    returnAddress = address.IsValid() ? std::make_shared<const BMessenger>(address) : nullptr;
+    replyState = address.state;
+    replyHandler = address.handler;
 }
 
 status_t BMessage::SendReply(uint32 command, BHandler* replyTo)
@@ -122,9 +126,10 @@ status_t BMessage::SendReply(BMessage* reply, BHandler* replyTo)
 {
     if (!reply)
         return B_BAD_VALUE;
-    if (!returnAddress || !returnAddress->IsValid())
+    const BMessenger address = ReturnAddress();
+    if (!address.IsValid())
         return B_BAD_PORT_ID;
-    return returnAddress->SendMessage(reply, replyTo);
+    return address.SendMessage(reply, replyTo);
 }
 
 BMessenger kit::ReturnAddressFor(const BHandler* replyTo)

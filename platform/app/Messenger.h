@@ -50,6 +50,7 @@ public:
     bool operator!=(const BMessenger& other) const { return !(*this == other); }
 
 private:
+    friend class BMessage; // keeps a return address as these two
     std::shared_ptr<kit::LooperState> state;
     BHandler* handler = nullptr;
 };
