@@ -366,7 +366,7 @@ status_t BLooper::PostStanding(uint32 what)
 
 status_t BLooper::PostMessage(uint32 what)
 {
-    return state->Post(std::make_unique<BMessage>(what), nullptr);
+    return PostMessage(what, nullptr, nullptr);
 }
 
 status_t BLooper::PostMessage(uint32 what, BHandler* handler, BHandler* replyTo)
