@@ -2,6 +2,7 @@
 #include "support/Locking.h"
 
 #include "app/Message.h"
+#include "interface/InternalEvents.h"
 #include "interface/View.h"
 #include "interface/Window.h"
 #include "interface/WindowList.h"
@@ -144,10 +145,8 @@ bool Adapter::Act(const Target& target, int32 action)
     if (target.root || target.ref.view == nullptr)
         return false;
     // Done in the window's own thread, where what it opens must be made.
-    BMessage message(kMsgAccessibleAction);
-    message.AddPointer("view", target.ref.view);
-    message.AddInt32("part", target.ref.part);
-    message.AddInt32("action", action);
+    BMessage message
+        = kit::MakeInternal(kMsgAccessibleAction, kit::AccessibleAction(target.ref, action));
     BMessenger messenger = kit::MessengerFor(target.window);
     return messenger.IsValid() && messenger.SendMessage(&message) == B_OK;
 }

@@ -4,6 +4,7 @@
 #include "app/AppDefs.h"
 #include "app/LooperState.h"
 #include "app/Message.h"
+#include "app/Messenger.h"
 
 #include <algorithm>
 #include <chrono>
@@ -365,19 +366,23 @@ status_t BLooper::PostStanding(uint32 what)
 
 status_t BLooper::PostMessage(uint32 what)
 {
-    return state->Post(std::make_unique<BMessage>(what), nullptr);
+    return PostMessage(what, nullptr, nullptr);
 }
 
 status_t BLooper::PostMessage(uint32 what, BHandler* handler, BHandler* replyTo)
 {
-    return state->Post(std::make_unique<BMessage>(what), handler);
+    auto message = std::make_unique<BMessage>(what);
+    message->SetReturnAddress(kit::ReturnAddressFor(replyTo));
+    return state->Post(std::move(message), handler);
 }
 
 status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo)
 {
     if (!message)
         return B_BAD_VALUE;
-    return state->Post(*message, handler);
+    auto copy = std::make_unique<BMessage>(*message);
+    copy->SetReturnAddress(kit::ReturnAddressFor(replyTo));
+    return state->Post(std::move(copy), handler);
 }
 
 status_t BLooper::PostMessage(std::unique_ptr<BMessage> message, BHandler* handler)

@@ -93,9 +93,8 @@ public:
     // handler null: the preferred handler at the time the message is
     // served, or the looper itself when there is none. A handler of
     // another looper gives B_MISMATCHED_VALUES; a looper that has quit
-    // B_BAD_PORT_ID.
-    // FIXME: replyTo is accepted and dropped; a reply to the message goes
-    // nowhere until messages carry their reply target.
+    // B_BAD_PORT_ID. The message's replies (BMessage::SendReply) go to
+    // replyTo, or to be_app when it is null.
     status_t PostMessage(uint32 what);
     status_t PostMessage(uint32 what, BHandler* handler, BHandler* replyTo = nullptr);
     status_t PostMessage(

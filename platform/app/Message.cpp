@@ -347,6 +347,7 @@ status_t BMessage::Unflatten(const char* data, ssize_t size)
                                         : status_t(B_BAD_VALUE);
     MakeEmpty();
     what = 0;
+    internal.reset();
     if (status != B_OK)
         return status;
     *this = std::move(parsed);

@@ -41,13 +41,19 @@
 #include "support/Rect.h"
 #include "support/SupportDefs.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 inline constexpr int32 B_FIELD_NAME_LENGTH = 255;
 
+class BHandler;
+class BMessenger;
+
 namespace kit {
 inline constexpr int kMaxMessageDepth = 64;
+class InternalMessage;
+class LooperState;
 class MessageCodec;
 } // namespace kit
 
@@ -181,6 +187,28 @@ public:
     status_t Flatten(std::string* out) const;
     [[nodiscard]] status_t Unflatten(const char* data, ssize_t size);
 
+    // Replies go where the sender said (the replyTo of PostMessage or
+    // SendMessage), or to be_app when it named no handler; each reply
+    // carries replyTo as its own return address. B_BAD_PORT_ID when there
+    // is nowhere to reply to (no application, or its looper is gone).
+    // The return address is not stored (Flatten) and not archived.
+    status_t SendReply(uint32 command, BHandler* replyTo = nullptr);
+    status_t SendReply(BMessage* reply, BHandler* replyTo = nullptr);
+    // Invalid when the message was not posted, or posted with no handler
+    // to reply to and no application.
+    // (Defined in Messenger.cpp.)
+    BMessenger ReturnAddress() const;
+    // For the kit's posting code: the return address of a posted copy.
+    void SetReturnAddress(const BMessenger& address);
+
+    // For the kit's own messages between its threads (app/InternalMessage.h):
+    // a typed payload beside the fields, not stored and not a field.
+    void SetInternal(std::shared_ptr<const kit::InternalMessage> payload)
+    {
+        internal = std::move(payload);
+    }
+    const kit::InternalMessage* Internal() const { return internal.get(); }
+
     // Set by the kit on a message delivered by drag and drop; not stored.
     bool WasDropped() const { return dropped; }
     BPoint DropPoint(BPoint* offset = nullptr) const;
@@ -211,6 +239,10 @@ private:
     void Print(int indent) const;
 
     std::vector<Field> fields;
+    // The return address: a messenger's parts (state null: none).
+    std::shared_ptr<kit::LooperState> replyState;
+    BHandler* replyHandler = nullptr;
+    std::shared_ptr<const kit::InternalMessage> internal;
     bool dropped = false;
     BPoint dropPoint;
     BPoint dropOffset;

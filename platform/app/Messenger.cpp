@@ -1,6 +1,7 @@
 #include "app/Messenger.h"
 #include "support/Locking.h"
 
+#include "app/Application.h"
 #include "app/Looper.h"
 #include "app/LooperState.h"
 #include "app/Message.h"
@@ -52,7 +53,9 @@ status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo) const
         return B_BAD_VALUE;
     if (!state)
         return B_BAD_PORT_ID;
-    return state->Post(*message, handler);
+    auto copy = std::make_unique<BMessage>(*message);
+    copy->SetReturnAddress(kit::ReturnAddressFor(replyTo));
+    return state->Post(std::move(copy), handler);
 }
 
 BHandler* BMessenger::Target(BLooper** looper) const
@@ -95,4 +98,43 @@ BMessenger kit::MessengerFor(const void* looper)
             return BMessenger(nullptr, state->looper);
     }
     return BMessenger();
+}
+
+// BMessage's return address lives here, beside the messenger it needs, so
+// that the message itself (and its fuzzer) stands alone.
+BMessenger BMessage::ReturnAddress() const
+{
+    BMessenger address;
+    address.state = replyState;
+    address.handler = replyHandler;
+    return address;
+}
+
+void BMessage::SetReturnAddress(const BMessenger& address)
+{
+    replyState = address.state;
+    replyHandler = address.handler;
+}
+
+status_t BMessage::SendReply(uint32 command, BHandler* replyTo)
+{
+    BMessage reply(command);
+    return SendReply(&reply, replyTo);
+}
+
+status_t BMessage::SendReply(BMessage* reply, BHandler* replyTo)
+{
+    if (!reply)
+        return B_BAD_VALUE;
+    const BMessenger address = ReturnAddress();
+    if (!address.IsValid())
+        return B_BAD_PORT_ID;
+    return address.SendMessage(reply, replyTo);
+}
+
+BMessenger kit::ReturnAddressFor(const BHandler* replyTo)
+{
+    if (replyTo)
+        return BMessenger(replyTo);
+    return be_app ? BMessenger(be_app) : BMessenger();
 }

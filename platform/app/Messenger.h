@@ -31,7 +31,8 @@ public:
     bool IsValid() const;
     bool IsTargetLocal() const { return true; }
 
-    // B_BAD_PORT_ID once the target looper is gone.
+    // B_BAD_PORT_ID once the target looper is gone. The message's replies
+    // go to replyTo (BMessage::SendReply), or to be_app without one.
     status_t SendMessage(uint32 what, BHandler* replyTo = nullptr) const;
     status_t SendMessage(BMessage* message, BHandler* replyTo = nullptr) const;
 
@@ -49,6 +50,7 @@ public:
     bool operator!=(const BMessenger& other) const { return !(*this == other); }
 
 private:
+    friend class BMessage; // keeps a return address as these two
     std::shared_ptr<kit::LooperState> state;
     BHandler* handler = nullptr;
 };
@@ -59,5 +61,9 @@ namespace kit {
 // handler), or an invalid one when no looper of the process lives there
 // any more: for a plain pointer that may have outlived its looper.
 BMessenger MessengerFor(const void* looper);
+
+// Where replies to a message posted with replyTo go: to replyTo (invalid
+// when it is in no looper), or to be_app when it is null.
+BMessenger ReturnAddressFor(const BHandler* replyTo);
 
 } // namespace kit

@@ -1,6 +1,7 @@
 #include "interface/Accessible.h"
 
 #include "app/Message.h"
+#include "interface/InternalEvents.h"
 #include "interface/View.h"
 #include "interface/Window.h"
 
@@ -82,18 +83,15 @@ bool FindAccessible(const BWindow* window, AccessibleRef ref, AccessibleRef* par
 
 void DoAccessibleAction(BWindow* window, const BMessage* message)
 {
-    void* view = nullptr;
-    int32 part = AccessibleRef::kWhole;
-    int32 action = 0;
-    if (message->FindPointer("view", &view) != B_OK || message->FindInt32("part", &part) != B_OK
-        || message->FindInt32("action", &action) != B_OK)
+    const auto* asked = InternalOf<AccessibleAction>(message);
+    if (!asked)
         return;
-    const AccessibleRef ref{static_cast<BView*>(view), part};
+    const AccessibleRef ref = asked->ref;
     AccessibleRef parent;
     int32 index = -1;
     // Only a node still in the tree: the pointer may have outlived its view.
     if (ref.view != nullptr && FindAccessible(window, ref, &parent, &index))
-        ref.view->DoAccessibleAction(part, action);
+        ref.view->DoAccessibleAction(ref.part, asked->action);
 }
 
 } // namespace kit

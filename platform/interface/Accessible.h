@@ -144,8 +144,8 @@ AccessibleNode DescribeOnScreen(AccessibleRef ref);
 // window) and its place there. With the window locked.
 bool FindAccessible(const BWindow* window, AccessibleRef ref, AccessibleRef* parent, int32* index);
 
-// Asks a window to do action "action" (int32) of the node "view"
-// (pointer), "part" (int32), once it finds the node still in its tree.
+// Asks a window to do an action of one of its nodes (its payload: a
+// kit::AccessibleAction, interface/InternalEvents.h).
 inline constexpr uint32 kMsgAccessibleAction = '_kAA';
 void DoAccessibleAction(BWindow* window, const BMessage* message);
 

@@ -124,7 +124,7 @@ void BButton::MouseDown(BPoint where)
     bool was = behavior.IsPressed();
     behavior.Down(Bounds().Contains(where));
     // Keep the pointer's events while held, so a release outside is seen.
-    SetMouseEventMask(1);
+    SetMouseEventMask(B_POINTER_EVENTS);
     Update(was);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Message.h"
 #include "interface/Canvas.h"
+#include "interface/InternalEvents.h"
 #include "interface/Window.h"
 #include "interface/WindowList.h"
 #include "server/HeadlessServer.h"
@@ -186,6 +187,12 @@ std::vector<int32> IconSizes(BWindow* w)
     return h ? h->IconSizes(IdOf(w)) : std::vector<int32>();
 }
 
+int64 RoundTrips()
+{
+    auto* h = H();
+    return h ? h->SyncCount() : 0;
+}
+
 BWindow* PointerGrabber()
 {
     auto* h = H();
@@ -210,8 +217,7 @@ bool WaitIdle(int timeoutMs)
         std::vector<BWindow*> sent;
         ForEachWindow([&](BWindow* w) {
             before += w->DispatchCount();
-            BMessage m(kMsgIdle);
-            m.AddInt64("token", int64(token));
+            BMessage m = MakeInternal(kMsgIdle, IdleToken(token));
             w->PostMessage(&m);
             sent.push_back(w);
         });

@@ -61,6 +61,8 @@ BWindow* PointerGrabber();
 // Returns when every running window has served everything in its queue
 // (and what that caused) and put it on screen; false after timeoutMs.
 bool WaitIdle(int timeoutMs = 10000);
+// How many round trips to the display the kit has made (BWindow::Sync).
+int64 RoundTrips();
 // A pixel of a window's own back buffer (window coordinates).
 rgb_color BackBufferPixel(BWindow* window, int x, int y);
 

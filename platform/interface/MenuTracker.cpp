@@ -4,6 +4,7 @@
 #include "app/Message.h"
 #include "app/Messenger.h"
 #include "interface/Accessible.h"
+#include "interface/InternalEvents.h"
 #include "interface/Menu.h"
 #include "interface/MenuItem.h"
 #include "interface/MenuLook.h"
@@ -153,8 +154,7 @@ void MenuTracker::Open(int32 index)
         OpenTracker& o = TheOpen();
         kit::MutexLock guard(o.lock);
         if (o.tracker != nullptr && o.tracker != this) {
-            BMessage close(kMsgCloseMenus);
-            close.AddInt64("serial", o.serial);
+            BMessage close = MakeInternal(kMsgCloseMenus, CloseMenus(o.serial));
             o.messenger.SendMessage(&close);
         }
         o.tracker = this;
@@ -174,8 +174,8 @@ void MenuTracker::Open(int32 index)
 
 void MenuTracker::CloseRequested(const BMessage* message)
 {
-    int64 meant = -1;
-    if (message->FindInt64("serial", &meant) == B_OK && meant == serial && IsOpen())
+    const auto* meant = InternalOf<CloseMenus>(message);
+    if (meant && meant->serial == serial && IsOpen())
         Close();
 }
 

@@ -31,8 +31,8 @@ template <> struct MenuTraits<BMenu>
 class MenuTracker : public EventFilter
 {
 public:
-    // Sent to the root of a tracker that must close: "serial" (int64) is
-    // the opening it was meant for, so that a late one closes nothing new.
+    // Sent to the root of a tracker that must close, with the opening it
+    // was meant for (kit::CloseMenus).
     static constexpr uint32 kMsgCloseMenus = '_kCM';
     // Sent to the root while the pointer rests on a scroll arrow: one step.
     static constexpr uint32 kMsgScrollStep = '_kSS';

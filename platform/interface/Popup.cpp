@@ -2,6 +2,7 @@
 
 #include "app/Message.h"
 #include "interface/Canvas.h"
+#include "interface/InternalEvents.h"
 #include "interface/View.h"
 #include "interface/Window.h"
 #include "server/Server.h"
@@ -11,9 +12,7 @@
 
 namespace kit {
 
-// Sends the popup's events to its window, marked with the popup's surface:
-// an id, not a pointer, so an event that outlives its popup finds no other
-// popup made since at the same address.
+// Sends the popup's events to its window, marked with the popup's surface.
 class PopupClient : public ServerClient
 {
 public:
@@ -23,7 +22,7 @@ public:
     void ServerEvent(std::unique_ptr<BMessage> msg) override
     {
         EventToPoints(msg.get(), popup->GetCanvas()->Map());
-        msg->AddInt32(kPopupField, popup->GetCanvas()->ServerId());
+        msg->SetInternal(std::make_shared<const PopupSource>(popup->GetCanvas()->ServerId()));
         popup->Owner()->PostMessage(std::move(msg));
     }
 

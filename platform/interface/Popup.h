@@ -18,9 +18,6 @@ namespace kit {
 class Canvas;
 class PopupClient;
 
-// The field a popup's events carry to its window: the popup's surface id.
-inline constexpr const char* kPopupField = "_popup";
-
 class Popup
 {
 public:

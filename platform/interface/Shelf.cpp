@@ -4,6 +4,7 @@
 #include "app/Clock.h"
 #include "app/Message.h"
 #include "interface/Dragger.h"
+#include "interface/InternalEvents.h"
 #include "interface/ShelfRegistry.h"
 #include "interface/View.h"
 #include "interface/Window.h"
@@ -256,8 +257,8 @@ void BShelf::PostRemove(BView* replicant)
     const int32 index = IndexOf(replicant);
     if (index < 0 || Looper() == nullptr)
         return;
-    BMessage message(kMsgRemoveReplicant);
-    message.AddInt64("id", replicants[static_cast<size_t>(index)].id);
+    BMessage message = kit::MakeInternal(
+        kMsgRemoveReplicant, kit::RemoveReplicant(replicants[static_cast<size_t>(index)].id));
     Looper()->PostMessage(&message, this);
 }
 
@@ -322,24 +323,20 @@ void BShelf::MessageReceived(BMessage* message)
 {
     switch (message->what) {
     case kMsgDrop: {
-        BMessage archive;
-        BPoint screenWhere, offset;
-        int64 token = 0;
-        message->FindInt64("token", &token);
-        status_t status = B_BAD_VALUE;
-        if (message->FindMessage("archive", &archive) == B_OK
-            && message->FindPoint("screen_where", &screenWhere) == B_OK
-            && message->FindPoint("offset", &offset) == B_OK)
-            status = DropReplicant(&archive, screenWhere, offset);
-        kit::ShelfRegistry::Get().Complete(token, status);
+        const auto* drop = kit::InternalOf<kit::ShelfDrop>(message);
+        if (!drop)
+            break;
+        BMessage archive = drop->archive;
+        const status_t status = DropReplicant(&archive, drop->screenWhere, drop->offset);
+        kit::ShelfRegistry::Get().Complete(drop->token, status);
         break;
     }
     case kMsgRemoveReplicant: {
-        int64 id = 0;
-        if (message->FindInt64("id", &id) != B_OK)
+        const auto* remove = kit::InternalOf<kit::RemoveReplicant>(message);
+        if (!remove)
             break;
         for (size_t i = 0; i < replicants.size(); ++i) {
-            if (replicants[i].id == id) {
+            if (replicants[i].id == remove->id) {
                 DeleteReplicant(static_cast<int32>(i));
                 break;
             }

@@ -2,6 +2,7 @@
 #include "support/Locking.h"
 
 #include "app/Message.h"
+#include "interface/InternalEvents.h"
 #include "interface/Shelf.h"
 #include "interface/Window.h"
 
@@ -85,11 +86,7 @@ status_t ShelfRegistry::PostDrop(const ShelfHit& hit, const BMessage& archive, B
         token = nextToken++;
         results[token] = B_WOULD_BLOCK;
     }
-    BMessage drop(BShelf::kMsgDrop);
-    drop.AddMessage("archive", &archive);
-    drop.AddPoint("screen_where", screenWhere);
-    drop.AddPoint("offset", offset);
-    drop.AddInt64("token", token);
+    BMessage drop = MakeInternal(BShelf::kMsgDrop, ShelfDrop(archive, screenWhere, offset, token));
     status_t status = hit.shelf.SendMessage(&drop);
     kit::UniqueLock guard(lock);
     if (status == B_OK) {

@@ -149,16 +149,20 @@ void TextEditor::CutToFit(std::string& s, int32 room)
 
 void TextEditor::SetText(const char* bytes, int32 length)
 {
+    const int32 before = Length();
     text = Sanitize(bytes, length, maxBytes);
     anchor = caret = Length();
+    Edited(0, before, Length());
 }
 
 void TextEditor::SetMaxBytes(int32 max)
 {
     maxBytes = std::max(max, 0);
+    const int32 before = Length();
     CutToFit(text, maxBytes);
     anchor = std::min(anchor, Length());
     caret = std::min(caret, Length());
+    Edited(Length(), before - Length(), 0);
 }
 
 int32 TextEditor::Boundary(int32 offset) const
@@ -205,6 +209,7 @@ void TextEditor::Insert(int32 offset, const char* bytes, int32 length)
         anchor += added;
     if (caret >= offset)
         caret += added;
+    Edited(offset, 0, added);
 }
 
 void TextEditor::Delete(int32 start, int32 end)
@@ -223,6 +228,7 @@ void TextEditor::Delete(int32 start, int32 end)
     };
     anchor = follow(anchor);
     caret = follow(caret);
+    Edited(start, end - start, 0);
 }
 
 void TextEditor::ReplaceSelection(const char* bytes, int32 length)
@@ -233,6 +239,7 @@ void TextEditor::ReplaceSelection(const char* bytes, int32 length)
     std::string clean = Sanitize(bytes, length, maxBytes - Length());
     text.insert(start, clean);
     anchor = caret = start + static_cast<int32>(clean.size());
+    Edited(start, 0, static_cast<int32>(clean.size()));
 }
 
 void TextEditor::Select(int32 start, int32 end)

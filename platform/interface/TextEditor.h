@@ -4,6 +4,7 @@
 
 #include "support/SupportDefs.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -24,6 +25,11 @@ public:
     // What a field holds unless told otherwise: far more than a line
     // shows, little enough that a hostile paste costs nothing.
     static constexpr int32 kDefaultMaxBytes = 64 * 1024;
+
+    // Told after every change of the text: `inserted` bytes now stand in
+    // place of `removed` bytes at `at` (a view's styles follow it).
+    using EditListener = std::function<void(int32 at, int32 removed, int32 inserted)>;
+    void SetEditListener(EditListener listener) { onEdit = std::move(listener); }
 
     // Replaces the text; bytes that are not UTF-8 become U+FFFD, zero bytes
     // are dropped. The caret goes to the end. Here and wherever text is
@@ -89,7 +95,14 @@ private:
     int32 BoundaryUp(int32 offset) const;
     int32 VerticalMove(int32 offset, int direction) const;
 
+    void Edited(int32 at, int32 removed, int32 inserted) const
+    {
+        if (onEdit && (removed != 0 || inserted != 0))
+            onEdit(at, removed, inserted);
+    }
+
     std::string text;
+    EditListener onEdit;
     int32 maxBytes = kDefaultMaxBytes;
     int32 anchor = 0;
     int32 caret = 0;

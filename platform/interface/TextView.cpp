@@ -6,6 +6,7 @@
 #include "interface/Canvas.h"
 #include "interface/Clipboard.h"
 #include "interface/Font.h"
+#include "interface/TextRuns.h"
 #include "interface/Window.h"
 #include "server/Server.h"
 
@@ -16,13 +17,14 @@
 
 namespace {
 
+using kit::kDisabledTextColor;
+using kit::kTextColor;
+
 constexpr uint32 kBlink = '_BLK';
 constexpr bigtime_t kBlinkPeriod = 500000;
 constexpr rgb_color kBackground = {255, 255, 255, 255};
-constexpr rgb_color kText = {0, 0, 0, 255};
 constexpr rgb_color kSelection = {176, 196, 236, 255};
 constexpr rgb_color kSelectionUnfocused = {216, 216, 216, 255};
-constexpr rgb_color kDisabledText = {110, 110, 110, 255};
 
 // The system clipboard, through the display server.
 class ServerClipboard : public kit::TextEditor::Clipboard
@@ -47,10 +49,16 @@ int32 Length(const char* text)
 
 BTextView::BTextView(BRect frame, const char* name, BRect rect, uint32 resizingMode, uint32 flags)
     : BView(frame, name, resizingMode, flags)
+    , runs(std::make_unique<kit::TextRuns>())
     , textRect(rect)
 {
     SetViewColor(kBackground);
     SetLowColor(kBackground);
+    editor.SetEditListener([this](int32 at, int32 removed, int32 added) {
+        runs->Edited(at, removed, added, editor.Length());
+        insertedAt = at;
+        inserted = added;
+    });
 }
 
 BTextView::~BTextView()
@@ -93,9 +101,11 @@ void BTextView::SetText(const char* text, const text_run_array* runs)
     SetText(text, Length(text), runs);
 }
 
-void BTextView::SetText(const char* text, int32 length, const text_run_array*)
+void BTextView::SetText(const char* text, int32 length, const text_run_array* array)
 {
     editor.SetText(text, length);
+    runs->Clear();
+    StyleInserted(array);
     scrollX = 0;
     Changed(true);
 }
@@ -118,15 +128,19 @@ void BTextView::Insert(const char* text, const text_run_array* runs)
     Insert(text, Length(text), runs);
 }
 
-void BTextView::Insert(const char* text, int32 length, const text_run_array*)
+void BTextView::Insert(const char* text, int32 length, const text_run_array* array)
 {
+    inserted = 0;
     editor.ReplaceSelection(text, length);
+    StyleInserted(array);
     Changed(true);
 }
 
-void BTextView::Insert(int32 offset, const char* text, int32 length, const text_run_array*)
+void BTextView::Insert(int32 offset, const char* text, int32 length, const text_run_array* array)
 {
+    inserted = 0;
     editor.Insert(offset, text, length);
+    StyleInserted(array);
     Changed(true);
 }
 
@@ -204,7 +218,12 @@ float BTextView::LineHeight() const
 {
     font_height fh;
     const_cast<BTextView*>(this)->GetFontHeight(&fh);
-    return std::ceil(fh.ascent + fh.descent + fh.leading);
+    float height = std::ceil(fh.ascent + fh.descent + fh.leading);
+    for (const kit::TextRuns::Run& r : runs->Runs()) {
+        r.font.GetHeight(&fh);
+        height = std::max(height, std::ceil(fh.ascent + fh.descent + fh.leading));
+    }
+    return height;
 }
 
 BPoint BTextView::PointAt(int32 offset, float* height) const
@@ -219,8 +238,7 @@ BPoint BTextView::PointAt(int32 offset, float* height) const
             start = i + 1;
         }
     }
-    auto* self = const_cast<BTextView*>(this);
-    float x = textRect.left - scrollX + self->StringWidth(text.c_str() + start, offset - start);
+    float x = textRect.left - scrollX + Width(start, offset);
     float lineHeight = LineHeight();
     if (height != nullptr)
         *height = lineHeight;
@@ -229,7 +247,6 @@ BPoint BTextView::PointAt(int32 offset, float* height) const
 
 int32 BTextView::OffsetAt(BPoint where) const
 {
-    const std::string& text = editor.Text();
     float lineHeight = LineHeight();
     int32 line = lineHeight > 0
         ? static_cast<int32>(std::floor((where.y - textRect.top) / lineHeight))
@@ -244,13 +261,12 @@ int32 BTextView::OffsetAt(BPoint where) const
         start = end + 1;
     }
     int32 end = editor.LineEnd(start);
-    auto* self = const_cast<BTextView*>(this);
     float x = where.x - (textRect.left - scrollX);
     // The boundary nearest to x: past a character's middle is after it.
     float previous = 0;
     for (int32 at = start; at < end;) {
         int32 next = editor.NextChar(at);
-        float width = self->StringWidth(text.c_str() + start, next - start);
+        float width = Width(start, next);
         if (x < (previous + width) / 2)
             return at;
         previous = width;
@@ -439,7 +455,7 @@ void BTextView::MouseDown(BPoint where)
     }
     dragAnchor = editor.Anchor();
     dragging = true;
-    SetMouseEventMask(1);
+    SetMouseEventMask(B_POINTER_EVENTS);
     Changed(false);
 }
 
@@ -477,8 +493,7 @@ void BTextView::Draw(BRect)
     SetDrawingMode(B_OP_COPY);
     SetHighColor(ViewColor());
     FillRect(bounds);
-    font_height fh;
-    GetFontHeight(&fh);
+    const float ascent = Ascent();
     float lineHeight = LineHeight();
     const std::string& text = editor.Text();
     int32 selStart, selEnd;
@@ -490,20 +505,23 @@ void BTextView::Draw(BRect)
         if (top > bounds.bottom)
             break; // lines below the field are not seen: a long paste costs nothing
         int32 end = editor.LineEnd(start);
-        float baseline = std::floor(top + fh.ascent);
+        float baseline = std::floor(top + ascent);
         float left = textRect.left - scrollX;
         // The selection first, as a band behind the text.
         int32 a = std::max(selStart, start), b = std::min(selEnd, end);
         if (a < b) {
-            float x0 = left + StringWidth(text.c_str() + start, a - start);
-            float x1 = left + StringWidth(text.c_str() + start, b - start);
+            float x0 = left + Width(start, a);
+            float x1 = left + Width(start, b);
             SetHighColor(focused || !editable ? kSelection : kSelectionUnfocused);
             FillRect(BRect(x0, top, std::max(x0, x1 - 1), top + lineHeight - 1));
         }
-        SetHighColor(editable || selectable ? kText : kDisabledText);
+        const bool dimmed = !editable && !selectable;
+        SetHighColor(dimmed ? kDisabledTextColor : kTextColor);
         SetDrawingMode(B_OP_OVER);
-        if (end > start)
+        if (end > start && runs->IsEmpty())
             DrawString(text.c_str() + start, end - start, BPoint(left, baseline));
+        else if (end > start)
+            DrawRuns(start, end, BPoint(left, baseline), dimmed);
         SetDrawingMode(B_OP_COPY);
         if (end >= editor.Length())
             break;
@@ -512,7 +530,7 @@ void BTextView::Draw(BRect)
     if (caretOn && IsFocus() && selStart == selEnd) {
         float height;
         BPoint p = PointAt(editor.Caret(), &height);
-        SetHighColor(kText);
+        SetHighColor(kTextColor);
         StrokeLine(BPoint(std::floor(p.x), p.y), BPoint(std::floor(p.x), p.y + height - 1));
     }
 }

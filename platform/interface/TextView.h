@@ -4,14 +4,32 @@
 #pragma once
 
 #include "app/Looper.h"
+#include "interface/Font.h"
 #include "interface/TextEditor.h"
 #include "interface/View.h"
 
 #include <memory>
 
-// FIXME: styled runs are accepted and ignored; all text is in the view's
-// font and colour until the text view keeps runs of its own.
-struct text_run_array;
+namespace kit {
+class TextRuns;
+}
+
+// From offset (in bytes) to the next run's offset, or the text's end, the
+// text is drawn in font and color.
+struct text_run
+{
+    int32 offset;
+    BFont font;
+    rgb_color color;
+};
+
+// count runs, offsets rising, the first at 0. One of more than one run is
+// made by BTextView::AllocRunArray and freed by FreeRunArray.
+struct text_run_array
+{
+    int32 count;
+    text_run runs[1];
+};
 
 class BTextView : public BView
 {
@@ -31,11 +49,22 @@ public:
     void SetMaxBytes(int32 max);
     int32 MaxBytes() const { return editor.MaxBytes(); }
 
+    // Text set or inserted with runs is styled by them (offsets from the
+    // text's own start); without, set text is plain (the view's font, black)
+    // and inserted text takes the style of the byte before it, as typed
+    // text does.
     void Insert(const char* text, const text_run_array* runs = nullptr);
     void Insert(const char* text, int32 length, const text_run_array* runs = nullptr);
     void Insert(int32 offset, const char* text, int32 length, const text_run_array* runs = nullptr);
     void Delete();
     void Delete(int32 start, int32 end);
+
+    // The styles of [start, end), offsets from start; null when the text
+    // has none. The caller frees it (FreeRunArray); *length is its size.
+    text_run_array* RunArray(int32 start, int32 end, int32* length = nullptr) const;
+    void SetRunArray(int32 start, int32 end, const text_run_array* runs);
+    static text_run_array* AllocRunArray(int32 entryCount, int32* outSize = nullptr);
+    static void FreeRunArray(text_run_array* array);
 
     virtual void Select(int32 start, int32 end);
     void SelectAll();
@@ -88,8 +117,19 @@ private:
     void StopBlink();
     void ForgetBlinkTimer();
     uint32 CurrentModifiers() const;
+    // Styled runs' part: the width of [start, end) of one line, and the
+    // tallest font's ascent and line height.
+    float Width(int32 start, int32 end) const;
+    float Ascent() const;
+    // Draws [start, end) of one line from the left end of its baseline.
+    void DrawRuns(int32 start, int32 end, BPoint where, bool dimmed);
+    // What an edit with runs styles: the bytes it inserted last.
+    void StyleInserted(const text_run_array* array);
 
     kit::TextEditor editor;
+    std::unique_ptr<kit::TextRuns> runs;
+    int32 insertedAt = 0;
+    int32 inserted = 0;
     BLooper* blinkLooper = nullptr; // whose loop has the blink timer
     BLooper::TimerId blinkTimer = 0;
     bool blinking = false;

@@ -16,6 +16,22 @@ class BBitmap;
 class BMessage;
 class BWindow;
 
+// What a view asks to hear (SetMouseEventMask) beyond its own events.
+enum : uint32 {
+    B_POINTER_EVENTS = 1 << 0,
+    B_KEYBOARD_EVENTS = 1 << 1,
+};
+
+// How it asks. B_SUSPEND_VIEW_FOCUS: the view in focus hears no keys
+// meanwhile. The others change nothing here: the window keeps the keyboard
+// while a button is held anyway, and superseded moves are always dropped.
+enum : uint32 {
+    B_LOCK_WINDOW_FOCUS = 1 << 0,
+    B_SUSPEND_VIEW_FOCUS = 1 << 1,
+    B_NO_POINTER_HISTORY = 1 << 2,
+    B_FULL_POINTER_HISTORY = 1 << 3,
+};
+
 struct escapement_delta
 {
     float nonspace;
@@ -147,7 +163,9 @@ public:
     void DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst);
     void DrawBitmap(const BBitmap* bitmap);
 
-    // Sync waits until what was drawn is on screen; Flush sends it.
+    // Sync returns once the display has taken in what was drawn (a round
+    // trip; a bitmap's view: once its pixels are written); Flush hands it to
+    // the display without waiting.
     void Sync() const;
     void Flush() const;
     // Marks an area for drawing later (fill with the view colour, then
@@ -157,10 +175,14 @@ public:
 
     // The pointer in view coordinates and the buttons held.
     void GetMouse(BPoint* where, uint32* buttons, bool checkQueue = true);
-    // Mouse events already go to the view that took the button press until
-    // it is released.
-    // FIXME: the mask and options are ignored: no view gets pointer events
-    // from outside its bounds before a press, nor keyboard events by mask.
+    // Mouse events go to the view under the pointer, and to the view that
+    // took the button press until it is released. With B_POINTER_EVENTS
+    // the view hears every press, move and release of its window and its
+    // menus too, wherever the pointer is, until the buttons are all up (the
+    // next release, when none is held now); with B_KEYBOARD_EVENTS it hears
+    // the window's keys as well as the focus does, as long. One view of a
+    // window holds a mask at a time: the last to ask. B_ERROR when the view
+    // is in no window.
     status_t SetMouseEventMask(uint32 mask, uint32 options = 0);
 
     // What the view tells assistive technology (interface/Accessible.h):

@@ -298,7 +298,36 @@ void BView::GetMouse(BPoint* where, uint32* buttons, bool)
         *buttons = b;
 }
 
-status_t BView::SetMouseEventMask(uint32, uint32)
+// Font state ------------------------------------------------------------
+
+void BView::SetFont(const BFont* f, uint32 mask)
 {
-    return B_OK;
+    if (f)
+        font.Apply(*f, mask);
+}
+
+void BView::GetFont(BFont* f) const
+{
+    if (f)
+        *f = font;
+}
+
+void BView::SetFontSize(float size)
+{
+    font.SetSize(size);
+}
+
+float BView::StringWidth(const char* text) const
+{
+    return font.StringWidth(text);
+}
+
+float BView::StringWidth(const char* text, int32 length) const
+{
+    return font.StringWidth(text, length);
+}
+
+void BView::GetFontHeight(font_height* height) const
+{
+    font.GetHeight(height);
 }

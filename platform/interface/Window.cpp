@@ -11,9 +11,7 @@
 #include "interface/Accessible.h"
 #include "interface/Bitmap.h"
 #include "interface/Canvas.h"
-#include "interface/EventFilter.h"
 #include "interface/Popup.h"
-#include "interface/PulseTimer.h"
 #include "interface/View.h"
 #include "interface/WindowList.h"
 #include "server/Server.h"
@@ -353,54 +351,6 @@ void BWindow::SetTransientFor(BWindow* owner)
         kit::Server::Get().SetTransientFor(canvas->ServerId(), ownerId);
 }
 
-void BWindow::SetPulseRate(bigtime_t rate)
-{
-    if (rate < 0)
-        rate = 0;
-    pulseRate = rate;
-    if (!offscreen)
-        SchedulePulse(std::chrono::steady_clock::now(), std::chrono::system_clock::now());
-}
-
-void BWindow::SchedulePulse(
-    std::chrono::steady_clock::time_point now, std::chrono::system_clock::time_point wall)
-{
-    using namespace std::chrono;
-    const bigtime_t rate = pulseRate.load();
-    if (rate <= 0) {
-        ArmLoopTimer(pulseTimer, steady_clock::time_point::max());
-        return;
-    }
-    const kit::PulseTimer::Deadline next = kit::PulseTimer::NextDeadline(rate, now, wall);
-    pulseWallTarget = next.wallTarget;
-    ArmLoopTimer(pulseTimer, next.due);
-}
-
-void BWindow::PulseDue()
-{
-    using namespace std::chrono;
-    const bigtime_t rate = pulseRate.load();
-    if (rate <= 0 || offscreen || quitting.load())
-        return;
-    const auto now = steady_clock::now();
-    const auto wall = system_clock::now();
-    const int64 early = pulseWallTarget - kit::PulseTimer::WallMicros(wall);
-    if (kit::PulseTimer::PhaseLocked(rate) && early > 1000 && early < rate) {
-        // The wall clock runs behind the monotonic one: never pulse before
-        // the second has really turned. A jump of the wall clock (set by
-        // hand, a time sync, a resume) leaves the target a second or more
-        // away from it instead: the pulse goes out now, and the next one is
-        // phased to the clock as it now reads.
-        ArmLoopTimer(pulseTimer, now + microseconds(early));
-        return;
-    }
-    // Served before the loop waits again: pulses of a slow window never
-    // pile up. Standing, it needs no message made and freed each second.
-    if (PostStanding(B_PULSE) == B_BUSY)
-        PostMessage(B_PULSE);
-    SchedulePulse(now, wall);
-}
-
 void BWindow::SetIcon(const uint32* argb, int32 width, int32 height)
 {
     StoreIcon(argb, width, height, true);
@@ -503,15 +453,27 @@ void BWindow::Sync()
 {
     if (offscreen)
         return;
-    if (InOwnThread() || LockingThread() == kit::CurrentThreadId())
+    bool shown = false;
+    const bool held = InOwnThread() || LockingThread() == kit::CurrentThreadId();
+    if (held || Lock()) {
         PresentAll();
-    else
-        ScheduleFlush();
+        shown = mappedOnce && !quitting;
+        if (!held)
+            Unlock();
+    }
+    // A round trip: what was presented has been taken in by the display.
+    if (kit::Server* server = shown ? kit::Server::Current() : nullptr)
+        server->Sync();
 }
 
 void BWindow::Flush()
 {
-    Sync();
+    if (offscreen)
+        return;
+    if (InOwnThread() || LockingThread() == kit::CurrentThreadId())
+        PresentAll();
+    else
+        ScheduleFlush();
 }
 
 bool BWindow::InOwnThread() const
@@ -540,83 +502,15 @@ void BWindow::ViewDetached(BView* view)
         mouseView = nullptr;
     if (captureView == view)
         captureView = nullptr;
+    if (maskView == view)
+        SetEventMask(nullptr, 0, 0);
 }
 
-void BWindow::PopupOpened(kit::Popup* popup)
+void BWindow::SetEventMask(BView* view, uint32 mask, uint32 options)
 {
-    popups.emplace_back(popup);
-}
-
-void BWindow::PopupClosed(kit::Popup* popup)
-{
-    auto it = std::find_if(popups.begin(), popups.end(),
-        [popup](const std::unique_ptr<kit::Popup>& p) { return p.get() == popup; });
-    if (it == popups.end())
-        return;
-    // Deleted after the current message: the caller may be one of its views.
-    closedPopups.push_back(std::move(*it));
-    popups.erase(it);
-}
-
-bool BWindow::HasPopup(const kit::Popup* popup) const
-{
-    return std::any_of(popups.begin(), popups.end(),
-        [popup](const std::unique_ptr<kit::Popup>& p) { return p.get() == popup; });
-}
-
-kit::Popup* BWindow::EventPopup(const BMessage* event, bool* fromPopup) const
-{
-    int32 surface = 0;
-    *fromPopup = event->FindInt32(kit::kPopupField, &surface) == B_OK;
-    if (!*fromPopup || surface == 0)
-        return nullptr;
-    for (const auto& p : popups)
-        if (p->GetCanvas()->ServerId() == surface)
-            return p.get();
-    return nullptr;
-}
-
-void BWindow::DeleteClosedPopups()
-{
-    for (auto& p : closedPopups) {
-        BView* root = p->RootView();
-        for (BView* v = mouseView; v; v = v->Parent())
-            if (v == root)
-                mouseView = nullptr;
-        for (BView* v = captureView; v; v = v->Parent())
-            if (v == root)
-                captureView = nullptr;
-    }
-    closedPopups.clear();
-}
-
-void BWindow::SetEventFilter(kit::EventFilter* filter)
-{
-    filters.clear();
-    if (filter)
-        filters.push_back(filter);
-}
-
-void BWindow::AddEventFilter(kit::EventFilter* filter)
-{
-    if (filter && std::find(filters.begin(), filters.end(), filter) == filters.end())
-        filters.push_back(filter);
-}
-
-void BWindow::RemoveEventFilter(kit::EventFilter* filter)
-{
-    std::erase(filters, filter);
-}
-
-bool BWindow::RunFilters(BMessage* msg, kit::Popup* popup)
-{
-    // A filter may remove itself or others while it runs: walk a copy.
-    std::vector<kit::EventFilter*> copy = filters;
-    for (auto it = copy.rbegin(); it != copy.rend(); ++it)
-        if (std::find(filters.begin(), filters.end(), *it) != filters.end()
-            && (*it)->Filter(msg, popup))
-            return true;
-    return false;
+    maskView = mask != 0 ? view : nullptr;
+    eventMask = maskView ? mask : 0;
+    eventOptions = maskView ? options : 0;
 }
 
 void BWindow::FrameMoved(BPoint)

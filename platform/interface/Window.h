@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -125,10 +126,11 @@ public:
     BView* CurrentFocus() const { return focus; }
     // Runs a pending deferred update now.
     void UpdateIfNeeded();
-    // Hands what was drawn to the server now when called in the window's
-    // thread or with the window locked, else asks the window's thread to;
-    // neither waits until it is on screen.
-    // FIXME: Sync is Flush: it does not wait until the display has shown it.
+    // Flush hands what was drawn to the server now when called in the
+    // window's thread or with the window locked, else asks the window's
+    // thread to, and returns at once. Sync hands it over (locking the window
+    // when the caller has not) and returns once the display has taken it in:
+    // a round trip to the server.
     void Sync();
     void Flush();
 
@@ -157,6 +159,9 @@ public:
     bool IsOffscreen() const { return offscreen; }
     BWindow(kit::BitmapWindowTag, BBitmap* bitmap); // a bitmap's window, never shown
     void SetFocusView(BView* view) { focus = view; }
+    // BView::SetMouseEventMask: view hears what mask names until the buttons
+    // are next all up (mask 0: no longer).
+    void SetEventMask(BView* view, uint32 mask, uint32 options);
     void ViewDetached(BView* view); // forgets the view in focus and tracking
     void ScheduleUpdate();
     void ScheduleFlush();
@@ -164,7 +169,7 @@ public:
     void PopupOpened(kit::Popup* popup);
     void PopupClosed(kit::Popup* popup);
     bool HasPopup(const kit::Popup* popup) const;
-    // The open popup whose surface an event came from (kit::kPopupField),
+    // The open popup whose surface an event came from (kit::PopupSource),
     // null for the window's own events and for a popup closed since.
     kit::Popup* EventPopup(const BMessage* event, bool* fromPopup) const;
     // When the window last came forward (shown or activated), on
@@ -203,6 +208,9 @@ private:
     // Draws and presents what a dispatch changed; counts it for idle waits.
     void AfterDispatch(BMessage* msg, bool counts);
     void RouteMouse(BMessage* msg, kit::Popup* popup);
+    // Gives maskView the pointer event the views that heard it (served) did
+    // not pass on to it.
+    void RouteMasked(BMessage* msg, std::initializer_list<const BView*> served);
     void RouteKey(BMessage* msg);
     void RouteWheel(BMessage* msg);
     bool RunFilters(BMessage* msg, kit::Popup* popup);
@@ -271,6 +279,9 @@ private:
     BView* focus = nullptr;
     BView* mouseView = nullptr;   // last view under the pointer
     BView* captureView = nullptr; // took the press, gets moves and the release
+    BView* maskView = nullptr;    // asked for more (SetMouseEventMask)
+    uint32 eventMask = 0;
+    uint32 eventOptions = 0;
     BButton* defaultButton = nullptr;
     BMenuBar* keyMenuBar = nullptr;
     std::vector<kit::EventFilter*> filters;

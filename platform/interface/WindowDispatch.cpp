@@ -6,13 +6,16 @@
 #include "interface/Accessible.h"
 #include "interface/Button.h"
 #include "interface/Canvas.h"
+#include "interface/InternalEvents.h"
 #include "interface/Popup.h"
 #include "interface/View.h"
 #include "interface/Window.h"
 #include "interface/WindowList.h"
 #include "server/Server.h"
+#include "server/ServerEvents.h"
 #include "support/Locking.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -57,13 +60,11 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
         if (pulseRate > 0)
             PulseViews(canvas->Root());
         break;
-    case kit::kMsgSurfaceResized: {
-        int32 w = 0, h = 0;
-        if (msg->FindInt32("width", &w) == B_OK && msg->FindInt32("height", &h) == B_OK && w > 0
-            && h > 0)
-            HandleResize(w, h, true);
+    case kit::kMsgSurfaceResized:
+        if (const auto* size = kit::InternalOf<kit::SurfaceResized>(msg);
+            size && size->width > 0 && size->height > 0)
+            HandleResize(size->width, size->height, true);
         break;
-    }
     case kit::kMsgSurfaceMoved:
         SurfaceMoved(msg);
         break;
@@ -93,7 +94,7 @@ void BWindow::DispatchMessage(BMessage* msg, BHandler* target)
         break;
     case B_MOUSE_WHEEL_CHANGED:
         // Over a popup only its tracker (a long menu scrolls) hears it.
-        if (!RunFilters(msg, nullptr) && !msg->HasInt32(kit::kPopupField))
+        if (!RunFilters(msg, nullptr) && !kit::InternalOf<kit::PopupSource>(msg))
             RouteWheel(msg);
         break;
     default:
@@ -137,10 +138,8 @@ void BWindow::AfterDispatch(BMessage* msg, bool counts)
     }
     if (counts)
         ++dispatched;
-    if (msg->what == kit::kMsgIdle) {
-        int64 token = 0;
-        msg->FindInt64("token", &token);
-        idleToken = uint64(token);
+    if (const auto* idle = kit::InternalOf<kit::IdleToken>(msg)) {
+        idleToken = idle->token;
         kit::NotifyIdle();
     }
 }
@@ -172,17 +171,19 @@ void BWindow::MapSurface()
 
 void BWindow::SurfaceMoved(BMessage* msg)
 {
-    BPoint where;
-    if (msg->FindPoint("where", &where) == B_OK && where != frame.LeftTop()) {
-        SetFrame(frame.OffsetToCopy(where));
-        FrameMoved(where);
+    const auto* moved = kit::InternalOf<kit::SurfaceMoved>(msg);
+    if (moved && moved->where != frame.LeftTop()) {
+        SetFrame(frame.OffsetToCopy(moved->where));
+        FrameMoved(moved->where);
     }
 }
 
 void BWindow::SurfaceActivated(BMessage* msg)
 {
-    bool a = false;
-    msg->FindBool("active", &a);
+    const auto* activated = kit::InternalOf<kit::SurfaceActivated>(msg);
+    if (!activated)
+        return;
+    const bool a = activated->active;
     if (a && !IsHidden())
         NoteFront();
     if (a != active) {
@@ -198,8 +199,8 @@ void BWindow::SurfaceExposed(BMessage* msg)
 {
     // The dispatch that mapped the window has presented its first frame
     // since this expose was made.
-    bool beforeFirstFrame = false;
-    if (msg->FindBool("first_frame", &beforeFirstFrame) == B_OK && beforeFirstFrame)
+    const auto* expose = kit::InternalOf<kit::SurfaceExposed>(msg);
+    if (expose && expose->beforeFirstFrame)
         return;
     kit::TracePhase("window-exposed");
     // A popup's expose comes here too: present that popup's pixels again.
@@ -258,6 +259,8 @@ void BWindow::RouteMouse(BMessage* msg, kit::Popup* popup)
     auto local = [&](BView* v) { return where - v->ConvertToWindow(B_ORIGIN); };
     // Views see "where" in their own coordinates.
     auto deliverTo = [&](BView* v) { msg->ReplacePoint("where", local(v)); };
+    int32 held = 0;
+    msg->FindInt32("buttons", &held);
     switch (msg->what) {
     case B_MOUSE_DOWN:
         captureView = under;
@@ -265,6 +268,7 @@ void BWindow::RouteMouse(BMessage* msg, kit::Popup* popup)
             deliverTo(under);
             under->MouseDown(local(under));
         }
+        RouteMasked(msg, {under});
         break;
     case B_MOUSE_UP: {
         // Only the view that took the press hears the release.
@@ -281,6 +285,10 @@ void BWindow::RouteMouse(BMessage* msg, kit::Popup* popup)
             msg->ReplacePoint("where", lv);
             v->MouseUp(lv);
         }
+        RouteMasked(msg, {v});
+        // The mask lasts until the buttons are all up.
+        if (held == 0)
+            SetEventMask(nullptr, 0, 0);
         break;
     }
     case B_MOUSE_MOVED: {
@@ -302,8 +310,33 @@ void BWindow::RouteMouse(BMessage* msg, kit::Popup* popup)
             msg->ReplacePoint("where", lv);
             captureView->MouseMoved(lv, B_OUTSIDE_VIEW, nullptr);
         }
+        RouteMasked(msg, {under, old, captureView});
         break;
     }
+    }
+}
+
+void BWindow::RouteMasked(BMessage* msg, std::initializer_list<const BView*> served)
+{
+    BView* v = maskView;
+    if (!v || !(eventMask & B_POINTER_EVENTS)
+        || std::find(served.begin(), served.end(), v) != served.end())
+        return;
+    BPoint screen;
+    if (msg->FindPoint("screen_where", &screen) != B_OK)
+        return;
+    BPoint lv = v->ConvertFromScreen(screen);
+    msg->ReplacePoint("where", lv);
+    switch (msg->what) {
+    case B_MOUSE_DOWN:
+        v->MouseDown(lv);
+        break;
+    case B_MOUSE_UP:
+        v->MouseUp(lv);
+        break;
+    case B_MOUSE_MOVED:
+        v->MouseMoved(lv, v->Bounds().Contains(lv) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW, nullptr);
+        break;
     }
 }
 
@@ -335,15 +368,24 @@ void BWindow::RouteKey(BMessage* msg)
         if (b->Window() == this && !b->IsHidden())
             target = b;
     }
-    if (!target) {
+    BView* masked = (eventMask & B_KEYBOARD_EVENTS) ? maskView : nullptr;
+    if (!target && !masked) {
         // No focus yet: Tab picks the first navigable view.
         if (msg->what == B_KEY_DOWN && n == 1 && bytes[0] == B_TAB)
             if (BView* next = kit::NextNavigable(canvas->Root(), false))
                 next->MakeFocus(true);
         return;
     }
-    if (msg->what == B_KEY_DOWN)
-        target->KeyDown(bytes, n);
-    else
-        target->KeyUp(bytes, n);
+    auto deliver = [&](BView* v) {
+        if (msg->what == B_KEY_DOWN)
+            v->KeyDown(bytes, n);
+        else
+            v->KeyUp(bytes, n);
+    };
+    if (target && !(masked && (eventOptions & B_SUSPEND_VIEW_FOCUS)))
+        deliver(target);
+    // A view that asked for the keys hears them too (once, when in focus),
+    // unless the focus's hook has ended the mask meanwhile.
+    if (masked && masked != target && masked == maskView)
+        deliver(masked);
 }

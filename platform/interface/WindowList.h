@@ -10,7 +10,8 @@ class BWindow;
 
 namespace kit {
 
-// Asks a window to note "token" (int64) once it has served everything before.
+// Asks a window to note a token (kit::IdleToken) once it has served
+// everything before.
 inline constexpr uint32 kMsgIdle = '_kID';
 
 // Also installs ActivateFrontWindow's hook (app/DisplayHooks.h): the shown

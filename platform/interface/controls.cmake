@@ -13,6 +13,8 @@ target_sources(kit_interface PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MenuTracker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StringView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextEditor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextRuns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextViewRuns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextWrap.cpp
 )

@@ -2,6 +2,7 @@
 
 #include "app/Message.h"
 #include "server/Server.h"
+#include "server/ServerEvents.h"
 
 #include <cstdlib>
 
@@ -72,13 +73,16 @@ void EventToPoints(BMessage* msg, const DeviceMap& map)
                 BPoint(
                     float(map.Cell(int(std::floor(p.x)))), float(map.Cell(int(std::floor(p.y))))));
     }
-    if (msg->what == kMsgSurfaceResized) {
-        int32 w = 0, h = 0;
-        if (msg->FindInt32("width", &w) == B_OK && msg->FindInt32("height", &h) == B_OK && w > 0
-            && h > 0) {
-            msg->ReplaceInt32("width", map.Cell(w - 1) + 1);
-            msg->ReplaceInt32("height", map.Cell(h - 1) + 1);
-        }
+    // A payload is shared by the message's copies: a new one in its place.
+    if (const auto* resized = InternalOf<SurfaceResized>(msg)) {
+        if (resized->width > 0 && resized->height > 0)
+            msg->SetInternal(std::make_shared<const SurfaceResized>(
+                map.Cell(resized->width - 1) + 1, map.Cell(resized->height - 1) + 1));
+    } else if (const auto* moved = InternalOf<SurfaceMoved>(msg)) {
+        const BPoint p = moved->where;
+        if (std::isfinite(p.x) && std::isfinite(p.y))
+            msg->SetInternal(std::make_shared<const SurfaceMoved>(BPoint(
+                float(map.Cell(int(std::floor(p.x)))), float(map.Cell(int(std::floor(p.y)))))));
     }
 }
 

@@ -58,7 +58,7 @@ inline BRect DeviceFrame(const DeviceMap& m, const BRect& f)
 }
 
 // Turns the device pixels of a server event (Server.h: "where",
-// "screen_where", a resize's "width" and "height") into points.
+// "screen_where", a resize's size, a move's place) into points.
 void EventToPoints(BMessage* msg, const DeviceMap& map);
 
 } // namespace kit

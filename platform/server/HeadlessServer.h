@@ -6,6 +6,7 @@
 
 #include "server/Server.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -44,6 +45,9 @@ public:
     void SetIcon(int32 id, const std::vector<IconImage>& icons) override;
     void SetTransientFor(int32 id, int32 owner) override;
     void Present(int32 id, const Painter& back, const Region& area) override;
+    // Present puts pixels on the virtual screen at once: a round trip has
+    // nothing to wait for, and is only counted.
+    void Sync() override { syncs.fetch_add(1); }
     void GrabPointer(int32 id) override;
     void ReleaseGrab(int32 id) override;
     void SetCursor(CursorShape shape) override;
@@ -70,6 +74,8 @@ public:
     std::vector<int32> IconSizes(int32 id);
     // The surface that holds the pointer grab, or 0.
     int32 GrabHolder();
+    // How many round trips (Sync) the kit has made.
+    int64 SyncCount() const { return syncs.load(); }
 
 private:
     struct Surface;
@@ -88,6 +94,7 @@ private:
     // Fixed once constructed.
     int width = 1024;
     int height = 768;
+    std::atomic<int64> syncs{0};
     float scale = 1; // KIT_SCALE: tests look at other densities without X
 
     kit::Mutex mutex;

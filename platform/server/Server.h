@@ -72,13 +72,16 @@ struct IconImage
 //       "modifiers" int32. With Command or Control held, "bytes" is the
 //       key's unshifted character, so that shortcuts match. Modifier keys
 //       alone send nothing; a release sends only special and ASCII keys.
-//   kMsgSurfaceResized "width", "height" int32 pixels (by the user)
-//   kMsgSurfaceMoved "where" BPoint (screen; the content's top left)
-//   kMsgSurfaceActivated "active" bool (keyboard focus gained or lost)
-//   kMsgSurfaceExposed the server lost the pixels: present all again;
-//       "first_frame" bool true when it came before the first present
+//   The surface's own messages carry no fields but a typed payload
+//   (server/ServerEvents.h, app/InternalMessage.h):
+//   kMsgSurfaceResized SurfaceResized: width, height pixels (by the user)
+//   kMsgSurfaceMoved SurfaceMoved: where (screen; the content's top left)
+//   kMsgSurfaceActivated SurfaceActivated: active (keyboard focus gained
+//       or lost)
+//   kMsgSurfaceExposed SurfaceExposed: the server lost the pixels: present
+//       all again; beforeFirstFrame when it came before the first present
 //       after the surface's first show, which answers it
-//   kMsgSurfaceCloseRequested the user asked to close it (the window
+//   kMsgSurfaceCloseRequested (none) the user asked to close it (the window
 //       decides: a closable one quits, an alert answers as its last button)
 enum : uint32 {
     kMsgSurfaceResized = '_kRS',

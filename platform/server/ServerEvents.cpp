@@ -47,34 +47,33 @@ std::unique_ptr<BMessage> Key(
     return m;
 }
 
+namespace {
+
+template <typename Payload> std::unique_ptr<BMessage> Surface(uint32 what, Payload payload)
+{
+    return std::make_unique<BMessage>(MakeInternal(what, std::move(payload)));
+}
+
+} // namespace
+
 std::unique_ptr<BMessage> Resized(int width, int height)
 {
-    auto m = std::make_unique<BMessage>(kMsgSurfaceResized);
-    m->AddInt32("width", width);
-    m->AddInt32("height", height);
-    return m;
+    return Surface(kMsgSurfaceResized, SurfaceResized(width, height));
 }
 
 std::unique_ptr<BMessage> Moved(BPoint where)
 {
-    auto m = std::make_unique<BMessage>(kMsgSurfaceMoved);
-    m->AddPoint("where", where);
-    return m;
+    return Surface(kMsgSurfaceMoved, SurfaceMoved(where));
 }
 
 std::unique_ptr<BMessage> Activated(bool active)
 {
-    auto m = std::make_unique<BMessage>(kMsgSurfaceActivated);
-    m->AddBool("active", active);
-    return m;
+    return Surface(kMsgSurfaceActivated, SurfaceActivated(active));
 }
 
 std::unique_ptr<BMessage> Exposed(bool beforeFirstFrame)
 {
-    auto m = std::make_unique<BMessage>(kMsgSurfaceExposed);
-    if (beforeFirstFrame)
-        m->AddBool("first_frame", true);
-    return m;
+    return Surface(kMsgSurfaceExposed, SurfaceExposed(beforeFirstFrame));
 }
 
 std::unique_ptr<BMessage> CloseRequested()

@@ -2,6 +2,7 @@
 // place so that every backend sends the same fields. Server.h lists them.
 #pragma once
 
+#include "app/InternalMessage.h"
 #include "support/Point.h"
 #include "support/SupportDefs.h"
 
@@ -9,6 +10,45 @@
 #include <string>
 
 class BMessage;
+
+namespace kit {
+
+// The payloads of the surface's own messages (Server.h lists them).
+struct SurfaceResized : InternalMessage
+{
+    SurfaceResized(int32 width, int32 height)
+        : width(width)
+        , height(height)
+    { }
+    int32 width;
+    int32 height;
+};
+
+struct SurfaceMoved : InternalMessage
+{
+    explicit SurfaceMoved(BPoint where)
+        : where(where)
+    { }
+    BPoint where;
+};
+
+struct SurfaceActivated : InternalMessage
+{
+    explicit SurfaceActivated(bool active)
+        : active(active)
+    { }
+    bool active;
+};
+
+struct SurfaceExposed : InternalMessage
+{
+    explicit SurfaceExposed(bool beforeFirstFrame)
+        : beforeFirstFrame(beforeFirstFrame)
+    { }
+    bool beforeFirstFrame;
+};
+
+} // namespace kit
 
 namespace kit::events {
 

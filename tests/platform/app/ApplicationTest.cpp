@@ -179,6 +179,26 @@ TEST_F(ApplicationTest, LoopersQuittingThemselvesAsTheApplicationEnds)
         EXPECT_FALSE(looper.IsValid());
 }
 
+TEST_F(ApplicationTest, RepliesToAMessagePostedWithNoReplyHandlerReachTheApplication)
+{
+    // Answers, then asks the application to quit: the reply comes first.
+    struct Answerer : BLooper
+    {
+        void MessageReceived(BMessage* message) override
+        {
+            EXPECT_TRUE(message->ReturnAddress().IsValid());
+            EXPECT_EQ(message->SendReply('rply'), B_OK);
+            be_app->PostMessage(B_QUIT_REQUESTED);
+        }
+    };
+    TestApp app;
+    auto* answerer = new Answerer; // quit by the application's end of Run
+    answerer->Run();
+    app.onReady = [&] { answerer->PostMessage('ask?'); };
+    app.Run();
+    EXPECT_EQ(app.log, (std::vector<std::string>{"ctor", "ready", "rply", "quit?"}));
+}
+
 TEST_F(ApplicationTest, QuitFromAnotherThreadEndsRun)
 {
     TestApp app;

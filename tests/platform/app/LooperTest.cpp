@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -378,3 +379,87 @@ TEST_F(LooperTest, NeverRunLooperIsDeletedByQuit)
 }
 
 } // namespace
+
+// Answers every message with a reply, carrying the answerer's own handler
+// as the reply's return address.
+struct Answerer : BHandler
+{
+    Answerer()
+        : BHandler("answerer")
+    { }
+    void MessageReceived(BMessage* message) override
+    {
+        BMessage reply('rply');
+        reply.AddInt32("to", int32(message->what));
+        status.store(message->SendReply(&reply, this));
+        answered.store(true);
+    }
+    std::atomic<status_t> status{B_ERROR};
+    std::atomic<bool> answered{false};
+};
+
+TEST_F(LooperTest, RepliesReachTheHandlerTheSenderNamed)
+{
+    auto* asking = new TestLooper;
+    auto* answering = new TestLooper;
+    auto* asker = new Recorder("asker");
+    auto* answerer = new Answerer;
+    asking->AddHandler(asker);
+    answering->AddHandler(answerer);
+    const thread_id askingThread = asking->Run();
+    answering->Run();
+
+    BMessage question('ask?');
+    BMessenger toAnswerer(answerer);
+    struct Case
+    {
+        const char* how;
+        std::function<status_t()> send;
+    } cases[] = {
+        {"PostMessage of a code", [&] { return answering->PostMessage('ask?', answerer, asker); }},
+        {"PostMessage of a message",
+            [&] { return answering->PostMessage(&question, answerer, asker); }},
+        {"BMessenger::SendMessage", [&] { return toAnswerer.SendMessage(&question, asker); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        {
+            std::lock_guard lock(Recorder::mutex);
+            Recorder::seen.clear();
+        }
+        answerer->answered = false;
+        ASSERT_EQ(c.send(), B_OK);
+        ASSERT_TRUE(WaitForSeen(1));
+        EXPECT_EQ(answerer->status.load(), B_OK);
+        std::lock_guard lock(Recorder::mutex);
+        ASSERT_EQ(Recorder::seen.size(), 1u);
+        EXPECT_EQ(Recorder::seen[0].what, uint32('rply'));
+        EXPECT_EQ(Recorder::seen[0].handler, "asker");
+        EXPECT_EQ(Recorder::seen[0].thread, askingThread);
+    }
+    // The caller's own message is left as it was.
+    EXPECT_FALSE(question.ReturnAddress().IsValid());
+
+    // Nowhere to reply to: no handler named and no application; then a
+    // handler whose looper has gone. Neither reply goes anywhere.
+    answerer->answered = false;
+    ASSERT_EQ(answering->PostMessage('ask?', answerer), B_OK);
+    ASSERT_TRUE(kit::WaitLooperIdle(answering, kSafety));
+    EXPECT_TRUE(answerer->answered.load());
+    EXPECT_EQ(answerer->status.load(), B_BAD_PORT_ID);
+
+    // Held locked, the answering looper serves the question only once the
+    // asking one has gone.
+    answering->Lock();
+    ASSERT_EQ(answering->PostMessage('ask?', answerer, asker), B_OK);
+    asking->Lock();
+    asking->Quit();
+    delete asker;
+    answering->Unlock();
+    ASSERT_TRUE(kit::WaitLooperIdle(answering, kSafety));
+    EXPECT_EQ(answerer->status.load(), B_BAD_PORT_ID);
+
+    answering->Lock();
+    answering->Quit();
+    delete answerer;
+}

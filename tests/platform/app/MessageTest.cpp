@@ -1,4 +1,5 @@
 #include "app/Message.h"
+#include "app/InternalMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,45 @@ TEST(MessageFields, CopiesAreIndependent)
     ExpectEveryType(copy);
     ExpectEveryType(assigned);
     EXPECT_EQ(Flat(copy), Flat(assigned));
+}
+
+struct Token : kit::InternalMessage
+{
+    explicit Token(int64 value)
+        : value(value)
+    { }
+    int64 value;
+};
+struct OtherPayload : kit::InternalMessage
+{
+};
+
+TEST(MessageInternal, APayloadIsNoFieldAndIsNeverStored)
+{
+    BMessage message = kit::MakeInternal('_tst', Token(42));
+    message.AddInt32("visible", 1);
+    ASSERT_NE(kit::InternalOf<Token>(&message), nullptr);
+    EXPECT_EQ(kit::InternalOf<Token>(&message)->value, 42);
+    EXPECT_EQ(kit::InternalOf<OtherPayload>(&message), nullptr);
+    EXPECT_EQ(message.CountNames(B_ANY_TYPE), 1) << "only the program's own field";
+
+    // A copy (what posting queues) carries it; the stored form does not.
+    BMessage copy(message);
+    ASSERT_NE(kit::InternalOf<Token>(&copy), nullptr);
+    EXPECT_EQ(kit::InternalOf<Token>(&copy)->value, 42);
+    BMessage plain('_tst');
+    plain.AddInt32("visible", 1);
+    std::string stored, storedPlain;
+    ASSERT_EQ(message.Flatten(&stored), B_OK);
+    ASSERT_EQ(plain.Flatten(&storedPlain), B_OK);
+    EXPECT_EQ(stored, storedPlain);
+    BMessage read = kit::MakeInternal('_old', Token(7));
+    ASSERT_EQ(read.Unflatten(stored.data(), ssize_t(stored.size())), B_OK);
+    EXPECT_EQ(kit::InternalOf<Token>(&read), nullptr) << "what came from outside carries none";
+    read = kit::MakeInternal('_old', Token(7));
+    EXPECT_NE(read.Unflatten("bad", 3), B_OK);
+    EXPECT_EQ(kit::InternalOf<Token>(&read), nullptr);
+    EXPECT_EQ(kit::InternalOf<Token>(nullptr), nullptr);
 }
 
 TEST(MessageFlatten, RoundTripKeepsEveryTypeAndNesting)

@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -260,6 +264,137 @@ TEST_F(TextViewTest, TheCaretBlinksOnlyWhileFocused)
     EXPECT_FALSE(field->IsBlinking());
     EXPECT_FALSE(field->IsCaretVisible());
     window->Unlock();
+}
+
+// A run array of (offset, colour, size) runs, in the plain font's family.
+std::unique_ptr<text_run_array, void (*)(text_run_array*)> Runs(
+    std::vector<std::tuple<int32, rgb_color, float>> runs)
+{
+    text_run_array* array = BTextView::AllocRunArray(int32(runs.size()));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        array->runs[i].offset = std::get<0>(runs[i]);
+        array->runs[i].color = std::get<1>(runs[i]);
+        array->runs[i].font.SetSize(std::get<2>(runs[i]));
+    }
+    return {array, BTextView::FreeRunArray};
+}
+
+constexpr rgb_color kRed = {200, 0, 0, 255};
+constexpr rgb_color kBlue = {0, 0, 200, 255};
+constexpr rgb_color kGreen = {0, 160, 0, 255};
+
+TEST_F(TextViewTest, StyledRunsFollowTheEdits)
+{
+    using Styles = std::vector<std::pair<int32, rgb_color>>;
+    auto styles = [&] {
+        window->Lock();
+        Styles got;
+        int32 size = 0;
+        if (text_run_array* array = field->RunArray(0, field->TextLength(), &size)) {
+            EXPECT_GE(size, int32(sizeof(text_run_array)));
+            for (int32 i = 0; i < array->count; ++i)
+                got.emplace_back(array->runs[i].offset, array->runs[i].color);
+            BTextView::FreeRunArray(array);
+        }
+        window->Unlock();
+        return got;
+    };
+    auto locked = [&](std::function<void()> edit) {
+        return [this, edit] {
+            window->Lock();
+            edit();
+            window->Unlock();
+        };
+    };
+    auto green = Runs({{0, kGreen, 12}});
+    auto hostile = Runs({{0, kRed, 12}, {10, kBlue, 12}, {2, kGreen, 12}, {1, kBlue, 12}});
+    struct Row
+    {
+        const char* name;
+        std::function<void()> edit;
+        const char* text;
+        Styles styles;
+    };
+    const Row rows[] = {
+        {"as set", [] {}, "abcdef", {{0, kRed}, {3, kBlue}}},
+        {"inserted at a boundary: the style before", locked([&] {
+             field->Select(3, 3);
+             field->Insert("x");
+         }),
+            "abcxdef", {{0, kRed}, {4, kBlue}}},
+        {"typed at the end: the last style",
+            [&] {
+                locked([&] { field->Select(6, 6); })();
+                kit::headless::Type("z");
+                kit::headless::WaitIdle();
+            },
+            "abcdefz", {{0, kRed}, {3, kBlue}}},
+        {"inserted at the start: the first style", locked([&] { field->Insert(0, "x", 1); }),
+            "xabcdef", {{0, kRed}, {4, kBlue}}},
+        {"deleted across the boundary", locked([&] { field->Delete(2, 4); }), "abef",
+            {{0, kRed}, {2, kBlue}}},
+        {"deleted a whole run", locked([&] { field->Delete(3, 6); }), "abc", {{0, kRed}}},
+        {"replaced across the boundary", locked([&] {
+             field->Select(1, 5);
+             field->Insert("xy");
+         }),
+            "axyf", {{0, kRed}, {3, kBlue}}},
+        {"inserted with runs", locked([&] { field->Insert(6, "gh", 2, green.get()); }), "abcdefgh",
+            {{0, kRed}, {3, kBlue}, {6, kGreen}}},
+        {"a middle range restyled", locked([&] { field->SetRunArray(1, 2, green.get()); }),
+            "abcdef", {{0, kRed}, {1, kGreen}, {2, kRed}, {3, kBlue}}},
+        {"runs out of order and out of range",
+            locked([&] { field->SetText("abcd", hostile.get()); }), "abcd",
+            {{0, kRed}, {2, kGreen}}},
+        {"set again without runs", locked([&] { field->SetText("plain"); }), "plain", {}},
+    };
+    auto base = Runs({{0, kRed, 12}, {3, kBlue, 12}});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        window->Lock();
+        field->SetText("abcdef", base.get());
+        window->Unlock();
+        row.edit();
+        EXPECT_EQ(Text(field), row.text);
+        EXPECT_EQ(styles(), row.styles);
+    }
+}
+
+TEST_F(TextViewTest, StyledRunsAreMeasuredAndDrawnInTheirFonts)
+{
+    auto runs = Runs({{0, kRed, 12}, {4, kBlue, 20}});
+    window->Lock();
+    const float plainHeight = field->LineHeight();
+    field->SetText("HHHHHHHH", runs.get());
+    BFont small, large;
+    small.SetSize(12);
+    large.SetSize(20);
+    const float smallWidth = small.StringWidth("HHHH");
+    const float largeWidth = large.StringWidth("HHHH");
+    EXPECT_GT(field->LineHeight(), plainHeight) << "the line is as tall as its tallest run";
+    EXPECT_FLOAT_EQ(field->PointAt(4).x - field->PointAt(0).x, smallWidth);
+    EXPECT_FLOAT_EQ(field->PointAt(8).x - field->PointAt(4).x, largeWidth);
+    const BPoint origin = field->ConvertToScreen(field->PointAt(0));
+    const float height = field->LineHeight();
+    window->Unlock();
+    kit::headless::WaitIdle();
+    // Which colour each column of the line shows, by the text's pixels.
+    auto inks = [&](float from, float to) {
+        int red = 0, blue = 0;
+        for (int x = int(origin.x + from); x < int(origin.x + to); ++x)
+            for (int y = int(origin.y); y < int(origin.y + height); ++y) {
+                rgb_color c = kit::headless::Pixel(x, y);
+                red += c.red > 120 && c.blue < 80 && c.green < 80;
+                blue += c.blue > 120 && c.red < 80 && c.green < 80;
+            }
+        return std::make_pair(red, blue);
+    };
+    auto [redLeft, blueLeft] = inks(0, smallWidth);
+    auto [redRight, blueRight] = inks(smallWidth, smallWidth + largeWidth);
+    EXPECT_GT(redLeft, 0);
+    EXPECT_EQ(blueLeft, 0);
+    EXPECT_GT(blueRight, 0);
+    EXPECT_EQ(redRight, 0);
 }
 
 } // namespace

@@ -139,6 +139,17 @@ protected:
     {
         return new BWindow(frame, title, B_TITLED_WINDOW, 0);
     }
+    // A 50 x 50 window filled by one recorder "v", shown.
+    BWindow* ShowFilled(const char* title, Recorder** view)
+    {
+        BWindow* w = Make(BRect(0, 0, 49, 49), title);
+        *view = new Recorder(BRect(0, 0, 49, 49), "v", B_FOLLOW_ALL_SIDES, 0, log);
+        w->Lock();
+        w->AddChild(*view);
+        w->Unlock();
+        w->Show();
+        return w;
+    }
     const hl::WindowInfo* Info(const char* title)
     {
         infos = hl::Windows();
@@ -296,12 +307,8 @@ TEST_F(WindowTest, ExposeFillsWithTheViewColourUnlessTransparent)
 
 TEST_F(WindowTest, InvalidateIsDeferredAndDrawingFromAnotherThreadShows)
 {
-    BWindow* w = Make(BRect(0, 0, 49, 49), "defer");
-    auto* v = new Recorder(BRect(0, 0, 49, 49), "v", B_FOLLOW_ALL_SIDES, 0, log);
-    w->Lock();
-    w->AddChild(v);
-    w->Unlock();
-    w->Show();
+    Recorder* v = nullptr;
+    BWindow* w = ShowFilled("defer", &v);
     ASSERT_TRUE(hl::WaitIdle());
     log.Take();
     w->Lock();
@@ -317,6 +324,46 @@ TEST_F(WindowTest, InvalidateIsDeferredAndDrawingFromAnotherThreadShows)
     w->Unlock();
     ASSERT_TRUE(hl::WaitIdle());
     EXPECT_EQ(hl::Pixel(35, 35), kBlue);
+    QuitWindow(w);
+}
+
+TEST_F(WindowTest, SyncReturnsOnceTheDisplayHasThePixels)
+{
+    Recorder* v = nullptr;
+    BWindow* w = ShowFilled("sync", &v);
+    ASSERT_TRUE(hl::WaitIdle());
+    // From another thread, with the window locked and without: Sync hands
+    // the pixels over itself and makes a round trip; Flush only hands over.
+    struct Case
+    {
+        const char* how;
+        bool locked;
+        bool sync;
+        rgb_color colour;
+    } cases[] = {
+        {"Sync, window locked", true, true, kBlue},
+        {"Sync, window unlocked", false, true, kGreen},
+        {"Flush, window locked", true, false, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const int64 before = hl::RoundTrips();
+        w->Lock();
+        v->SetHighColor(c.colour);
+        v->FillRect(BRect(30, 30, 40, 40));
+        if (!c.locked)
+            w->Unlock();
+        if (c.sync)
+            v->Sync();
+        else
+            v->Flush();
+        EXPECT_EQ(hl::RoundTrips() - before, c.sync ? 1 : 0);
+        if (c.sync || c.locked) {
+            EXPECT_EQ(hl::Pixel(35, 35), c.colour);
+        }
+        if (c.locked)
+            w->Unlock();
+    }
     QuitWindow(w);
 }
 
@@ -482,6 +529,85 @@ TEST_F(WindowTest, MouseAndKeysReachTheirViews)
 }
 
 // Sees every event first; eats clicks in the top rows.
+// A recorder that logs its moves too, with their transit.
+class Tracker : public Recorder
+{
+public:
+    using Recorder::Recorder;
+    void MouseMoved(BPoint p, uint32 transit, const BMessage*) override
+    {
+        log.Add(std::string("moved ") + Name() + " " + std::to_string(transit));
+    }
+};
+
+TEST_F(WindowTest, AViewThatAsksHearsEventsMeantForOthersUntilTheRelease)
+{
+    BWindow* w = Make(BRect(200, 100, 299, 199), "mask");
+    auto* a = new Recorder(BRect(0, 0, 49, 99), "a", B_FOLLOW_NONE, 0, log);
+    auto* b = new Tracker(BRect(50, 0, 99, 99), "b", B_FOLLOW_NONE, 0, log);
+    w->Lock();
+    w->AddChild(a);
+    w->AddChild(b);
+    a->MakeFocus(true);
+    w->Unlock();
+    w->Show();
+    ASSERT_TRUE(hl::WaitIdle());
+    auto ask = [&](uint32 mask, uint32 options) {
+        w->Lock();
+        EXPECT_EQ(b->SetMouseEventMask(mask, options), B_OK);
+        w->Unlock();
+    };
+    auto heard = [&] {
+        EXPECT_TRUE(hl::WaitIdle());
+        std::vector<std::string> got;
+        for (auto& l : log.Take())
+            if (l.rfind("draw", 0) != 0)
+                got.push_back(l);
+        return got;
+    };
+    using Lines = std::vector<std::string>;
+    const std::string outside = std::to_string(B_OUTSIDE_VIEW);
+    log.Take();
+
+    // Keys: b hears them beside the focus, or alone when it suspends the
+    // focus; a release ends the mask.
+    ask(B_KEYBOARD_EVENTS, 0);
+    hl::Type("k");
+    EXPECT_EQ(heard(), (Lines{"key a k", "key b k"}));
+    ask(B_KEYBOARD_EVENTS, B_SUSPEND_VIEW_FOCUS);
+    hl::Type("s");
+    EXPECT_EQ(heard(), (Lines{"key b s"}));
+    hl::Click(210, 150);
+    hl::Type("e");
+    EXPECT_EQ(heard(), (Lines{"down a 10,50", "up a", "key a e"}));
+
+    // The pointer: asked for with no button held, b hears a's press, every
+    // move inside the window and out of it, and the release, and nothing
+    // after the release.
+    hl::MoveMouse(210, 150);
+    heard();
+    ask(B_POINTER_EVENTS, 0);
+    hl::MouseDown(210, 150);
+    hl::MoveMouse(220, 150);
+    hl::MoveMouse(400, 400);
+    hl::MouseUp(400, 400);
+    hl::MoveMouse(215, 150);
+    Lines got = heard();
+    std::erase_if(got, [](const std::string& l) { return l.find(" a") != std::string::npos; });
+    EXPECT_EQ(got, (Lines{"down b -40,50", "moved b " + outside, "moved b " + outside, "up b"}));
+
+    // A view that is removed gives its mask up.
+    ask(B_POINTER_EVENTS | B_KEYBOARD_EVENTS, 0);
+    w->Lock();
+    w->RemoveChild(b);
+    w->Unlock();
+    hl::Click(210, 150);
+    hl::Type("r");
+    EXPECT_EQ(heard(), (Lines{"down a 10,50", "up a", "key a r"}));
+    delete b;
+    QuitWindow(w);
+}
+
 class TopFilter : public kit::EventFilter
 {
 public:
@@ -494,8 +620,11 @@ public:
             return false;
         BPoint screen;
         event->FindPoint("screen_where", &screen);
+        // A popup's event holds the same fields as the window's own: where
+        // it came from travels beside them.
         log.Add(std::string(popup ? "popup " : "window ") + std::to_string(int(screen.x)) + ","
-            + std::to_string(int(screen.y)));
+            + std::to_string(int(screen.y)) + " fields "
+            + std::to_string(event->CountNames(B_ANY_TYPE)));
         return screen.y < 105;
     }
     Log& log;
@@ -533,7 +662,7 @@ TEST_F(WindowTest, PopupsDrawAboveAndTheirEventsPassTheFilter)
             got.push_back(l);
     EXPECT_EQ(got,
         (std::vector<std::string>{
-            "window 120,101", "popup 200,170", "down item 50,20", "up item"}));
+            "window 120,101 fields 6", "popup 200,170 fields 6", "down item 50,20", "up item"}));
     w->Lock();
     popup->Close();
     w->Unlock();

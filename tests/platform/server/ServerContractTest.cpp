@@ -9,6 +9,7 @@
 #include "server/Painter.h"
 #include "server/Region.h"
 #include "server/Server.h"
+#include "server/ServerEvents.h"
 #include "server/X11Server.h"
 #include "support/InterfaceDefs.h"
 
@@ -463,7 +464,11 @@ void RunCases(Driver& driver)
         ASSERT_NE(id, 0);
         driver.Server().Show(id);
         driver.Server().Activate(id);
-        ASSERT_NE(recorder.Next({kit::kMsgSurfaceActivated}), nullptr) << k.name;
+        std::unique_ptr<BMessage> activated = recorder.Next({kit::kMsgSurfaceActivated});
+        ASSERT_NE(activated, nullptr) << k.name;
+        const auto* focus = kit::InternalOf<kit::SurfaceActivated>(activated.get());
+        ASSERT_NE(focus, nullptr) << k.name;
+        EXPECT_TRUE(focus->active) << k.name;
         // Mapped and placed: what came before is not the case's.
         std::this_thread::sleep_for(100ms);
         driver.Server().Sync();
@@ -584,7 +589,8 @@ TEST_F(X11SurfaceTest, ASentConfigureNotifyTellsNoSize)
     server.Sync();
     std::unique_ptr<BMessage> resized = recorder.Next({kit::kMsgSurfaceResized});
     EXPECT_TRUE(resized == nullptr)
-        << "told " << Int(resized.get(), "width") << " x " << Int(resized.get(), "height");
+        << "told " << kit::InternalOf<kit::SurfaceResized>(resized.get())->width << " x "
+        << kit::InternalOf<kit::SurfaceResized>(resized.get())->height;
     // It still shows what it presents, to its far corner.
     kit::Painter back(kWidth, kHeight);
     const rgb_color blue{0, 0, 255, 255};
