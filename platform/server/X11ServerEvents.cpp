@@ -409,40 +409,6 @@ void X11Server::HandleConfigure(const xcb_configure_notify_event_t* e)
     }
 }
 
-void X11Server::HandleScreenChange(const xcb_randr_screen_change_notify_event_t* e)
-{
-    rootWidth = e->width;
-    rootHeight = e->height;
-    // Without a window manager nobody else brings a window back: each one
-    // whose top-left part is off every monitor moves onto the first
-    // monitor (the primary one when there is one).
-    const std::vector<Monitor> monitors = Monitors();
-    const Monitor* home = &monitors.front();
-    for (const Monitor& m : monitors)
-        if (m.primary) {
-            home = &m;
-            break;
-        }
-    for (auto& [id, s] : surfaces) {
-        if (!s.shown || s.reparented || s.spec.kind == SurfaceKind::Popup)
-            continue;
-        // The part a person grabs and reads first: its top-left corner.
-        const BRect corner(s.x, s.y, s.x + std::min(s.w, 64) - 1, s.y + std::min(s.h, 20) - 1);
-        bool seen = false;
-        for (const Monitor& m : monitors)
-            seen = seen || m.frame.Contains(corner);
-        if (seen)
-            continue;
-        const BRect f = home->frame;
-        const int x = std::clamp(s.x, int(f.left), std::max(int(f.left), int(f.right) - s.w + 1));
-        const int y = std::clamp(s.y, int(f.top), std::max(int(f.top), int(f.bottom) - s.h + 1));
-        s.x = x;
-        s.y = y;
-        ConfigureOuter(s, true, false);
-        s.Post(events::Moved(BPoint(x, y)));
-    }
-}
-
 void X11Server::HandleFocus(xcb_window_t window, bool in, uint8 mode, uint8 detail)
 {
     // A grab's focus changes (a window manager's key binding, say) and the

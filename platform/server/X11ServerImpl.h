@@ -1,7 +1,10 @@
-// The X11 backend's server class, shared by its sources: X11Server.cpp
-// (connection, surfaces, presenting), X11ServerEvents.cpp (X events into
-// the kit's messages), X11Clipboard.cpp (selections) and X11Input.cpp (its
-// side of the input module, X11InputModule.h).
+// The X11 backend's server class, shared by its sources, one concern each:
+// X11Server.cpp (connection, atoms, waking the thread), X11Windows.cpp
+// (windows, their properties, focus, grabs, cursors), X11Present.cpp
+// (PutImage and MIT-SHM), X11Screens.cpp (monitors, screen changes),
+// X11ServerEvents.cpp (X events into the kit's messages), X11Clipboard.cpp
+// (selections) and X11Input.cpp (its side of the input module,
+// X11InputModule.h).
 //
 // Threads: any thread sends requests (xcb is thread-safe); only the
 // server's own thread reads events. mutex guards the surface table and
@@ -134,7 +137,8 @@ public:
     bool GetClipboard(std::string* text) override;
     void SetClipboard(const std::string& text) override;
     BRect ScreenFrame() override;
-    // The monitors RandR knows (the whole root window without it).
+    // X11Screens.cpp: the monitors RandR knows (the whole root window
+    // without it).
     struct Monitor
     {
         BRect frame;
@@ -155,15 +159,22 @@ private:
     {
         return atoms.utf8String ? atoms.utf8String : xcb_atom_t(XCB_ATOM_STRING);
     }
+    // Wakes the server's thread (stopping, or the input method wanted).
+    void WakeLocked();
+    Surf* Find(int32 id);
+    Surf* ByWindow(xcb_window_t window);
+
+    // X11Windows.cpp
     // Replaces a window's property of 32-bit values of the given type.
     void SetList(
         xcb_window_t w, xcb_atom_t property, xcb_atom_t type, const uint32* values, size_t count);
     void SetProperties(Surf& s);
     void SetTitleLocked(Surf& s, const std::string& title);
     void ConfigureOuter(Surf& s, bool move, bool size);
-    // Wakes the server's thread (stopping, or the input method wanted).
-    void WakeLocked();
     bool WindowManaged();
+    xcb_window_t ActiveWindowLocked();
+
+    // X11Present.cpp
     void PutPlain(xcb_window_t window, const Painter& back, const IRect& r);
     // Narrows r to the part of it that differs from what s last put there
     // (empty when nothing does) and keeps r's pixels for next time.
@@ -171,9 +182,6 @@ private:
     bool PutShared(xcb_window_t window, const Painter& back, std::span<const IRect> rects);
     bool EnsureShared(size_t bytes);
     void ReleaseShared();
-    Surf* Find(int32 id);
-    Surf* ByWindow(xcb_window_t window);
-    xcb_window_t ActiveWindowLocked();
 
     // X11ServerEvents.cpp
     void Loop();

@@ -1,0 +1,95 @@
+// The X11 server's screens: the monitors RandR knows, the frame a new
+// window is placed in, and windows brought back when the screen shrinks.
+#include "server/ServerEvents.h"
+#include "server/X11ServerImpl.h"
+
+#include <algorithm>
+#include <xcb/randr.h>
+
+namespace kit::x11 {
+
+std::vector<X11Server::Monitor> X11Server::Monitors()
+{
+    std::vector<Monitor> found;
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id);
+    xcb_randr_get_monitors_reply_t* r = ext && ext->present
+        ? xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, screen->root, 1), nullptr)
+        : nullptr;
+    if (r) {
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(r); it.rem;
+             xcb_randr_monitor_info_next(&it)) {
+            const xcb_randr_monitor_info_t* m = it.data;
+            found.push_back(
+                {BRect(m->x, m->y, m->x + m->width - 1, m->y + m->height - 1), m->primary != 0});
+        }
+        free(r);
+    }
+    if (found.empty())
+        found.push_back({BRect(0, 0, rootWidth - 1, rootHeight - 1), true});
+    return found;
+}
+
+BRect X11Server::ScreenFrame()
+{
+    int cx = 0, cy = 0;
+    bool haveCenter = false;
+    {
+        std::lock_guard lock(mutex);
+        Surf* s = keyTarget;
+        if (!s)
+            for (auto& [id, surf] : surfaces)
+                if (surf.shown && surf.spec.kind != SurfaceKind::Popup)
+                    s = &surf;
+        if (s) {
+            cx = s->x + s->w / 2;
+            cy = s->y + s->h / 2;
+            haveCenter = true;
+        }
+    }
+    // The monitor under the window, else the primary one, else the first.
+    const std::vector<Monitor> monitors = Monitors();
+    const Monitor* primary = nullptr;
+    for (const Monitor& m : monitors) {
+        if (haveCenter && m.frame.Contains(BPoint(cx, cy)))
+            return m.frame;
+        if (m.primary && !primary)
+            primary = &m;
+    }
+    return primary ? primary->frame : monitors.front().frame;
+}
+
+void X11Server::HandleScreenChange(const xcb_randr_screen_change_notify_event_t* e)
+{
+    rootWidth = e->width;
+    rootHeight = e->height;
+    // Without a window manager nobody else brings a window back: each one
+    // whose top-left part is off every monitor moves onto the first
+    // monitor (the primary one when there is one).
+    const std::vector<Monitor> monitors = Monitors();
+    const Monitor* home = &monitors.front();
+    for (const Monitor& m : monitors)
+        if (m.primary) {
+            home = &m;
+            break;
+        }
+    for (auto& [id, s] : surfaces) {
+        if (!s.shown || s.reparented || s.spec.kind == SurfaceKind::Popup)
+            continue;
+        // The part a person grabs and reads first: its top-left corner.
+        const BRect corner(s.x, s.y, s.x + std::min(s.w, 64) - 1, s.y + std::min(s.h, 20) - 1);
+        bool seen = false;
+        for (const Monitor& m : monitors)
+            seen = seen || m.frame.Contains(corner);
+        if (seen)
+            continue;
+        const BRect f = home->frame;
+        const int x = std::clamp(s.x, int(f.left), std::max(int(f.left), int(f.right) - s.w + 1));
+        const int y = std::clamp(s.y, int(f.top), std::max(int(f.top), int(f.bottom) - s.h + 1));
+        s.x = x;
+        s.y = y;
+        ConfigureOuter(s, true, false);
+        s.Post(events::Moved(BPoint(x, y)));
+    }
+}
+
+} // namespace kit::x11
