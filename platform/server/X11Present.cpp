@@ -2,6 +2,7 @@
 // requests of their own (PutImage) or through shared memory (MIT-SHM).
 #include "app/StartTrace.h"
 #include "server/X11ServerImpl.h"
+#include "server/XcbReply.h"
 #include "support/UniqueFd.h"
 
 #include <algorithm>
@@ -202,10 +203,9 @@ bool X11Server::EnsureShared(size_t bytes)
         if (p == MAP_FAILED)
             return false;
         // xcb sends the descriptor and closes it.
-        xcb_generic_error_t* e
-            = xcb_request_check(c, xcb_shm_attach_fd_checked(c, sharedSeg, fd.release(), 0));
+        const XcbError e(
+            xcb_request_check(c, xcb_shm_attach_fd_checked(c, sharedSeg, fd.release(), 0)));
         if (e) {
-            free(e);
             munmap(p, bytes);
             return false;
         }
@@ -215,15 +215,14 @@ bool X11Server::EnsureShared(size_t bytes)
         if (shmid < 0)
             return false;
         void* p = shmat(shmid, nullptr, 0);
-        xcb_generic_error_t* e = p == reinterpret_cast<void*>(-1)
-            ? nullptr
-            : xcb_request_check(c, xcb_shm_attach_checked(c, sharedSeg, uint32(shmid), 0));
+        const XcbError e(p == reinterpret_cast<void*>(-1)
+                ? nullptr
+                : xcb_request_check(c, xcb_shm_attach_checked(c, sharedSeg, uint32(shmid), 0)));
         // Removed at once: it lives while both sides have it attached.
         shmctl(shmid, IPC_RMID, nullptr);
         if (p == reinterpret_cast<void*>(-1))
             return false;
         if (e) {
-            free(e);
             shmdt(p);
             return false;
         }
@@ -253,12 +252,11 @@ bool X11Server::PutShared(xcb_window_t window, const Painter& back, std::span<co
         const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_shm_id);
         if (!ext || !ext->present)
             return;
-        xcb_shm_query_version_reply_t* v
-            = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
+        const XcbReply<xcb_shm_query_version_reply_t> v(
+            xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
         if (v) {
             sharedUsable = true;
             sharedFd = v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2);
-            free(v);
         }
     });
     const int w = back.Width(), h = back.Height();
@@ -277,7 +275,7 @@ bool X11Server::PutShared(xcb_window_t window, const Painter& back, std::span<co
             XCB_IMAGE_FORMAT_Z_PIXMAP, 0, sharedSeg, 0);
     }
     // The segment is ours again once the server has read it.
-    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    RoundTrip(c);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // window is placed in, and windows brought back when the screen shrinks.
 #include "server/ServerEvents.h"
 #include "server/X11ServerImpl.h"
+#include "server/XcbReply.h"
 
 #include <algorithm>
 #include <xcb/randr.h>
@@ -12,17 +13,16 @@ std::vector<X11Server::Monitor> X11Server::Monitors()
 {
     std::vector<Monitor> found;
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id);
-    xcb_randr_get_monitors_reply_t* r = ext && ext->present
-        ? xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, screen->root, 1), nullptr)
-        : nullptr;
+    const XcbReply<xcb_randr_get_monitors_reply_t> r(ext && ext->present
+            ? xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, screen->root, 1), nullptr)
+            : nullptr);
     if (r) {
-        for (auto it = xcb_randr_get_monitors_monitors_iterator(r); it.rem;
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem;
              xcb_randr_monitor_info_next(&it)) {
             const xcb_randr_monitor_info_t* m = it.data;
             found.push_back(
                 {BRect(m->x, m->y, m->x + m->width - 1, m->y + m->height - 1), m->primary != 0});
         }
-        free(r);
     }
     if (found.empty())
         found.push_back({BRect(0, 0, rootWidth - 1, rootHeight - 1), true});

@@ -5,6 +5,7 @@
 #include "server/DeviceScale.h"
 #include "server/X11ResourceModule.h"
 #include "server/X11ServerImpl.h"
+#include "server/XcbReply.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -36,10 +37,8 @@ float ScaleFrom(xcb_get_property_reply_t* resources)
 
 xcb_atom_t Intern(xcb_connection_t* c, xcb_intern_atom_cookie_t cookie)
 {
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, cookie, nullptr);
-    xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(r);
-    return a;
+    const XcbReply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookie, nullptr));
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 } // namespace
@@ -106,9 +105,8 @@ bool X11Server::Open(const char* display, std::string* error)
     const xcb_get_property_cookie_t resources = xcb_get_property(
         c, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20);
     InternAtoms();
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, resources, nullptr);
-    scale = ScaleFrom(reply);
-    std::free(reply);
+    scale = ScaleFrom(
+        XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(c, resources, nullptr)).get());
     maxRequestBytes = size_t(xcb_get_maximum_request_length(c)) * 4;
     gc = xcb_generate_id(c);
     const uint32 noExposures = 0;
@@ -184,7 +182,7 @@ Surf* X11Server::ByWindow(xcb_window_t window)
 
 void X11Server::Sync()
 {
-    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    RoundTrip(c);
 }
 
 void X11Server::SetTextInput(int32 id, bool active)
@@ -213,15 +211,14 @@ void X11Server::WakeLocked()
 
 void X11Server::GetMouse(BPoint* where, uint32* buttons)
 {
-    xcb_query_pointer_reply_t* r
-        = xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
+    const XcbReply<xcb_query_pointer_reply_t> r(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr));
     int x = 0, y = 0;
     uint16 mask = 0;
     if (r) {
         x = r->root_x;
         y = r->root_y;
         mask = r->mask;
-        free(r);
     }
     if (where)
         *where = BPoint(x, y);

@@ -4,6 +4,7 @@
 #include "app/Looper.h"
 #include "server/ServerEvents.h"
 #include "server/X11ServerImpl.h"
+#include "server/XcbReply.h"
 #include "support/InterfaceDefs.h"
 
 #include <algorithm>
@@ -116,7 +117,7 @@ uint32 Buttons(uint16 mask)
 void X11Server::Loop()
 {
     NameThisThread("kit server");
-    std::vector<xcb_generic_event_t*> batch;
+    std::vector<XcbReply<xcb_generic_event_t>> batch;
     for (;;) {
         xcb_generic_event_t* first = xcb_wait_for_event(c);
         if (!first) {
@@ -127,34 +128,32 @@ void X11Server::Loop()
             DisplayLost();
             return;
         }
-        batch.push_back(first);
+        batch.emplace_back(first);
         while (xcb_generic_event_t* e = xcb_poll_for_queued_event(c))
-            batch.push_back(e);
+            batch.emplace_back(e);
         {
             std::lock_guard lock(mutex);
             for (size_t i = 0; i < batch.size(); ++i) {
                 // A window moved or resized in many steps, or a pointer
                 // that moved many times, needs only the last of a run.
                 const uint8 type = batch[i]->response_type & 0x7f;
-                const xcb_window_t w = EventWindow(batch[i]);
+                const xcb_window_t w = EventWindow(batch[i].get());
                 bool superseded = false;
                 if (type == XCB_CONFIGURE_NOTIFY) {
                     // A sent one tells no size: it passes over no real one.
                     for (size_t j = i + 1; j < batch.size() && !superseded; ++j)
                         superseded = batch[j]->response_type == batch[i]->response_type
-                            && EventWindow(batch[j]) == w;
+                            && EventWindow(batch[j].get()) == w;
                 } else if (type == XCB_MOTION_NOTIFY && i + 1 < batch.size()) {
                     superseded = (batch[i + 1]->response_type & 0x7f) == type
-                        && EventWindow(batch[i + 1]) == w;
+                        && EventWindow(batch[i + 1].get()) == w;
                 }
                 // The input method's own messages are its business.
-                if (!superseded && !(inputMethod && inputMethod->Filter(batch[i])))
-                    Handle(batch[i]);
+                if (!superseded && !(inputMethod && inputMethod->Filter(batch[i].get())))
+                    Handle(batch[i].get());
             }
             xcb_flush(c);
         }
-        for (xcb_generic_event_t* e : batch)
-            free(e);
         batch.clear();
         std::lock_guard lock(mutex);
         if (stopping)
@@ -388,13 +387,12 @@ void X11Server::HandleConfigure(const xcb_configure_notify_event_t* e)
     // knows (any client can send one, with any position).
     int x = e->x + s->border, y = e->y + s->border;
     if (synthetic) {
-        xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, s->window, screen->root, 0, 0), nullptr);
+        const XcbReply<xcb_translate_coordinates_reply_t> r(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, s->window, screen->root, 0, 0), nullptr));
         if (!r)
             return;
         x = r->dst_x;
         y = r->dst_y;
-        free(r);
     }
     if (s->placementPending) {
         s->placementPending = false;

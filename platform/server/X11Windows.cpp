@@ -1,6 +1,7 @@
 // The X11 server's windows: creating them, their properties for the
 // window manager, showing, moving, focus, grabs and cursors.
 #include "server/X11ServerImpl.h"
+#include "server/XcbReply.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,12 +49,12 @@ bool X11Server::WindowManaged()
     managed = false;
     if (!atoms.supportingWmCheck)
         return false;
-    xcb_get_property_reply_t* r = xcb_get_property_reply(c,
+    const XcbReply<xcb_get_property_reply_t> r(xcb_get_property_reply(c,
         xcb_get_property(c, 0, screen->root, atoms.supportingWmCheck, XCB_ATOM_WINDOW, 0, 1),
-        nullptr);
-    if (r && r->type == XCB_ATOM_WINDOW && r->format == 32 && xcb_get_property_value_length(r) >= 4)
-        managed = *static_cast<const uint32*>(xcb_get_property_value(r)) != 0;
-    std::free(r);
+        nullptr));
+    if (r && r->type == XCB_ATOM_WINDOW && r->format == 32
+        && xcb_get_property_value_length(r.get()) >= 4)
+        managed = *static_cast<const uint32*>(xcb_get_property_value(r.get())) != 0;
     return managed;
 }
 
