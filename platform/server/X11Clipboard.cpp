@@ -41,7 +41,7 @@ xcb_window_t X11Server::SelectionWindowLocked()
 
 void X11Server::SetClipboard(const std::string& text)
 {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     clipboardText = text;
     clipboardOwned = true;
     xcb_set_selection_owner(c, SelectionWindowLocked(), atoms.clipboard, lastTime);
@@ -50,7 +50,7 @@ void X11Server::SetClipboard(const std::string& text)
 
 bool X11Server::GetClipboard(std::string* text)
 {
-    std::unique_lock lock(mutex);
+    UniqueLock lock(mutex);
     if (clipboardOwned) {
         // Another client may have taken it a moment ago, before its
         // SelectionClear reached us: the X server knows.
@@ -73,7 +73,7 @@ bool X11Server::GetClipboard(std::string* text)
     xcb_convert_selection(
         c, SelectionWindowLocked(), atoms.clipboard, utf8, atoms.transfer, lastTime);
     xcb_flush(c);
-    clipboardChanged.wait_for(lock, kReadLimit, [this] { return read.done; });
+    clipboardChanged.wait_for(lock, kReadLimit, [this]() KIT_REQUIRES(mutex) { return read.done; });
     const bool ok = read.done && read.ok;
     if (read.tooLarge && !tooLargeSaid) {
         tooLargeSaid = true;

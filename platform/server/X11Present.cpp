@@ -104,7 +104,7 @@ void X11Server::Present(int32 id, const Painter& back, const Region& area)
         return;
     xcb_window_t window = 0;
     {
-        std::lock_guard lock(mutex);
+        MutexLock lock(mutex);
         Surf* s = Find(id);
         if (!s)
             return;
@@ -247,18 +247,18 @@ void X11Server::ReleaseShared()
 
 bool X11Server::PutShared(xcb_window_t window, const Painter& back, std::span<const IRect> rects)
 {
-    std::lock_guard lock(sharedMutex);
-    std::call_once(sharedProbed, [this] {
+    MutexLock lock(sharedMutex);
+    if (!sharedProbed) {
+        sharedProbed = true;
         const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_shm_id);
-        if (!ext || !ext->present)
-            return;
-        const XcbReply<xcb_shm_query_version_reply_t> v(
-            xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
+        const XcbReply<xcb_shm_query_version_reply_t> v(ext && ext->present
+                ? xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr)
+                : nullptr);
         if (v) {
             sharedUsable = true;
             sharedFd = v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2);
         }
-    });
+    }
     const int w = back.Width(), h = back.Height();
     const size_t bytes = size_t(w) * h * 4;
     if (!sharedUsable || !EnsureShared(bytes)) {

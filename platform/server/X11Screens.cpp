@@ -31,20 +31,18 @@ std::vector<X11Server::Monitor> X11Server::Monitors()
 
 BRect X11Server::ScreenFrame()
 {
+    MutexLock lock(mutex);
     int cx = 0, cy = 0;
     bool haveCenter = false;
-    {
-        std::lock_guard lock(mutex);
-        Surf* s = keyTarget;
-        if (!s)
-            for (auto& [id, surf] : surfaces)
-                if (surf.shown && surf.spec.kind != SurfaceKind::Popup)
-                    s = &surf;
-        if (s) {
-            cx = s->x + s->w / 2;
-            cy = s->y + s->h / 2;
-            haveCenter = true;
-        }
+    Surf* s = keyTarget;
+    if (!s)
+        for (auto& [id, surf] : surfaces)
+            if (surf.shown && surf.spec.kind != SurfaceKind::Popup)
+                s = &surf;
+    if (s) {
+        cx = s->x + s->w / 2;
+        cy = s->y + s->h / 2;
+        haveCenter = true;
     }
     // The monitor under the window, else the primary one, else the first.
     const std::vector<Monitor> monitors = Monitors();

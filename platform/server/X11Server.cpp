@@ -50,7 +50,7 @@ X11Server::~X11Server()
     // and only then is the connection closed.
     if (thread.joinable()) {
         {
-            std::lock_guard lock(mutex);
+            MutexLock lock(mutex);
             stopping = true;
             WakeLocked();
         }
@@ -58,7 +58,7 @@ X11Server::~X11Server()
     }
     inputMethod.reset();
     {
-        std::lock_guard lock(sharedMutex);
+        MutexLock lock(sharedMutex);
         ReleaseShared();
     }
     if (c)
@@ -111,8 +111,12 @@ bool X11Server::Open(const char* display, std::string* error)
     gc = xcb_generate_id(c);
     const uint32 noExposures = 0;
     xcb_create_gc(c, gc, screen->root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    rootWidth = screen->width_in_pixels;
-    rootHeight = screen->height_in_pixels;
+    {
+        // No other thread yet; the lock keeps the analysis whole.
+        MutexLock lock(mutex);
+        rootWidth = screen->width_in_pixels;
+        rootHeight = screen->height_in_pixels;
+    }
     // A screen that changes size (RandR) may leave windows off it.
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
     if (randr && randr->present) {
@@ -187,7 +191,7 @@ void X11Server::Sync()
 
 void X11Server::SetTextInput(int32 id, bool active)
 {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     if (!active || textInput)
         return;
     // From now on text goes through Compose and the input method, which the

@@ -132,7 +132,7 @@ void X11Server::Loop()
         while (xcb_generic_event_t* e = xcb_poll_for_queued_event(c))
             batch.emplace_back(e);
         {
-            std::lock_guard lock(mutex);
+            MutexLock lock(mutex);
             for (size_t i = 0; i < batch.size(); ++i) {
                 // A window moved or resized in many steps, or a pointer
                 // that moved many times, needs only the last of a run.
@@ -155,7 +155,7 @@ void X11Server::Loop()
             xcb_flush(c);
         }
         batch.clear();
-        std::lock_guard lock(mutex);
+        MutexLock lock(mutex);
         if (stopping)
             return;
     }

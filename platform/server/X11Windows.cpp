@@ -72,7 +72,7 @@ xcb_window_t X11Server::ActiveWindowLocked()
 
 int32 X11Server::CreateSurface(const SurfaceSpec& spec, ServerClient* client)
 {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     Surf s;
     s.id = nextId++;
     s.spec = spec;
@@ -201,7 +201,7 @@ void X11Server::SetTitleLocked(Surf& s, const std::string& title)
 
 void X11Server::DestroySurface(int32 id)
 {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     Surf* s = Find(id);
     if (!s)
         return;
@@ -218,7 +218,7 @@ void X11Server::DestroySurface(int32 id)
 
 void X11Server::Show(int32 id)
 {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     Surf* s = Find(id);
     if (!s || s->shown)
         return;
@@ -252,7 +252,7 @@ void X11Server::Show(int32 id)
 
 void X11Server::Hide(int32 id)
 {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     Surf* s = Find(id);
     if (!s || !s->shown)
         return;
@@ -293,7 +293,7 @@ void X11Server::ConfigureOuter(Surf& s, bool move, bool size)
 
 void X11Server::MoveTo(int32 id, int x, int y)
 {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     Surf* s = Find(id);
     if (!s)
         return;
@@ -305,7 +305,7 @@ void X11Server::MoveTo(int32 id, int x, int y)
 
 void X11Server::ResizeTo(int32 id, int w, int h)
 {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     Surf* s = Find(id);
     if (!s)
         return;
@@ -327,7 +327,7 @@ void X11Server::ResizeTo(int32 id, int w, int h)
 
 void X11Server::SetTitle(int32 id, const char* title)
 {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     if (Surf* s = Find(id); s && s->spec.kind != SurfaceKind::Popup) {
         s->spec.title = title ? title : "";
         SetTitleLocked(*s, s->spec.title);
@@ -337,7 +337,7 @@ void X11Server::SetTitle(int32 id, const char* title)
 
 void X11Server::Activate(int32 id)
 {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     Surf* s = Find(id);
     if (!s || !s->shown || s->spec.kind == SurfaceKind::Popup)
         return;
@@ -366,7 +366,7 @@ void X11Server::Activate(int32 id)
 
 void X11Server::SetTransientFor(int32 id, int32 owner)
 {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     Surf* s = Find(id);
     Surf* o = Find(owner);
     if (!s || s->spec.kind == SurfaceKind::Popup)
@@ -381,7 +381,7 @@ void X11Server::SetTransientFor(int32 id, int32 owner)
 
 void X11Server::GrabPointer(int32 id)
 {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     Surf* s = Find(id);
     if (!s)
         return;
@@ -404,7 +404,7 @@ void X11Server::GrabPointer(int32 id)
 
 void X11Server::ReleaseGrab(int32 id)
 {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     if (grabHolder == 0 || grabHolder != id)
         return;
     grabHolder = 0;
@@ -428,7 +428,7 @@ void X11Server::SetIcon(int32 id, const std::vector<IconImage>& icons)
     }
     if (data.empty())
         return;
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     if (Surf* s = Find(id); s && atoms.wmIcon) {
         SetList(s->window, atoms.wmIcon, XCB_ATOM_CARDINAL, data.data(), data.size());
         xcb_flush(c);
@@ -437,7 +437,7 @@ void X11Server::SetIcon(int32 id, const std::vector<IconImage>& icons)
 
 void X11Server::SetCursor(CursorShape shape)
 {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     if (shape == cursorShape)
         return;
     cursorShape = shape;
