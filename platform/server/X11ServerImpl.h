@@ -171,6 +171,9 @@ private:
     void SetList(
         xcb_window_t w, xcb_atom_t property, xcb_atom_t type, const uint32* values, size_t count);
     void SetProperties(Surf& s) KIT_REQUIRES(mutex);
+    // WM_NORMAL_HINTS: where and how large s is; a window that is not
+    // resizable keeps that size.
+    void SetSizeHints(Surf& s) KIT_REQUIRES(mutex);
     void SetTitleLocked(Surf& s, const std::string& title) KIT_REQUIRES(mutex);
     void ConfigureOuter(Surf& s, bool move, bool size) KIT_REQUIRES(mutex);
     bool WindowManaged() KIT_REQUIRES(mutex);

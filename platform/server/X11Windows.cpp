@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <unistd.h>
-#include <xcb/xcb_icccm.h>
 
 namespace kit::x11 {
 
@@ -28,6 +27,22 @@ enum : uint32 {
     kDecorMenu = 16,
     kDecorMinimize = 32,
     kDecorMaximize = 64,
+};
+
+// WM_NORMAL_HINTS and WM_HINTS: their fields' flags and places, as the
+// window manager reads the 32-bit words.
+enum : uint32 {
+    kSizeUserPosition = 1,
+    kSizeUserSize = 2,
+    kSizeMin = 16,
+    kSizeMax = 32,
+    kSizeGravity = 512,
+    kSizeWords = 18,
+    kSizeGravityWord = 17,
+    kHintInput = 1,
+    kHintState = 2,
+    kHintsWords = 9,
+    kNormalState = 1,
 };
 
 } // namespace
@@ -117,29 +132,19 @@ void X11Server::SetProperties(Surf& s)
     const xcb_window_t w = s.window;
     // WM_CLASS is instance and class, each ending in a NUL.
     std::string wmClass = appName + '\0' + appName + '\0';
-    xcb_icccm_set_wm_class(c, w, uint32(wmClass.size()), wmClass.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+        uint32(wmClass.size()), wmClass.data());
     SetTitleLocked(s, spec.title);
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0)
-        xcb_icccm_set_wm_client_machine(c, w, XCB_ATOM_STRING, 8, uint32(std::strlen(host)), host);
-    xcb_size_hints_t size{};
-    xcb_icccm_size_hints_set_position(&size, 1, s.x, s.y);
-    xcb_icccm_size_hints_set_size(&size, 1, s.w, s.h);
-    // Static: the window manager puts the content where we ask and its
-    // frame around it, since the kit's frames are content areas.
-    xcb_icccm_size_hints_set_win_gravity(&size, XCB_GRAVITY_STATIC);
-    if (!spec.resizable) {
-        xcb_icccm_size_hints_set_min_size(&size, s.w, s.h);
-        xcb_icccm_size_hints_set_max_size(&size, s.w, s.h);
-    }
-    xcb_icccm_set_wm_normal_hints(c, w, &size);
-    xcb_icccm_wm_hints_t hints{};
-    xcb_icccm_wm_hints_set_input(&hints, !spec.avoidFocus);
-    xcb_icccm_wm_hints_set_normal(&hints);
-    xcb_icccm_set_wm_hints(c, w, &hints);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLIENT_MACHINE,
+            XCB_ATOM_STRING, 8, uint32(std::strlen(host)), host);
+    SetSizeHints(s);
+    uint32 hints[kHintsWords] = {kHintInput | kHintState, spec.avoidFocus ? 0u : 1u, kNormalState};
+    SetList(w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, hints, kHintsWords);
     if (atoms.wmProtocols && atoms.wmDeleteWindow && atoms.wmPing) {
         xcb_atom_t protocols[] = {atoms.wmDeleteWindow, atoms.wmPing};
-        xcb_icccm_set_wm_protocols(c, w, atoms.wmProtocols, 2, protocols);
+        SetList(w, atoms.wmProtocols, XCB_ATOM_ATOM, protocols, std::size(protocols));
     }
     const uint32 pid = uint32(getpid());
     SetList(w, atoms.wmPid, XCB_ATOM_CARDINAL, &pid, 1);
@@ -188,12 +193,28 @@ void X11Server::SetProperties(Surf& s)
         c, XCB_PROP_MODE_REPLACE, w, atoms.motifHints, atoms.motifHints, 32, 5, motif);
 }
 
+void X11Server::SetSizeHints(Surf& s)
+{
+    uint32 size[kSizeWords] = {kSizeUserPosition | kSizeUserSize | kSizeGravity, uint32(s.x),
+        uint32(s.y), uint32(s.w), uint32(s.h)};
+    // Static: the window manager puts the content where we ask and its
+    // frame around it, since the kit's frames are content areas.
+    size[kSizeGravityWord] = XCB_GRAVITY_STATIC;
+    if (!s.spec.resizable) {
+        size[0] |= kSizeMin | kSizeMax;
+        size[5] = size[7] = uint32(s.w);
+        size[6] = size[8] = uint32(s.h);
+    }
+    SetList(s.window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, size, kSizeWords);
+}
+
 void X11Server::SetTitleLocked(Surf& s, const std::string& title)
 {
     // A window manager shows something for every window: the program's
     // name where the window has no title of its own.
     const std::string& t = title.empty() ? appName : title;
-    xcb_icccm_set_wm_name(c, s.window, Utf8(), 8, uint32(t.size()), t.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, s.window, XCB_ATOM_WM_NAME, Utf8(), 8,
+        uint32(t.size()), t.data());
     if (atoms.wmName && atoms.utf8String)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, s.window, atoms.wmName, atoms.utf8String, 8,
             uint32(t.size()), t.data());
@@ -241,7 +262,7 @@ void X11Server::Show(int32 id)
     if (s->spec.kind == SurfaceKind::Modal && !s->transientSet) {
         const xcb_window_t parent = ActiveWindowLocked();
         if (parent != XCB_NONE && parent != s->window)
-            xcb_icccm_set_wm_transient_for(c, s->window, parent);
+            SetList(s->window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, &parent, 1);
     }
     xcb_map_window(c, s->window);
     // With no window manager nobody else hands out the keyboard.
@@ -313,13 +334,7 @@ void X11Server::ResizeTo(int32 id, int w, int h)
     s->h = std::clamp(h, 1, kMaxSurfaceSide);
     if (!s->spec.resizable && s->spec.kind != SurfaceKind::Popup) {
         // A window manager keeps a fixed window at its hinted size.
-        xcb_size_hints_t size{};
-        xcb_icccm_size_hints_set_position(&size, 1, s->x, s->y);
-        xcb_icccm_size_hints_set_size(&size, 1, s->w, s->h);
-        xcb_icccm_size_hints_set_win_gravity(&size, XCB_GRAVITY_STATIC);
-        xcb_icccm_size_hints_set_min_size(&size, s->w, s->h);
-        xcb_icccm_size_hints_set_max_size(&size, s->w, s->h);
-        xcb_icccm_set_wm_normal_hints(c, s->window, &size);
+        SetSizeHints(*s);
     }
     ConfigureOuter(*s, false, true);
     xcb_flush(c);
@@ -373,7 +388,7 @@ void X11Server::SetTransientFor(int32 id, int32 owner)
         return;
     s->transientSet = o != nullptr;
     if (o && o != s)
-        xcb_icccm_set_wm_transient_for(c, s->window, o->window);
+        SetList(s->window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, &o->window, 1);
     else
         xcb_delete_property(c, s->window, XCB_ATOM_WM_TRANSIENT_FOR);
     xcb_flush(c);
