@@ -103,12 +103,14 @@ void X11Server::Present(int32 id, const Painter& back, const Region& area)
     if (rects.empty())
         return;
     xcb_window_t window = 0;
+    bool watchScreens = false;
     {
         MutexLock lock(mutex);
         Surf* s = Find(id);
         if (!s)
             return;
         window = s->window;
+        watchScreens = !screensWatched && s->shown;
         if (rects.size() == 1 && *rects.begin() == whole) {
             s->wholeSent = true;
             s->wholeSentAt = xcb_no_operation(c).sequence;
@@ -130,11 +132,14 @@ void X11Server::Present(int32 id, const Painter& back, const Region& area)
     }
     TracePhase("present");
     const std::span<const IRect> list(rects.begin(), rects.size());
-    if (pixels > kPlainPixels && PutShared(window, back, list))
-        return;
-    for (const IRect& r : list)
-        PutPlain(window, back, r);
-    xcb_flush(c);
+    if (pixels <= kPlainPixels || !PutShared(window, back, list)) {
+        for (const IRect& r : list)
+            PutPlain(window, back, r);
+        xcb_flush(c);
+    }
+    // RandR is wanted once a window is on screen, not before.
+    if (watchScreens)
+        WatchScreens();
 }
 
 void X11Server::KeepChanged(Surf& s, const Painter& back, IRect& r)

@@ -1,29 +1,22 @@
-// The X11 server's screens: the monitors RandR knows, the frame a new
-// window is placed in, and windows brought back when the screen shrinks.
+// The X11 server's screens: the monitors RandR knows (from its module, once
+// the first frame is on screen), the frame a new window is placed in, and
+// windows brought back when the screen shrinks.
 #include "server/ServerEvents.h"
+#include "server/X11ScreenModule.h"
 #include "server/X11ServerImpl.h"
-#include "server/XcbReply.h"
 
 #include <algorithm>
-#include <xcb/randr.h>
 
 namespace kit::x11 {
 
 std::vector<X11Server::Monitor> X11Server::Monitors()
 {
     std::vector<Monitor> found;
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id);
-    const XcbReply<xcb_randr_get_monitors_reply_t> r(ext && ext->present
-            ? xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, screen->root, 1), nullptr)
-            : nullptr);
-    if (r) {
-        for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem;
-             xcb_randr_monitor_info_next(&it)) {
-            const xcb_randr_monitor_info_t* m = it.data;
-            found.push_back(
-                {BRect(m->x, m->y, m->x + m->width - 1, m->y + m->height - 1), m->primary != 0});
-        }
-    }
+    if (screensWatched)
+        if (const ScreenModule* module = LoadScreenModule())
+            for (const ScreenModule::Area& m : module->monitors(c, screen->root))
+                found.push_back(
+                    {BRect(m.x, m.y, m.x + m.width - 1, m.y + m.height - 1), m.primary});
     if (found.empty())
         found.push_back({BRect(0, 0, rootWidth - 1, rootHeight - 1), true});
     return found;
@@ -56,10 +49,24 @@ BRect X11Server::ScreenFrame()
     return primary ? primary->frame : monitors.front().frame;
 }
 
-void X11Server::HandleScreenChange(const xcb_randr_screen_change_notify_event_t* e)
+void X11Server::WatchScreens()
 {
-    rootWidth = e->width;
-    rootHeight = e->height;
+    {
+        MutexLock lock(mutex);
+        if (screensWatched)
+            return;
+        screensWatched = true;
+    }
+    const ScreenModule* module = LoadScreenModule();
+    const uint8 code = module ? module->watch(c, screen->root) : 0;
+    MutexLock lock(mutex);
+    randrScreenChange = code;
+}
+
+void X11Server::HandleScreenChange(int width, int height)
+{
+    rootWidth = width;
+    rootHeight = height;
     // Without a window manager nobody else brings a window back: each one
     // whose top-left part is off every monitor moves onto the first
     // monitor (the primary one when there is one).

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <unistd.h>
 #include <utility>
-#include <xcb/randr.h>
 #include <xcb/shm.h>
 
 namespace kit {
@@ -100,7 +99,6 @@ bool X11Server::Open(const char* display, std::string* error)
     appName = program && *program ? program : "kit";
     // Everything asked at once: one round trip for all the answers.
     xcb_prefetch_extension_data(c, &xcb_shm_id);
-    xcb_prefetch_extension_data(c, &xcb_randr_id);
     xcb_prefetch_maximum_request_length(c);
     const xcb_get_property_cookie_t resources = xcb_get_property(
         c, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20);
@@ -117,14 +115,10 @@ bool X11Server::Open(const char* display, std::string* error)
         rootWidth = screen->width_in_pixels;
         rootHeight = screen->height_in_pixels;
     }
-    // A screen that changes size (RandR) may leave windows off it.
-    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
-    if (randr && randr->present) {
-        randrScreenChange = uint8(randr->first_event + XCB_RANDR_SCREEN_CHANGE_NOTIFY);
-        xcb_randr_select_input(c, screen->root, XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
-    }
-    // A window manager that starts or ends changes this property.
-    const uint32 rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    // A window manager that starts or ends changes a property; a screen
+    // that changes size (RandR, before its module is loaded) configures
+    // the root window and may leave windows off it.
+    const uint32 rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &rootEvents);
     xcb_flush(c);
     thread = std::thread([this] { Loop(); });

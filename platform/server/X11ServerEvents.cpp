@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+#include <xcb/randr.h>
 
 namespace kit::x11 {
 
@@ -178,9 +179,14 @@ void X11Server::Handle(const xcb_generic_event_t* e)
         s->Post(events::Exposed(s->firstFrameDue));
         break;
     }
-    case XCB_CONFIGURE_NOTIFY:
-        HandleConfigure(reinterpret_cast<const xcb_configure_notify_event_t*>(e));
+    case XCB_CONFIGURE_NOTIFY: {
+        auto* n = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+        if (n->window != screen->root)
+            HandleConfigure(n);
+        else if (n->width != rootWidth || n->height != rootHeight)
+            HandleScreenChange(n->width, n->height);
         break;
+    }
     case XCB_REPARENT_NOTIFY: {
         auto* r = reinterpret_cast<const xcb_reparent_notify_event_t*>(e);
         if (Surf* s = ByWindow(r->window))
@@ -248,7 +254,9 @@ void X11Server::Handle(const xcb_generic_event_t* e)
     }
     default:
         if (randrScreenChange && (e->response_type & 0x7f) == randrScreenChange)
-            HandleScreenChange(reinterpret_cast<const xcb_randr_screen_change_notify_event_t*>(e));
+            HandleScreenChange(
+                reinterpret_cast<const xcb_randr_screen_change_notify_event_t*>(e)->width,
+                reinterpret_cast<const xcb_randr_screen_change_notify_event_t*>(e)->height);
         else if (keyboard)
             keyboard->HandleEvent(e);
         break;

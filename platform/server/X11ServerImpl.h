@@ -25,7 +25,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 namespace kit::x11 {
@@ -147,10 +146,14 @@ public:
     };
     std::vector<Monitor> Monitors() KIT_REQUIRES(mutex);
     // Server thread, locked: a screen of a new size.
-    void HandleScreenChange(const xcb_randr_screen_change_notify_event_t* e) KIT_REQUIRES(mutex);
+    void HandleScreenChange(int width, int height) KIT_REQUIRES(mutex);
+    // Loads the RandR module and asks for its screen changes, once, after
+    // the first frame is on screen: until then the root is the one monitor.
+    void WatchScreens() KIT_EXCLUDES(mutex);
     int rootWidth KIT_GUARDED_BY(mutex) = 0;
     int rootHeight KIT_GUARDED_BY(mutex) = 0;
-    uint8 randrScreenChange = 0; // the event's code, 0 without RandR
+    bool screensWatched KIT_GUARDED_BY(mutex) = false;
+    uint8 randrScreenChange KIT_GUARDED_BY(mutex) = 0; // the event's code, 0 without RandR
     void GetMouse(BPoint* where, uint32* buttons) override;
 
 private:
