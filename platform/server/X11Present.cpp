@@ -103,14 +103,12 @@ void X11Server::Present(int32 id, const Painter& back, const Region& area)
     if (rects.empty())
         return;
     xcb_window_t window = 0;
-    bool watchScreens = false;
     {
         MutexLock lock(mutex);
         Surf* s = Find(id);
         if (!s)
             return;
         window = s->window;
-        watchScreens = !screensWatched && s->shown;
         if (rects.size() == 1 && *rects.begin() == whole) {
             s->wholeSent = true;
             s->wholeSentAt = xcb_no_operation(c).sequence;
@@ -137,9 +135,6 @@ void X11Server::Present(int32 id, const Painter& back, const Region& area)
             PutPlain(window, back, r);
         xcb_flush(c);
     }
-    // RandR is wanted once a window is on screen, not before.
-    if (watchScreens)
-        WatchScreens();
 }
 
 void X11Server::KeepChanged(Surf& s, const Painter& back, IRect& r)

@@ -1,7 +1,7 @@
-// RandR as a module of its own, loaded after the first window's first
-// frame is on screen: a start places its window on the root window's
-// geometry and maps none of xcb-randr. From then on the monitors come from
-// RandR, and its screen changes are heard.
+// RandR as a module of its own, loaded when a shown window first asks for
+// its screen (a menu opens, the screen changes size): a start places its
+// window on the root window's geometry and maps none of xcb-randr. From
+// then on the monitors come from RandR, and its screen changes are heard.
 #pragma once
 
 #include "support/SupportDefs.h"

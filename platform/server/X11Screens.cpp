@@ -1,6 +1,6 @@
-// The X11 server's screens: the monitors RandR knows (from its module, once
-// the first frame is on screen), the frame a new window is placed in, and
-// windows brought back when the screen shrinks.
+// The X11 server's screens: the monitors RandR knows (from its module, loaded
+// at the first question once a window is shown), the frame a new window is
+// placed in, and windows brought back when the screen shrinks.
 #include "server/ServerEvents.h"
 #include "server/X11ScreenModule.h"
 #include "server/X11ServerImpl.h"
@@ -12,11 +12,9 @@ namespace kit::x11 {
 std::vector<X11Server::Monitor> X11Server::Monitors()
 {
     std::vector<Monitor> found;
-    if (screensWatched)
-        if (const ScreenModule* module = LoadScreenModule())
-            for (const ScreenModule::Area& m : module->monitors(c, screen->root))
-                found.push_back(
-                    {BRect(m.x, m.y, m.x + m.width - 1, m.y + m.height - 1), m.primary});
+    if (const ScreenModule* module = ScreensLocked())
+        for (const ScreenModule::Area& m : module->monitors(c, screen->root))
+            found.push_back({BRect(m.x, m.y, m.x + m.width - 1, m.y + m.height - 1), m.primary});
     if (found.empty())
         found.push_back({BRect(0, 0, rootWidth - 1, rootHeight - 1), true});
     return found;
@@ -37,6 +35,10 @@ BRect X11Server::ScreenFrame()
         cy = s->y + s->h / 2;
         haveCenter = true;
     }
+    // A start places its first window on the root: RandR is not loaded
+    // for it.
+    if (!haveCenter && !screensWatched)
+        return BRect(0, 0, rootWidth - 1, rootHeight - 1);
     // The monitor under the window, else the primary one, else the first.
     const std::vector<Monitor> monitors = Monitors();
     const Monitor* primary = nullptr;
@@ -49,18 +51,14 @@ BRect X11Server::ScreenFrame()
     return primary ? primary->frame : monitors.front().frame;
 }
 
-void X11Server::WatchScreens()
+const ScreenModule* X11Server::ScreensLocked()
 {
-    {
-        MutexLock lock(mutex);
-        if (screensWatched)
-            return;
+    if (!screensWatched) {
         screensWatched = true;
+        screenModule = LoadScreenModule();
+        randrScreenChange = screenModule ? screenModule->watch(c, screen->root) : 0;
     }
-    const ScreenModule* module = LoadScreenModule();
-    const uint8 code = module ? module->watch(c, screen->root) : 0;
-    MutexLock lock(mutex);
-    randrScreenChange = code;
+    return screenModule;
 }
 
 void X11Server::HandleScreenChange(int width, int height)

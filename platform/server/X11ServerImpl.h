@@ -111,6 +111,8 @@ struct Atoms
 // The kit's mouse buttons for a core state mask.
 uint32 Buttons(uint16 mask);
 
+struct ScreenModule;
+
 class X11Server : public Server, private InputMethodClient
 {
 public:
@@ -147,12 +149,14 @@ public:
     std::vector<Monitor> Monitors() KIT_REQUIRES(mutex);
     // Server thread, locked: a screen of a new size.
     void HandleScreenChange(int width, int height) KIT_REQUIRES(mutex);
-    // Loads the RandR module and asks for its screen changes, once, after
-    // the first frame is on screen: until then the root is the one monitor.
-    void WatchScreens() KIT_EXCLUDES(mutex);
+    // The RandR module, loaded at the first call, which also asks for its
+    // screen changes: until then the root is the one monitor, and its own
+    // ConfigureNotify tells a new size. Null without the module.
+    const ScreenModule* ScreensLocked() KIT_REQUIRES(mutex);
     int rootWidth KIT_GUARDED_BY(mutex) = 0;
     int rootHeight KIT_GUARDED_BY(mutex) = 0;
     bool screensWatched KIT_GUARDED_BY(mutex) = false;
+    const ScreenModule* screenModule KIT_GUARDED_BY(mutex) = nullptr;
     uint8 randrScreenChange KIT_GUARDED_BY(mutex) = 0; // the event's code, 0 without RandR
     void GetMouse(BPoint* where, uint32* buttons) override;
 
