@@ -81,8 +81,12 @@ void X11Server::Present(int32 id, const Painter& back, const Region& area)
     // wait for. More go through shared memory, one copy instead of the
     // socket's two, at the price of a round trip.
     constexpr int64 kPlainPixels = 256 * 256;
-    // A single rectangle up to this size is compared with what was last
-    // put there, and only what changed is sent.
+    // A window up to this size keeps a copy of what it last put on
+    // screen, and each present sends only the rows' parts that changed
+    // (a new month redraws the whole view and changes a few bands of it).
+    constexpr int64 kShadowPixels = 512 * 512;
+    // In a larger one, a single rectangle up to this size is compared
+    // with what was last put there (a clock's line).
     constexpr int64 kKeptPixels = 128 * 128;
     back.Flush();
     const IRect whole{0, 0, back.Width() - 1, back.Height() - 1};
@@ -109,12 +113,12 @@ void X11Server::Present(int32 id, const Painter& back, const Region& area)
         if (!s)
             return;
         window = s->window;
-        if (rects.size() == 1 && *rects.begin() == whole) {
-            s->wholeSent = true;
-            s->wholeSentAt = xcb_no_operation(c).sequence;
-        }
         s->firstFrameDue = false;
-        if (rects.size() == 1 && pixels <= kKeptPixels) {
+        if (int64(back.Width()) * back.Height() <= kShadowPixels) {
+            pixels = SendChanged(*s, back, rects);
+            if (rects.empty())
+                return;
+        } else if (rects.size() == 1 && pixels <= kKeptPixels) {
             IRect& only = *rects.begin();
             KeepChanged(*s, back, only);
             if (only.IsEmpty())
@@ -126,6 +130,11 @@ void X11Server::Present(int32 id, const Painter& back, const Region& area)
                     s->ForgetKept();
                     break;
                 }
+        }
+        // Only what goes out now answers an expose made before it.
+        if (rects.size() == 1 && *rects.begin() == whole) {
+            s->wholeSent = true;
+            s->wholeSentAt = xcb_no_operation(c).sequence;
         }
     }
     TracePhase("present");
@@ -161,6 +170,55 @@ void X11Server::KeepChanged(Surf& s, const Painter& back, IRect& r)
         std::memcpy(was + size_t(first) * 4, now + size_t(first) * 4, size_t(last - first + 1) * 4);
     }
     r = changed;
+}
+
+int64 X11Server::SendChanged(Surf& s, const Painter& back, RectList& rects)
+{
+    const IRect whole{0, 0, back.Width() - 1, back.Height() - 1};
+    const int stride = back.BytesPerRow();
+    const size_t rowBytes = size_t(whole.Width()) * 4;
+    if (!(s.keptRect == whole) || s.kept.size() != rowBytes * whole.Height()) {
+        // What the server shows is not known (the first frame, an expose,
+        // a new size): all of it goes, and is kept from now on.
+        s.keptRect = whole;
+        s.kept.resize(rowBytes * whole.Height());
+        for (int y = 0; y < whole.Height(); ++y)
+            std::memcpy(s.kept.data() + rowBytes * y, back.Bits() + size_t(stride) * y, rowBytes);
+        rects.clear();
+        rects.push_back(whole);
+        return int64(whole.Width()) * whole.Height();
+    }
+    // Each run of rows that changed becomes one rectangle, as wide as the
+    // changes in it: a text line's rows differ, the rules between lines
+    // and the unchanged parts above and below are not sent.
+    RectList changed;
+    int64 pixels = 0;
+    for (const IRect& r : rects) {
+        IRect band;
+        auto close = [&] {
+            if (band.IsEmpty())
+                return;
+            changed.push_back(band);
+            pixels += int64(band.Width()) * band.Height();
+            band = {};
+        };
+        for (int y = r.t; y <= r.b; ++y) {
+            const uint8* now = back.Bits() + size_t(y) * stride + size_t(r.l) * 4;
+            uint8* was = s.kept.data() + rowBytes * y + size_t(r.l) * 4;
+            if (std::memcmp(now, was, size_t(r.Width()) * 4) == 0) {
+                close();
+                continue;
+            }
+            const int first = FirstDifferent(now, was, r.Width());
+            const int last = LastDifferent(now, was, r.Width());
+            std::memcpy(
+                was + size_t(first) * 4, now + size_t(first) * 4, size_t(last - first + 1) * 4);
+            band = band.Union({r.l + first, y, r.l + last, y});
+        }
+        close();
+    }
+    rects = std::move(changed);
+    return pixels;
 }
 
 void X11Server::PutPlain(xcb_window_t window, const Painter& back, const IRect& r)

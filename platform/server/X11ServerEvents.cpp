@@ -173,8 +173,12 @@ void X11Server::Handle(const xcb_generic_event_t* e)
         Surf* s = ByWindow(x->window);
         if (!s)
             break;
-        s->ForgetKept();
-        if (x->count != 0 || s->CoveredSince(e->full_sequence))
+        // A whole present sent after the server made this expose put back
+        // what it lost: the pixels kept are still what it shows.
+        const bool covered = s->CoveredSince(e->full_sequence);
+        if (!covered)
+            s->ForgetKept();
+        if (x->count != 0 || covered)
             break;
         s->Post(events::Exposed(s->firstFrameDue));
         break;

@@ -191,6 +191,10 @@ private:
     // Narrows r to the part of it that differs from what s last put there
     // (empty when nothing does) and keeps r's pixels for next time.
     static void KeepChanged(Surf& s, const Painter& back, IRect& r);
+    // The same for a whole window: rects become the parts of them that
+    // differ from what s last put on screen (all of it when that is not
+    // known), and s keeps them; returns their pixels.
+    static int64 SendChanged(Surf& s, const Painter& back, RectList& rects);
     bool PutShared(xcb_window_t window, const Painter& back, std::span<const IRect> rects)
         KIT_EXCLUDES(sharedMutex);
     bool EnsureShared(size_t bytes) KIT_REQUIRES(sharedMutex);
