@@ -77,14 +77,17 @@ int LastDifferent(const uint8* a, const uint8* b, int pixels)
 
 void X11Server::Present(int32 id, const Painter& back, const Region& area)
 {
-    // Up to this many pixels travel in the requests themselves: nothing to
-    // wait for. More go through shared memory, one copy instead of the
-    // socket's two, at the price of a round trip.
-    constexpr int64 kPlainPixels = 256 * 256;
     // A window up to this size keeps a copy of what it last put on
     // screen, and each present sends only the rows' parts that changed
     // (a new month redraws the whole view and changes a few bands of it).
     constexpr int64 kShadowPixels = 512 * 512;
+    // Up to this many pixels travel in the requests themselves: nothing to
+    // wait for. More go through shared memory, one copy instead of the
+    // socket's two, at the price of a round trip each time (and three for
+    // the first: the extension's version, the segment's attachment). A
+    // window that keeps its pixels presents plain: its first frame is its
+    // only large one, and a start waits for no round trip.
+    constexpr int64 kPlainPixels = kShadowPixels;
     // In a larger one, a single rectangle up to this size is compared
     // with what was last put there (a clock's line).
     constexpr int64 kKeptPixels = 128 * 128;
