@@ -8,7 +8,8 @@
 # started in turns (ABCABC...), one untimed warm-up start each, then
 # medians of RUNS (7) warm starts. TUNING ("off") lists KIT_START_TUNING
 # values the editions are also started with, as "Calendar@off" (see
-# platform/app/StartUp.h; "" for none):
+# platform/app/StartUp.h; "" for none); SCALE ("") lists KIT_SCALE values
+# they are also started with, as "Calendar*2":
 #   paint_ms  exec to the first painted top-level window, timed by X events
 #             (MapNotify, then XDamage) by startwin.c, built here; x_floor
 #             and x_xclock are its ratios to floor-fc's and xclock's medians
@@ -71,6 +72,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b + 0 == 
 pin=${PIN:+taskset -c $PIN}
 kinds=(floor floor-fc xclock Calendar Veldari)
 for tuning in ${TUNING-off}; do kinds+=("Calendar@$tuning" "Veldari@$tuning"); done
+for scale in ${SCALE-}; do kinds+=("Calendar*$scale" "Veldari*$scale"); done
 
 # launch KIND [ARGS...]: starts it, its pid in $pid.
 launch() {
@@ -100,6 +102,8 @@ timed_start() {
     floor) $pin "$tmp/startwin" -T 20 -o "$tmp/result" -- "$tmp/floor" >/dev/null 2>&1 & pid=$! ;;
     floor-fc) FLOOR_FC=1 $pin "$tmp/startwin" -T 20 -o "$tmp/result" -- "$tmp/floor" \
                 >/dev/null 2>&1 & pid=$! ;;
+    *\**) KIT_SCALE=${1#*\*} $pin "$tmp/startwin" -T 20 -o "$tmp/result" -- "$bin/${1%\**}" \
+           >/dev/null 2>&1 & pid=$! ;;
     *@*) KIT_START_TUNING=${1#*@} $pin "$tmp/startwin" -T 20 -o "$tmp/result" -- "$bin/${1%@*}" \
            >/dev/null 2>&1 & pid=$! ;;
     *) $pin "$tmp/startwin" -T 20 -o "$tmp/result" -- "$bin/$1" >/dev/null 2>&1 & pid=$! ;;

@@ -2,6 +2,7 @@
 // while we own it and read from its owner otherwise, in INCR pieces both
 // ways when a text is larger than one request.
 #include "server/X11ServerImpl.h"
+#include "server/XcbReply.h"
 
 #include <chrono>
 #include <cstdio>
@@ -40,7 +41,7 @@ xcb_window_t X11Server::SelectionWindowLocked()
 
 void X11Server::SetClipboard(const std::string& text)
 {
-    std::lock_guard lock(mutex);
+    MutexLock lock(mutex);
     clipboardText = text;
     clipboardOwned = true;
     xcb_set_selection_owner(c, SelectionWindowLocked(), atoms.clipboard, lastTime);
@@ -49,14 +50,13 @@ void X11Server::SetClipboard(const std::string& text)
 
 bool X11Server::GetClipboard(std::string* text)
 {
-    std::unique_lock lock(mutex);
+    UniqueLock lock(mutex);
     if (clipboardOwned) {
         // Another client may have taken it a moment ago, before its
         // SelectionClear reached us: the X server knows.
-        xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(
-            c, xcb_get_selection_owner(c, atoms.clipboard), nullptr);
+        const XcbReply<xcb_get_selection_owner_reply_t> r(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atoms.clipboard), nullptr));
         const bool stillOurs = !r || r->owner == selectionWindow;
-        free(r);
         if (stillOurs) {
             *text = clipboardText;
             return !text->empty();
@@ -73,7 +73,7 @@ bool X11Server::GetClipboard(std::string* text)
     xcb_convert_selection(
         c, SelectionWindowLocked(), atoms.clipboard, utf8, atoms.transfer, lastTime);
     xcb_flush(c);
-    clipboardChanged.wait_for(lock, kReadLimit, [this] { return read.done; });
+    clipboardChanged.wait_for(lock, kReadLimit, [this]() KIT_REQUIRES(mutex) { return read.done; });
     const bool ok = read.done && read.ok;
     if (read.tooLarge && !tooLargeSaid) {
         tooLargeSaid = true;
@@ -95,18 +95,17 @@ Taken TakeProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t prop, si
 {
     // One byte past the room, in 32-bit words, tells a property too large.
     const uint32 words = uint32(room / 4 + 1);
-    xcb_get_property_reply_t* r = xcb_get_property_reply(
-        c, xcb_get_property(c, 1, window, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, words), nullptr);
+    const XcbReply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        c, xcb_get_property(c, 1, window, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, words), nullptr));
     if (!r)
         return Taken::Failed;
     *type = r->type;
-    const size_t length = size_t(std::max(0, xcb_get_property_value_length(r)));
+    const size_t length = size_t(std::max(0, xcb_get_property_value_length(r.get())));
     const bool fits = r->bytes_after == 0 && length <= room;
     if (fits)
-        out->assign(static_cast<const char*>(xcb_get_property_value(r)), length);
+        out->assign(static_cast<const char*>(xcb_get_property_value(r.get())), length);
     else
         xcb_delete_property(c, window, prop); // the rest, too
-    free(r);
     return fits ? Taken::Whole : Taken::TooLarge;
 }
 

@@ -1,8 +1,10 @@
-// Loads the X11 server's modules (X11InputModule.h, X11ResourceModule.h)
+// Loads the X11 server's modules (X11InputModule.h, X11ResourceModule.h,
+// X11ScreenModule.h)
 // from beside the kit's own library: the build tree and every install keep
 // them together.
 #include "server/X11InputModule.h"
 #include "server/X11ResourceModule.h"
+#include "server/X11ScreenModule.h"
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -50,6 +52,13 @@ const ResourceModule* LoadResourceModule()
 {
     static const ResourceModule* const module = LoadModule<ResourceModule>(
         "libkit-x11resources.so", "kit_x11_resource_module", "X resources (Xft.dpi) unread");
+    return module;
+}
+
+const ScreenModule* LoadScreenModule()
+{
+    static const ScreenModule* const module = LoadModule<ScreenModule>(
+        "libkit-x11screens.so", "kit_x11_screen_module", "monitors and screen changes unknown");
     return module;
 }
 

@@ -4,6 +4,7 @@
 #include "app/Looper.h"
 #include "server/ServerEvents.h"
 #include "server/X11ServerImpl.h"
+#include "server/XcbReply.h"
 #include "support/InterfaceDefs.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+#include <xcb/randr.h>
 
 namespace kit::x11 {
 
@@ -116,7 +118,7 @@ uint32 Buttons(uint16 mask)
 void X11Server::Loop()
 {
     NameThisThread("kit server");
-    std::vector<xcb_generic_event_t*> batch;
+    std::vector<XcbReply<xcb_generic_event_t>> batch;
     for (;;) {
         xcb_generic_event_t* first = xcb_wait_for_event(c);
         if (!first) {
@@ -127,36 +129,34 @@ void X11Server::Loop()
             DisplayLost();
             return;
         }
-        batch.push_back(first);
+        batch.emplace_back(first);
         while (xcb_generic_event_t* e = xcb_poll_for_queued_event(c))
-            batch.push_back(e);
+            batch.emplace_back(e);
         {
-            std::lock_guard lock(mutex);
+            MutexLock lock(mutex);
             for (size_t i = 0; i < batch.size(); ++i) {
                 // A window moved or resized in many steps, or a pointer
                 // that moved many times, needs only the last of a run.
                 const uint8 type = batch[i]->response_type & 0x7f;
-                const xcb_window_t w = EventWindow(batch[i]);
+                const xcb_window_t w = EventWindow(batch[i].get());
                 bool superseded = false;
                 if (type == XCB_CONFIGURE_NOTIFY) {
                     // A sent one tells no size: it passes over no real one.
                     for (size_t j = i + 1; j < batch.size() && !superseded; ++j)
                         superseded = batch[j]->response_type == batch[i]->response_type
-                            && EventWindow(batch[j]) == w;
+                            && EventWindow(batch[j].get()) == w;
                 } else if (type == XCB_MOTION_NOTIFY && i + 1 < batch.size()) {
                     superseded = (batch[i + 1]->response_type & 0x7f) == type
-                        && EventWindow(batch[i + 1]) == w;
+                        && EventWindow(batch[i + 1].get()) == w;
                 }
                 // The input method's own messages are its business.
-                if (!superseded && !(inputMethod && inputMethod->Filter(batch[i])))
-                    Handle(batch[i]);
+                if (!superseded && !(inputMethod && inputMethod->Filter(batch[i].get())))
+                    Handle(batch[i].get());
             }
             xcb_flush(c);
         }
-        for (xcb_generic_event_t* e : batch)
-            free(e);
         batch.clear();
-        std::lock_guard lock(mutex);
+        MutexLock lock(mutex);
         if (stopping)
             return;
     }
@@ -173,15 +173,24 @@ void X11Server::Handle(const xcb_generic_event_t* e)
         Surf* s = ByWindow(x->window);
         if (!s)
             break;
-        s->ForgetKept();
-        if (x->count != 0 || s->CoveredSince(e->full_sequence))
+        // A whole present sent after the server made this expose put back
+        // what it lost: the pixels kept are still what it shows.
+        const bool covered = s->CoveredSince(e->full_sequence);
+        if (!covered)
+            s->ForgetKept();
+        if (x->count != 0 || covered)
             break;
         s->Post(events::Exposed(s->firstFrameDue));
         break;
     }
-    case XCB_CONFIGURE_NOTIFY:
-        HandleConfigure(reinterpret_cast<const xcb_configure_notify_event_t*>(e));
+    case XCB_CONFIGURE_NOTIFY: {
+        auto* n = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+        if (n->window != screen->root)
+            HandleConfigure(n);
+        else if (n->width != rootWidth || n->height != rootHeight)
+            HandleScreenChange(n->width, n->height);
         break;
+    }
     case XCB_REPARENT_NOTIFY: {
         auto* r = reinterpret_cast<const xcb_reparent_notify_event_t*>(e);
         if (Surf* s = ByWindow(r->window))
@@ -249,7 +258,9 @@ void X11Server::Handle(const xcb_generic_event_t* e)
     }
     default:
         if (randrScreenChange && (e->response_type & 0x7f) == randrScreenChange)
-            HandleScreenChange(reinterpret_cast<const xcb_randr_screen_change_notify_event_t*>(e));
+            HandleScreenChange(
+                reinterpret_cast<const xcb_randr_screen_change_notify_event_t*>(e)->width,
+                reinterpret_cast<const xcb_randr_screen_change_notify_event_t*>(e)->height);
         else if (keyboard)
             keyboard->HandleEvent(e);
         break;
@@ -388,13 +399,12 @@ void X11Server::HandleConfigure(const xcb_configure_notify_event_t* e)
     // knows (any client can send one, with any position).
     int x = e->x + s->border, y = e->y + s->border;
     if (synthetic) {
-        xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, s->window, screen->root, 0, 0), nullptr);
+        const XcbReply<xcb_translate_coordinates_reply_t> r(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, s->window, screen->root, 0, 0), nullptr));
         if (!r)
             return;
         x = r->dst_x;
         y = r->dst_y;
-        free(r);
     }
     if (s->placementPending) {
         s->placementPending = false;
@@ -406,40 +416,6 @@ void X11Server::HandleConfigure(const xcb_configure_notify_event_t* e)
         s->x = x;
         s->y = y;
         s->Post(events::Moved(BPoint(x, y)));
-    }
-}
-
-void X11Server::HandleScreenChange(const xcb_randr_screen_change_notify_event_t* e)
-{
-    rootWidth = e->width;
-    rootHeight = e->height;
-    // Without a window manager nobody else brings a window back: each one
-    // whose top-left part is off every monitor moves onto the first
-    // monitor (the primary one when there is one).
-    const std::vector<Monitor> monitors = Monitors();
-    const Monitor* home = &monitors.front();
-    for (const Monitor& m : monitors)
-        if (m.primary) {
-            home = &m;
-            break;
-        }
-    for (auto& [id, s] : surfaces) {
-        if (!s.shown || s.reparented || s.spec.kind == SurfaceKind::Popup)
-            continue;
-        // The part a person grabs and reads first: its top-left corner.
-        const BRect corner(s.x, s.y, s.x + std::min(s.w, 64) - 1, s.y + std::min(s.h, 20) - 1);
-        bool seen = false;
-        for (const Monitor& m : monitors)
-            seen = seen || m.frame.Contains(corner);
-        if (seen)
-            continue;
-        const BRect f = home->frame;
-        const int x = std::clamp(s.x, int(f.left), std::max(int(f.left), int(f.right) - s.w + 1));
-        const int y = std::clamp(s.y, int(f.top), std::max(int(f.top), int(f.bottom) - s.h + 1));
-        s.x = x;
-        s.y = y;
-        ConfigureOuter(s, true, false);
-        s.Post(events::Moved(BPoint(x, y)));
     }
 }
 

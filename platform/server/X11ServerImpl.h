@@ -1,27 +1,30 @@
-// The X11 backend's server class, shared by its sources: X11Server.cpp
-// (connection, surfaces, presenting), X11ServerEvents.cpp (X events into
-// the kit's messages), X11Clipboard.cpp (selections) and X11Input.cpp (its
-// side of the input module, X11InputModule.h).
+// The X11 backend's server class, shared by its sources, one concern each:
+// X11Server.cpp (connection, atoms, waking the thread), X11Windows.cpp
+// (windows, their properties, focus, grabs, cursors), X11Present.cpp
+// (PutImage and MIT-SHM), X11Screens.cpp (monitors, screen changes),
+// X11ServerEvents.cpp (X events into the kit's messages), X11Clipboard.cpp
+// (selections) and X11Input.cpp (its side of the input module,
+// X11InputModule.h).
 //
 // Threads: any thread sends requests (xcb is thread-safe); only the
 // server's own thread reads events. mutex guards the surface table and
-// the state below it. A thread waiting for a reply may hold it: xcb lets
-// whichever thread waits read the connection, so no wait needs the
-// server's thread.
+// the state marked with it, sharedMutex the shared-memory segment; the
+// clang preset checks both. A thread waiting for a reply may hold them:
+// xcb lets whichever thread waits read the connection, so no wait needs
+// the server's thread.
 #pragma once
 
 #include "app/Message.h"
 #include "server/Server.h"
 #include "server/X11InputModule.h"
+#include "support/Locking.h"
 
 #include <condition_variable>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 namespace kit::x11 {
@@ -108,6 +111,8 @@ struct Atoms
 // The kit's mouse buttons for a core state mask.
 uint32 Buttons(uint16 mask);
 
+struct ScreenModule;
+
 class X11Server : public Server, private InputMethodClient
 {
 public:
@@ -134,17 +139,25 @@ public:
     bool GetClipboard(std::string* text) override;
     void SetClipboard(const std::string& text) override;
     BRect ScreenFrame() override;
-    // The monitors RandR knows (the whole root window without it).
+    // X11Screens.cpp: the monitors RandR knows (the whole root window
+    // without it).
     struct Monitor
     {
         BRect frame;
         bool primary;
     };
-    std::vector<Monitor> Monitors();
+    std::vector<Monitor> Monitors() KIT_REQUIRES(mutex);
     // Server thread, locked: a screen of a new size.
-    void HandleScreenChange(const xcb_randr_screen_change_notify_event_t* e);
-    int rootWidth = 0, rootHeight = 0;
-    uint8 randrScreenChange = 0; // the event's code, 0 without RandR
+    void HandleScreenChange(int width, int height) KIT_REQUIRES(mutex);
+    // The RandR module, loaded at the first call, which also asks for its
+    // screen changes: until then the root is the one monitor, and its own
+    // ConfigureNotify tells a new size. Null without the module.
+    const ScreenModule* ScreensLocked() KIT_REQUIRES(mutex);
+    int rootWidth KIT_GUARDED_BY(mutex) = 0;
+    int rootHeight KIT_GUARDED_BY(mutex) = 0;
+    bool screensWatched KIT_GUARDED_BY(mutex) = false;
+    const ScreenModule* screenModule KIT_GUARDED_BY(mutex) = nullptr;
+    uint8 randrScreenChange KIT_GUARDED_BY(mutex) = 0; // the event's code, 0 without RandR
     void GetMouse(BPoint* where, uint32* buttons) override;
 
 private:
@@ -155,58 +168,70 @@ private:
     {
         return atoms.utf8String ? atoms.utf8String : xcb_atom_t(XCB_ATOM_STRING);
     }
+    // Wakes the server's thread (stopping, or the input method wanted).
+    void WakeLocked() KIT_REQUIRES(mutex);
+    Surf* Find(int32 id) KIT_REQUIRES(mutex);
+    Surf* ByWindow(xcb_window_t window) KIT_REQUIRES(mutex);
+
+    // X11Windows.cpp
     // Replaces a window's property of 32-bit values of the given type.
     void SetList(
         xcb_window_t w, xcb_atom_t property, xcb_atom_t type, const uint32* values, size_t count);
-    void SetProperties(Surf& s);
-    void SetTitleLocked(Surf& s, const std::string& title);
-    void ConfigureOuter(Surf& s, bool move, bool size);
-    // Wakes the server's thread (stopping, or the input method wanted).
-    void WakeLocked();
-    bool WindowManaged();
+    void SetProperties(Surf& s) KIT_REQUIRES(mutex);
+    // WM_NORMAL_HINTS: where and how large s is; a window that is not
+    // resizable keeps that size.
+    void SetSizeHints(Surf& s) KIT_REQUIRES(mutex);
+    void SetTitleLocked(Surf& s, const std::string& title) KIT_REQUIRES(mutex);
+    void ConfigureOuter(Surf& s, bool move, bool size) KIT_REQUIRES(mutex);
+    bool WindowManaged() KIT_REQUIRES(mutex);
+    xcb_window_t ActiveWindowLocked() KIT_REQUIRES(mutex);
+
+    // X11Present.cpp
     void PutPlain(xcb_window_t window, const Painter& back, const IRect& r);
     // Narrows r to the part of it that differs from what s last put there
     // (empty when nothing does) and keeps r's pixels for next time.
     static void KeepChanged(Surf& s, const Painter& back, IRect& r);
-    bool PutShared(xcb_window_t window, const Painter& back, std::span<const IRect> rects);
-    bool EnsureShared(size_t bytes);
-    void ReleaseShared();
-    Surf* Find(int32 id);
-    Surf* ByWindow(xcb_window_t window);
-    xcb_window_t ActiveWindowLocked();
+    // The same for a whole window: rects become the parts of them that
+    // differ from what s last put on screen (all of it when that is not
+    // known), and s keeps them; returns their pixels.
+    static int64 SendChanged(Surf& s, const Painter& back, RectList& rects);
+    bool PutShared(xcb_window_t window, const Painter& back, std::span<const IRect> rects)
+        KIT_EXCLUDES(sharedMutex);
+    bool EnsureShared(size_t bytes) KIT_REQUIRES(sharedMutex);
+    void ReleaseShared() KIT_REQUIRES(sharedMutex);
 
     // X11ServerEvents.cpp
     void Loop();
-    void Handle(const xcb_generic_event_t* e);
-    void HandleButton(const xcb_button_press_event_t* e, bool down);
-    void HandleKey(const xcb_key_press_event_t* e, bool down);
+    void Handle(const xcb_generic_event_t* e) KIT_REQUIRES(mutex);
+    void HandleButton(const xcb_button_press_event_t* e, bool down) KIT_REQUIRES(mutex);
+    void HandleKey(const xcb_key_press_event_t* e, bool down) KIT_REQUIRES(mutex);
     // The key as the kit sends it, past any input method.
-    void HandleKeyHere(const xcb_key_press_event_t* e, bool down);
-    void HandleConfigure(const xcb_configure_notify_event_t* e);
-    void HandleFocus(xcb_window_t window, bool in, uint8 mode, uint8 detail);
-    void HandleClientMessage(const xcb_client_message_event_t* e);
+    void HandleKeyHere(const xcb_key_press_event_t* e, bool down) KIT_REQUIRES(mutex);
+    void HandleConfigure(const xcb_configure_notify_event_t* e) KIT_REQUIRES(mutex);
+    void HandleFocus(xcb_window_t window, bool in, uint8 mode, uint8 detail) KIT_REQUIRES(mutex);
+    void HandleClientMessage(const xcb_client_message_event_t* e) KIT_REQUIRES(mutex);
     void ReportError(const xcb_generic_error_t* e);
     void PostMouse(Surf* s, uint32 what, int x, int y, int rootX, int rootY, uint16 state,
-        int32 clicks, uint32 changed, bool down);
+        int32 clicks, uint32 changed, bool down) KIT_REQUIRES(mutex);
 
     // The input side (server thread, mutex held): the keyboard at the first
     // key, Compose and the input method when a text field first takes the
     // keyboard; the module is loaded then.
-    Keyboard* KeyboardNow();
+    Keyboard* KeyboardNow() KIT_REQUIRES(mutex);
     // Puts cursorShape on every window, reading the theme the first time.
-    void ApplyCursorLocked();
-    void PointerSeen();
-    uint32 ModifiersOf(uint16 state) const;
-    void StartInputMethod();
-    void ForwardKey(const xcb_key_press_event_t* e, bool down) override;
-    void Commit(xcb_window_t window, const std::string& text) override;
+    void ApplyCursorLocked() KIT_REQUIRES(mutex);
+    void PointerSeen() KIT_REQUIRES(mutex);
+    uint32 ModifiersOf(uint16 state) const KIT_REQUIRES(mutex);
+    void StartInputMethod() KIT_REQUIRES(mutex);
+    void ForwardKey(const xcb_key_press_event_t* e, bool down) override KIT_REQUIRES(mutex);
+    void Commit(xcb_window_t window, const std::string& text) override KIT_REQUIRES(mutex);
 
     // X11Clipboard.cpp (server thread, mutex held)
-    void HandleSelectionRequest(const xcb_selection_request_event_t* e);
-    void HandleSelectionNotify(const xcb_selection_notify_event_t* e);
-    void HandlePropertyNotify(const xcb_property_notify_event_t* e);
-    void HandleSelectionClear(const xcb_selection_clear_event_t* e);
-    xcb_window_t SelectionWindowLocked();
+    void HandleSelectionRequest(const xcb_selection_request_event_t* e) KIT_REQUIRES(mutex);
+    void HandleSelectionNotify(const xcb_selection_notify_event_t* e) KIT_REQUIRES(mutex);
+    void HandlePropertyNotify(const xcb_property_notify_event_t* e) KIT_REQUIRES(mutex);
+    void HandleSelectionClear(const xcb_selection_clear_event_t* e) KIT_REQUIRES(mutex);
+    xcb_window_t SelectionWindowLocked() KIT_REQUIRES(mutex);
     // The largest piece of a text sent in one property change.
     size_t Piece() const;
 
@@ -220,45 +245,47 @@ private:
     size_t maxRequestBytes = 256 * 1024;
     std::thread thread;
 
-    std::mutex mutex;
-    std::map<int32, Surf> surfaces;
-    int32 nextId = 1;
-    Surf* keyTarget = nullptr; // the surface with keyboard focus
-    int32 grabHolder = 0;      // the surface an open menu grabbed for
-    bool managed = false;      // a window manager runs
-    bool managedKnown = false;
-    xcb_timestamp_t lastTime = XCB_CURRENT_TIME;
+    Mutex mutex;
+    std::map<int32, Surf> surfaces KIT_GUARDED_BY(mutex);
+    int32 nextId KIT_GUARDED_BY(mutex) = 1;
+    Surf* keyTarget KIT_GUARDED_BY(mutex) = nullptr; // the surface with keyboard focus
+    int32 grabHolder KIT_GUARDED_BY(mutex) = 0;      // the surface an open menu grabbed for
+    bool managed KIT_GUARDED_BY(mutex) = false;      // a window manager runs
+    bool managedKnown KIT_GUARDED_BY(mutex) = false;
+    xcb_timestamp_t lastTime KIT_GUARDED_BY(mutex) = XCB_CURRENT_TIME;
     // The cursors by shape, loaded at the first that is not the default.
-    bool cursorsLoaded = false;
-    bool pointerSeen = false; // the pointer has been over one of our windows
-    xcb_cursor_t cursors[2] = {XCB_NONE, XCB_NONE};
-    CursorShape cursorShape = CursorShape::Default;
+    bool cursorsLoaded KIT_GUARDED_BY(mutex) = false;
+    bool pointerSeen KIT_GUARDED_BY(mutex) = false; // the pointer has been over one of our windows
+    xcb_cursor_t cursors[2] KIT_GUARDED_BY(mutex) = {XCB_NONE, XCB_NONE};
+    CursorShape cursorShape KIT_GUARDED_BY(mutex) = CursorShape::Default;
     // Clicks: the last press, to count double clicks.
-    xcb_button_t lastButton = 0;
-    xcb_timestamp_t lastPressTime = 0;
-    int lastPressX = 0, lastPressY = 0;
-    int32 clickCount = 0;
-    std::unique_ptr<Keyboard> keyboard;       // server thread
-    std::unique_ptr<InputMethod> inputMethod; // server thread
-    bool stopping = false;                    // the thread ends at its next event
+    xcb_button_t lastButton KIT_GUARDED_BY(mutex) = 0;
+    xcb_timestamp_t lastPressTime KIT_GUARDED_BY(mutex) = 0;
+    int lastPressX KIT_GUARDED_BY(mutex) = 0;
+    int lastPressY KIT_GUARDED_BY(mutex) = 0;
+    int32 clickCount KIT_GUARDED_BY(mutex) = 0;
+    std::unique_ptr<Keyboard> keyboard KIT_GUARDED_BY(mutex);       // server thread
+    std::unique_ptr<InputMethod> inputMethod KIT_GUARDED_BY(mutex); // server thread
+    bool stopping KIT_GUARDED_BY(mutex) = false; // the thread ends at its next event
     int screenNumber = 0;
-    bool textInput = false;
+    bool textInput KIT_GUARDED_BY(mutex) = false;
 
     // Shared memory for large presents (its own lock: presents of several
     // windows take turns).
-    std::mutex sharedMutex;
-    std::once_flag sharedProbed; // each connection asks its own server
-    bool sharedUsable = false;
-    bool sharedFd = false; // the server takes a memfd (SHM 1.2)
-    uint32 sharedSeg = 0;
-    uint8* sharedData = nullptr;
-    size_t sharedSize = 0;
+    Mutex sharedMutex;
+    // Each connection asks its own server, at the first large present.
+    bool sharedProbed KIT_GUARDED_BY(sharedMutex) = false;
+    bool sharedUsable KIT_GUARDED_BY(sharedMutex) = false;
+    bool sharedFd KIT_GUARDED_BY(sharedMutex) = false; // the server takes a memfd (SHM 1.2)
+    uint32 sharedSeg KIT_GUARDED_BY(sharedMutex) = 0;
+    uint8* sharedData KIT_GUARDED_BY(sharedMutex) = nullptr;
+    size_t sharedSize KIT_GUARDED_BY(sharedMutex) = 0;
 
     // The clipboard: what we offer while we own CLIPBOARD, and a read in
     // progress (the caller waits on clipboardChanged).
-    xcb_window_t selectionWindow = 0;
-    std::string clipboardText;
-    bool clipboardOwned = false;
+    xcb_window_t selectionWindow KIT_GUARDED_BY(mutex) = 0;
+    std::string clipboardText KIT_GUARDED_BY(mutex);
+    bool clipboardOwned KIT_GUARDED_BY(mutex) = false;
     std::condition_variable clipboardChanged;
     struct Read
     {
@@ -268,11 +295,11 @@ private:
         bool ok = false;
         bool tooLarge = false;
         std::string data;
-    } read;
-    bool tooLargeSaid = false; // the dropped paste is told once
+    } read KIT_GUARDED_BY(mutex);
+    bool tooLargeSaid KIT_GUARDED_BY(mutex) = false; // the dropped paste is told once
     // Ends the read under way with nothing (its text past the limit, or
     // unreadable).
-    void EndRead(bool tooLarge);
+    void EndRead(bool tooLarge) KIT_REQUIRES(mutex);
     // Large texts we are sending in INCR pieces: requestor, property, what is left.
     struct Outgoing
     {
@@ -282,7 +309,7 @@ private:
         std::string data;
         size_t sent = 0;
     };
-    std::vector<Outgoing> outgoing;
+    std::vector<Outgoing> outgoing KIT_GUARDED_BY(mutex);
 };
 
 } // namespace kit::x11

@@ -567,6 +567,54 @@ TEST_F(X11SurfaceTest, RepeatedPresentsShowTheirPixelsAfterContentIsLost)
     EXPECT_EQ(driver->PixelAt(id, 20, 10), 0x0000ffu);
 }
 
+TEST_F(X11SurfaceTest, WholePresentsShowEveryChangedBand)
+{
+    // A redraw of the whole window that changes a few parts of it, as a
+    // new month does: each part shows to its edges, and what lies between
+    // them and around them stays as it was.
+    kit::Server& server = driver->Server();
+    kit::Painter back(kWidth, kHeight);
+    const kit::IRect whole{0, 0, kWidth - 1, kHeight - 1};
+    const rgb_color blue{0, 0, 255, 255}, red{255, 0, 0, 255};
+    back.FillRect(whole, blue, blue, B_SOLID_HIGH);
+    server.Present(id, back, kit::Region(whole));
+    struct Case
+    {
+        const char* name;
+        std::vector<kit::IRect> changed;
+    };
+    const Case cases[] = {
+        {"one pixel", {{7, 9, 7, 9}}},
+        {"two bands apart", {{10, 20, 30, 25}, {40, 60, 150, 70}}},
+        {"bands on the same rows", {{0, 30, 5, 40}, {100, 35, kWidth - 1, 45}}},
+        {"the last row and column", {{kWidth - 1, 0, kWidth - 1, kHeight - 1}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        back.FillRect(whole, blue, blue, B_SOLID_HIGH);
+        for (const kit::IRect& r : k.changed)
+            back.FillRect(r, red, red, B_SOLID_HIGH);
+        server.Present(id, back, kit::Region(whole));
+        server.Sync();
+        for (const kit::IRect& r : k.changed)
+            for (auto [x, y] : {std::pair{r.l, r.t}, {r.r, r.t}, {r.l, r.b}, {r.r, r.b}})
+                EXPECT_EQ(driver->PixelAt(id, x, y), 0xff0000u) << x << "," << y;
+        // The previous case's parts are blue again, this case's
+        // neighbours never changed.
+        EXPECT_EQ(driver->PixelAt(id, 7, 9) == 0xff0000u, k.changed.front().l == 7);
+        EXPECT_EQ(driver->PixelAt(id, 35, 50), 0x0000ffu);
+    }
+    // The server loses the pixels: the next present, of a part only, puts
+    // the whole window back.
+    recorder.Clear();
+    driver->LoseContent(id, 0x00ff00);
+    ASSERT_NE(recorder.Next({kit::kMsgSurfaceExposed}), nullptr);
+    server.Present(id, back, kit::Region(kit::IRect{0, 0, 9, 9}));
+    server.Sync();
+    EXPECT_EQ(driver->PixelAt(id, 35, 50), 0x0000ffu);
+    EXPECT_EQ(driver->PixelAt(id, kWidth - 1, 0), 0xff0000u);
+}
+
 TEST_F(X11SurfaceTest, ASentConfigureNotifyTellsNoSize)
 {
     kit::Server& server = driver->Server();
