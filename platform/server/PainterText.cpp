@@ -365,7 +365,7 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
     if (!text || length <= 0)
         return 0;
     TextEngine& te = TextEngine::Get();
-    std::lock_guard lock(te.Lock());
+    MutexLock lock(te.Lock());
     te.Glyphs().Trim();
     const ShapedText& shaped = te.Shaped(font, text, length);
     if (shaped.Empty())
