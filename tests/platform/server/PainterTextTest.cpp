@@ -4,12 +4,14 @@
 // what two masked cairo fills give (the low colour where there is coverage,
 // the high one over it by the coverage), with and without alpha.
 #include "server/CairoHandles.h"
+#include "server/Fonts.h"
 #include "server/Painter.h"
 #include "server/TextEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,42 @@ TEST(PainterText, CairosLinesLaidAsTheKitsMask)
             EXPECT_EQ(differing, 0u);
             EXPECT_GT(inked, 50u); // the text was drawn at all
         }
+}
+
+std::map<std::string, kit::CacheStats> Statistics()
+{
+    kit::TextEngine& te = kit::TextEngine::Get();
+    kit::MutexLock lock(te.Lock());
+    std::map<std::string, kit::CacheStats> out;
+    for (const auto& [name, stats] : te.Statistics())
+        out[name] = stats;
+    return out;
+}
+
+// Text measured and drawn again (a label, every frame) is answered by the
+// caches at the start of the pipeline: no step after them runs again.
+TEST(PainterText, RepeatedTextIsAnsweredFromTheCaches)
+{
+    const FontSpec font{"Liberation Sans", "Bold", 13};
+    const std::string text = "Repeated 12:34 \xe6\x97\xa5";
+    kit::Painter painter(kW, kH);
+    auto measureAndDraw = [&] {
+        kit::TextWidth(font, text.data(), int(text.size()));
+        painter.DrawText(font, text.data(), int(text.size()), kX, kY, kHigh, kLow, true);
+    };
+    measureAndDraw();
+    const auto before = Statistics();
+    measureAndDraw();
+    const auto after = Statistics();
+    ASSERT_EQ(before.size(), after.size());
+    for (const auto& [name, was] : before) {
+        SCOPED_TRACE(name);
+        const kit::CacheStats& now = after.at(name);
+        EXPECT_EQ(now.misses, was.misses);
+        EXPECT_EQ(now.evictions, was.evictions);
+    }
+    EXPECT_EQ(after.at("widths").hits, before.at("widths").hits + 1);
+    EXPECT_EQ(after.at("shaped").hits, before.at("shaped").hits + 1);
 }
 
 } // namespace
