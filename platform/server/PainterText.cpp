@@ -4,7 +4,7 @@
 // into the buffer by LayMask. Two shortcuts skip the mask where the result
 // is the same: glyphs clear of each other laid straight (LayPlaced, and
 // over a held fill only where they changed), and text in over mode that
-// cairo draws, blended by cairo itself.
+// cairo draws, blended by cairo itself (a colour glyph keeps its colours).
 #include "server/PainterImpl.h"
 
 #include <climits>
