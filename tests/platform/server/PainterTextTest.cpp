@@ -136,4 +136,27 @@ TEST(PainterText, RepeatedTextIsAnsweredFromTheCaches)
     EXPECT_EQ(after.at("shaped").hits, before.at("shaped").hits + 1);
 }
 
+// More families than the engine keeps descriptions and analyses of (a
+// program listing every font): the first ones are evicted, and text in them
+// still measures and draws as it did (under the sanitizers, without touching
+// anything evicted).
+TEST(PainterText, TextAfterItsCachesEvictedIt)
+{
+    const std::string text = "Evicted 25";
+    const auto width = [&](const std::string& family) {
+        return kit::TextWidth({family, "", 12}, text.data(), int(text.size()));
+    };
+    const float first = width("No Such Family 0");
+    EXPECT_GT(first, 0);
+    constexpr int kFamilies = 300; // past the descriptions' bound
+    for (int i = 1; i < kFamilies; ++i)
+        width("No Such Family " + std::to_string(i));
+    ASSERT_GT(Statistics().at("descriptions").evictions, 0u);
+    EXPECT_EQ(width("No Such Family 0"), first);
+    kit::Painter painter(kW, kH);
+    const FontSpec font{"No Such Family 0", "", 12};
+    EXPECT_EQ(
+        painter.DrawText(font, text.data(), int(text.size()), kX, kY, kHigh, kLow, true), first);
+}
+
 } // namespace
