@@ -15,9 +15,10 @@
 //     |  (the kit's FreeType        boxes per font and glyph, by bytes)
 //     |   faces, opened ahead)
 //     v
-//   image: Painter::DrawText (PainterText.cpp) lays the coverage into the
-//   back buffer; a line Pango must lay out itself (tabs, right to left) or a
-//   glyph the cache cannot draw (colour) goes through cairo instead.
+//   image: Painter::DrawText (PainterText.cpp) lays the line's coverage
+//   into the back buffer as one mask; cairo draws that coverage instead for
+//   a line Pango must lay out itself (tabs, right to left) or a glyph the
+//   cache cannot draw (colour), and blends it itself in over mode.
 //
 // Pango is not thread-safe: every call of the kit into Pango or cairo's font
 // code, and the fontconfig calls that go with them, hold TextEngine::Lock(),
