@@ -1,9 +1,11 @@
-// Owning holders for the Cairo, Pango and GLib objects the server makes:
-// each gives its object back with the library's own call when it goes.
+// Owning holders for the Cairo, Pango, GLib and fontconfig objects the
+// server makes: each gives its object back with the library's own call when
+// it goes.
 #pragma once
 
 #include "support/Owned.h"
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 namespace kit {
@@ -28,5 +30,10 @@ template <typename T> using GObjectRef = Owned<T, g_object_unref>;
 using GText = Owned<char, g_free>;
 // A list of PangoItems, each freed with the list.
 using PangoItems = Owned<GList, FreePangoItems>;
+using FcPatternOwned = Owned<FcPattern, FcPatternDestroy>;
+using FcFontSetOwned = Owned<FcFontSet, FcFontSetDestroy>;
+using FcObjectSetOwned = Owned<FcObjectSet, FcObjectSetDestroy>;
+using FcCharSetOwned = Owned<FcCharSet, FcCharSetDestroy>;
+using FcLangSetOwned = Owned<FcLangSet, FcLangSetDestroy>;
 
 } // namespace kit

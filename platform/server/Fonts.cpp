@@ -21,7 +21,6 @@ namespace kit {
 namespace {
 
 constexpr size_t kMaxName = 63;
-constexpr size_t kWidthCacheLimit = 8192;
 
 struct FontList
 {
@@ -37,10 +36,9 @@ const FontList& Fonts()
         // fontconfig only: no lock, so that a thread drawing text meanwhile
         // neither waits for the list nor holds it up.
         LoadFontconfig();
-        FcPattern* pat = FcPatternCreate();
-        FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_STYLE, nullptr);
-        FcFontSet* set = FcFontList(nullptr, pat, os);
-        if (set) {
+        const FcPatternOwned pat(FcPatternCreate());
+        const FcObjectSetOwned os(FcObjectSetBuild(FC_FAMILY, FC_STYLE, nullptr));
+        if (const FcFontSetOwned set{FcFontList(nullptr, pat.get(), os.get())}) {
             for (int i = 0; i < set->nfont; ++i) {
                 FcChar8* fam = nullptr;
                 FcChar8* sty = nullptr;
@@ -57,10 +55,7 @@ const FontList& Fonts()
                         st.push_back(style);
                 }
             }
-            FcFontSetDestroy(set);
         }
-        FcObjectSetDestroy(os);
-        FcPatternDestroy(pat);
         for (auto& [family, st] : l.styles)
             l.families.push_back(family);
         return l;
@@ -74,7 +69,7 @@ struct StandardSpec
 {
     std::string family;
     std::string style;
-    FcPattern* match = nullptr; // owned; kept for the process, as the names are
+    FcPatternOwned match; // kept for the process, as the names are
 };
 
 // Matched without the engine's lock, which only the description the engine
@@ -82,24 +77,22 @@ struct StandardSpec
 StandardSpec MatchRequest(TextEngine& te, const char* request)
 {
     StandardSpec spec;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(request));
+    const FcPatternOwned pat(FcNameParse(reinterpret_cast<const FcChar8*>(request)));
     if (!pat)
         return spec;
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
+    FcConfigSubstitute(nullptr, pat.get(), FcMatchPattern);
+    FcDefaultSubstitute(pat.get());
     FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
-    if (match) {
+    spec.match.reset(FcFontMatch(nullptr, pat.get(), &result));
+    if (FcPattern* match = spec.match.get()) {
         FcChar8* s = nullptr;
         if (FcPatternGetString(match, FC_FAMILY, 0, &s) == FcResultMatch)
             spec.family = reinterpret_cast<const char*>(s);
         if (FcPatternGetString(match, FC_STYLE, 0, &s) == FcResultMatch)
             spec.style = reinterpret_cast<const char*>(s);
-        std::lock_guard lock(te.Lock());
+        MutexLock lock(te.Lock());
         te.KnowDescription(spec.family, spec.style, match);
     }
-    spec.match = match;
-    FcPatternDestroy(pat);
     return spec;
 }
 
@@ -111,8 +104,6 @@ StandardSpec MatchStandard(std::initializer_list<const char*> requests)
     TextEngine& te = TextEngine::Get(); // fontconfig loaded
     StandardSpec spec;
     for (const char* request : requests) {
-        if (spec.match)
-            FcPatternDestroy(spec.match);
         spec = MatchRequest(te, request);
         std::string asked(request, std::strcspn(request, ":"));
         if (!spec.family.empty()
@@ -146,12 +137,6 @@ const StandardSpec& Standard(StandardFont which)
     return plain;
 }
 
-std::unordered_map<std::string, float>& WidthCache()
-{
-    static std::unordered_map<std::string, float> cache;
-    return cache;
-}
-
 int SafeLength(const char* text, int length)
 {
     if (!text)
@@ -174,7 +159,7 @@ PangoLanguage* ItemLanguage(gunichar c)
 
 // The fontset text beginning with c is itemized in with the font, in the
 // engine's context at the font's size; caller holds the engine's lock.
-PangoFontset* LoadFontset(TextEngine& te, const FontSpec& font, gunichar c)
+PangoFontset* LoadFontset(TextEngine& te, const FontSpec& font, gunichar c) KIT_REQUIRES(te.Lock())
 {
     const PangoDescription desc(pango_font_description_copy_static(te.Description(font)));
     pango_font_description_set_absolute_size(desc.get(), std::max(font.size, 0.f) * PANGO_SCALE);
@@ -193,87 +178,6 @@ bool MatchFile(const FcPattern* match, std::string& file, int& index)
     return true;
 }
 
-// The file and index of the face Pango draws the sample in with the font:
-// the first font of fontconfig's sort for the font's request that has the
-// sample's characters, which is fontconfig's best match for the request
-// with those characters (they rank above the family). Matched without the
-// text engine's lock. False when no font has them all, or when Pango could
-// not use the one that has.
-bool SampleFace(const FontSpec& font, const char* sample, std::string& file, int& index)
-{
-    if (!sample || !*sample)
-        return false;
-    LoadFontconfig();
-    const std::string family(font.family);
-    FcCharSet* chars = FcCharSetCreate();
-    gunichar first = 0;
-    for (const char* p = sample; *p;) {
-        const gunichar c = g_utf8_get_char_validated(p, -1);
-        if (c == gunichar(-1) || c == gunichar(-2))
-            break;
-        FcCharSetAddChar(chars, c);
-        first = first ? first : c;
-        p = g_utf8_next_char(p);
-    }
-    if (!first) {
-        FcCharSetDestroy(chars);
-        return false;
-    }
-    // Asked for as Pango asks for the font: its family, and the weight,
-    // slant and width of its match (kept for the standard fonts, which need
-    // no lock for it).
-    FcPattern* own = nullptr;
-    for (const StandardFont which : {StandardFont::Plain, StandardFont::Bold}) {
-        const StandardSpec& standard = Standard(which);
-        if (standard.match && standard.family == font.family && standard.style == font.style)
-            own = FcPatternDuplicate(standard.match);
-    }
-    if (!own) {
-        FcPattern* request = FcPatternCreate();
-        FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        const std::string style(font.style);
-        if (!style.empty())
-            FcPatternAddString(request, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
-        FcConfigSubstitute(nullptr, request, FcMatchPattern);
-        FcDefaultSubstitute(request);
-        FcResult result;
-        own = FcFontMatch(nullptr, request, &result);
-        FcPatternDestroy(request);
-    }
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    for (const char* object : {FC_WEIGHT, FC_SLANT, FC_WIDTH}) {
-        FcValue v;
-        if (own && FcPatternGet(own, object, 0, &v) == FcResultMatch)
-            FcPatternAdd(pat, object, v, FcTrue);
-    }
-    if (own)
-        FcPatternDestroy(own);
-    FcPatternAddDouble(pat, FC_PIXEL_SIZE, font.size);
-    FcPatternAddString(pat, FC_LANG,
-        reinterpret_cast<const FcChar8*>(pango_language_to_string(ItemLanguage(first))));
-    FcPatternAddCharSet(pat, FC_CHARSET, chars);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
-    FcPatternDestroy(pat);
-    bool found = false;
-    FcCharSet* has = nullptr;
-    if (match && FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch
-        && FcCharSetIsSubset(chars, has) && MatchFile(match, file, index)) {
-        // Pango leaves out fonts in other formats than these (HarfBuzz's).
-        FcChar8* format = nullptr;
-        found = FcPatternGetString(match, FC_FONTFORMAT, 0, &format) == FcResultMatch
-            && (std::strcmp(reinterpret_cast<const char*>(format), "TrueType") == 0
-                || std::strcmp(reinterpret_cast<const char*>(format), "CFF") == 0);
-    }
-    if (match)
-        FcPatternDestroy(match);
-    FcCharSetDestroy(chars);
-    return found;
-}
-
 } // namespace
 
 const std::vector<std::string>& FontFamilies()
@@ -290,19 +194,13 @@ std::vector<std::string> FontStyles(const std::string& family)
 bool HasFontForLanguage(const char* language)
 {
     LoadFontconfig();
-    FcPattern* pat = FcPatternCreate();
-    FcLangSet* langs = FcLangSetCreate();
-    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>(language));
-    FcPatternAddLangSet(pat, FC_LANG, langs);
-    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pat, os);
-    const bool found = set && set->nfont > 0;
-    if (set)
-        FcFontSetDestroy(set);
-    FcObjectSetDestroy(os);
-    FcLangSetDestroy(langs);
-    FcPatternDestroy(pat);
-    return found;
+    const FcPatternOwned pat(FcPatternCreate());
+    const FcLangSetOwned langs(FcLangSetCreate());
+    FcLangSetAdd(langs.get(), reinterpret_cast<const FcChar8*>(language));
+    FcPatternAddLangSet(pat.get(), FC_LANG, langs.get());
+    const FcObjectSetOwned os(FcObjectSetBuild(FC_FAMILY, nullptr));
+    const FcFontSetOwned set(FcFontList(nullptr, pat.get(), os.get()));
+    return set && set->nfont > 0;
 }
 
 namespace {
@@ -342,8 +240,8 @@ void StartFontLoading(std::function<void()> then)
         for (const StandardFont which : {StandardFont::Plain, StandardFont::Bold}) {
             std::string file;
             int index = 0;
-            if (MatchFile(Standard(which).match, file, index))
-                TextEngine::Get().Glyphs().OpenAhead(file, index);
+            if (MatchFile(Standard(which).match.get(), file, index))
+                TextEngine::Get().OpenFaceAhead(file, index);
         }
         if (then)
             then();
@@ -359,7 +257,7 @@ void PrepareFontset(const FontSpec& font, const char* sample)
             c = first;
     }
     TextEngine& te = TextEngine::Get();
-    std::lock_guard lock(te.Lock());
+    MutexLock lock(te.Lock());
     // Kept by the font map's own cache of fontsets, where text finds it.
     if (PangoFontset* set = LoadFontset(te, font, c))
         g_object_unref(set);
@@ -367,11 +265,16 @@ void PrepareFontset(const FontSpec& font, const char* sample)
 
 bool OpenFaceAhead(const FontSpec& font, const char* sample)
 {
+    TextEngine& te = TextEngine::Get();
     std::string file;
     int index = 0;
-    if (!SampleFace(font, sample, file, index))
-        return false;
-    TextEngine::Get().Glyphs().OpenAhead(file, index);
+    {
+        MutexLock lock(te.Lock());
+        if (!te.SampleFace(font, sample, file, index))
+            return false;
+    }
+    // Opened without the lock: other threads' text goes on meanwhile.
+    te.OpenFaceAhead(file, index);
     return true;
 }
 
@@ -402,20 +305,21 @@ LineExtents FaceLineExtents(PangoFont* font)
 FontMetrics MeasureFont(const FontSpec& font)
 {
     TextEngine& te = TextEngine::Get();
-    std::lock_guard lock(te.Lock());
+    MutexLock lock(te.Lock());
+    return te.Metrics(font);
+}
+
+FontMetrics TextEngine::Metrics(const FontSpec& font)
+{
     // Asked again on every draw of a text label: answered from a cache.
-    static std::unordered_map<std::string, FontMetrics> known;
-    const std::string& key = te.Key(font, "", 0);
-    if (auto it = known.find(key); it != known.end())
-        return it->second;
-    if (known.size() >= 256)
-        known.clear();
+    if (const FontMetrics* known = metrics.Find(Key(font, "", 0)))
+        return *known;
     FontMetrics m;
     // The primary font's own metrics: a context's metrics would mix in the
     // fallback fonts of the language. It is the first font of the fontset
     // Latin text is itemized in (a font map's own load_font would ask for
     // one of another language, each a fontconfig substitution and match).
-    PangoFontset* set = LoadFontset(te, font, 'A');
+    PangoFontset* set = LoadFontset(*this, font, 'A');
     PangoFont* first = nullptr;
     if (set) {
         pango_fontset_foreach(
@@ -434,7 +338,7 @@ FontMetrics MeasureFont(const FontSpec& font)
         m.descent = e.descent / PANGO_SCALE;
         m.leading = std::max(0.f, (e.height - e.ascent - e.descent) / PANGO_SCALE);
     }
-    known.emplace(key, m);
+    metrics.Insert(Key(font, "", 0), m);
     return m;
 }
 
@@ -444,19 +348,8 @@ float TextWidth(const FontSpec& font, const char* text, int length)
     if (length == 0)
         return 0;
     TextEngine& te = TextEngine::Get();
-    std::lock_guard lock(te.Lock());
-    auto& cache = WidthCache();
-    const std::string& key = te.Key(font, text, length);
-    auto it = cache.find(key);
-    if (it != cache.end())
-        return it->second;
-    if (cache.size() >= kWidthCacheLimit)
-        cache.clear();
-    // Shaped and kept: text measured is mostly drawn next, and the drawing
-    // then finds it shaped.
-    float w = te.Shaped(font, text, length).advance;
-    cache.emplace(te.Key(font, text, length), w);
-    return w;
+    MutexLock lock(te.Lock());
+    return te.Width(font, text, length);
 }
 
 float TextWidthUncached(const FontSpec& font, const char* text, int length)
@@ -465,7 +358,7 @@ float TextWidthUncached(const FontSpec& font, const char* text, int length)
     if (length == 0)
         return 0;
     TextEngine& te = TextEngine::Get();
-    std::lock_guard lock(te.Lock());
+    MutexLock lock(te.Lock());
     return te.Measure(font, text, length);
 }
 

@@ -41,8 +41,11 @@ void PrepareFontset(const FontSpec& font, const char* sample);
 // Opens, on the calling thread, the face text in the font would draw the
 // sample in (a fallback font's, such as a Japanese one for a Latin family),
 // so that a start's first such text finds it open: a CJK collection takes
-// milliseconds to open. It holds no lock, so the text of other threads goes
-// on beside it. False when no font has the sample's characters.
+// milliseconds to open. The face is the one Pango's itemization picks for
+// the sample, which waits, under the text engine's lock, for Pango's sort
+// of the fallback fonts (the first such text waits for it too); the opening
+// holds no lock, so the text of other threads goes on beside it. False when
+// no font has the sample's characters.
 bool OpenFaceAhead(const FontSpec& font, const char* sample);
 
 enum class StandardFont { Plain, Bold, Fixed };

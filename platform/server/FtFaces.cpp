@@ -66,8 +66,8 @@ FtFaces::~FtFaces()
 
 void FtFaces::Clear()
 {
-    std::unique_lock lock(aheadMutex);
-    aheadDone.wait(lock, [this] { return !opening; });
+    UniqueLock lock(aheadMutex);
+    aheadDone.wait(lock, [this]() KIT_REQUIRES(aheadMutex) { return !opening; });
     for (auto& [key, f] : faces)
         if (f.face)
             FT_Done_Face(f.face);
@@ -103,9 +103,9 @@ void FtFaces::OpenAhead(const std::string& file, int index)
 {
     Key key(file, index);
     {
-        std::unique_lock lock(aheadMutex);
+        UniqueLock lock(aheadMutex);
         // One face at a time: the library is the opening thread's meanwhile.
-        aheadDone.wait(lock, [this] { return !opening; });
+        aheadDone.wait(lock, [this]() KIT_REQUIRES(aheadMutex) { return !opening; });
         if (ahead.contains(key) || std::ranges::find(asked, key) != asked.end())
             return;
         if (!aheadLibrary && FT_Init_FreeType(&aheadLibrary) != 0) {
@@ -115,23 +115,28 @@ void FtFaces::OpenAhead(const std::string& file, int index)
         opening = key;
     }
     // Outside the lock: only this thread uses the library meanwhile.
-    FT_Face face = OpenFile(aheadLibrary, file.c_str(), index);
+    FT_Face face = OpenFile(AheadLibrary(), file.c_str(), index);
     // A TrueType face's first glyph hinted lightly, as most of the kit's are,
     // makes the auto-hinter's tables of the face (its blue zones), otherwise
     // made inside the first text in it.
     const char* format = face ? FT_Get_Font_Format(face) : nullptr;
     if (format && std::strcmp(format, "TrueType") == 0 && FT_Set_Pixel_Sizes(face, 0, 12) == 0)
         FT_Load_Glyph(face, FT_Get_Char_Index(face, 'o'), FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP);
-    std::lock_guard lock(aheadMutex);
+    MutexLock lock(aheadMutex);
     ahead.emplace(std::move(key), face);
     opening.reset();
     aheadDone.notify_all();
 }
 
+FT_Library FtFaces::AheadLibrary() KIT_NO_THREAD_SAFETY_ANALYSIS
+{
+    return aheadLibrary;
+}
+
 FT_Face FtFaces::TakeAhead(const Key& key)
 {
-    std::unique_lock lock(aheadMutex);
-    aheadDone.wait(lock, [&] { return opening != key; });
+    UniqueLock lock(aheadMutex);
+    aheadDone.wait(lock, [&]() KIT_REQUIRES(aheadMutex) { return opening != key; });
     asked.push_back(key);
     auto it = ahead.find(key);
     if (it == ahead.end())
@@ -145,9 +150,9 @@ void FtFaces::DoneFace(FT_Face face)
 {
     // A face of the library faces are opened ahead in waits for an open
     // going on in it.
-    std::unique_lock lock(aheadMutex);
+    UniqueLock lock(aheadMutex);
     if (aheadLibrary && face->glyph && face->glyph->library == aheadLibrary)
-        aheadDone.wait(lock, [this] { return !opening; });
+        aheadDone.wait(lock, [this]() KIT_REQUIRES(aheadMutex) { return !opening; });
     FT_Done_Face(face);
 }
 

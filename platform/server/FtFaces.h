@@ -14,9 +14,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "support/Locking.h"
+
 #include <condition_variable>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -92,18 +93,23 @@ private:
     // null when none was.
     FT_Face TakeAhead(const Key& key);
     void DoneFace(FT_Face face);
+    // The library faces are opened ahead in, read by the thread that opens
+    // one while its opening keeps every other user waiting.
+    FT_Library AheadLibrary();
 
     FT_Library library = nullptr;
     std::map<Key, Face> faces;
 
     // Faces opened ahead, in a library of their own (FreeType opens faces
     // of one library one at a time), handed to faces by FaceOf.
-    std::mutex aheadMutex;
+    Mutex aheadMutex;
     std::condition_variable aheadDone;
-    FT_Library aheadLibrary = nullptr; // its faces are used as the others once taken
-    std::optional<Key> opening;        // the face being opened ahead, if any
-    std::map<Key, FT_Face> ahead;      // opened, not yet taken
-    std::vector<Key> asked;            // keys FaceOf opened or asked for: never opened ahead
+    // Its faces are used as the others once taken.
+    FT_Library aheadLibrary KIT_GUARDED_BY(aheadMutex) = nullptr;
+    std::optional<Key> opening KIT_GUARDED_BY(aheadMutex);   // the face being opened ahead, if any
+    std::map<Key, FT_Face> ahead KIT_GUARDED_BY(aheadMutex); // opened, not yet taken
+    // Keys FaceOf opened or asked for: never opened ahead.
+    std::vector<Key> asked KIT_GUARDED_BY(aheadMutex);
 };
 
 } // namespace kit

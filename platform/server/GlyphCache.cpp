@@ -8,6 +8,7 @@ namespace kit {
 
 namespace {
 constexpr std::size_t kByteLimit = 4 << 20;
+constexpr std::size_t kFontLimit = 256;
 // Glyphs come in bursts (a window's first frames, a resize, a new month);
 // between them an open face is only memory, Noto Sans CJK's some 2 MB of
 // tables FreeType copied in. A face rests this long after its last glyph
@@ -64,6 +65,10 @@ void UniteInk(PangoRectangle& a, PangoRectangle b, int dx, int dy)
     a.y = top;
 }
 
+GlyphCache::GlyphCache()
+    : fonts(kFontLimit, kByteLimit)
+{ }
+
 GlyphCache::~GlyphCache()
 {
     Clear();
@@ -71,8 +76,7 @@ GlyphCache::~GlyphCache()
 
 void GlyphCache::Rest()
 {
-    for (auto& [font, entry] : fonts)
-        entry.ft = {};
+    fonts.ForEach([](PangoFont*, Font& entry) { entry.ft = {}; });
     faces.Clear();
     facesOpen = false;
 }
@@ -91,36 +95,47 @@ bool GlyphCache::Opened(Font& entry)
 void GlyphCache::Clear()
 {
     ++generation;
-    fonts.clear();
+    fonts.Clear();
     faces.Clear();
     facesOpen = false;
     lastFont = nullptr;
     last = nullptr;
-    bytes = 0;
 }
 
 void GlyphCache::Trim()
 {
-    if (bytes > kByteLimit || fonts.size() > 256)
+    if (fonts.Shrink() > 0) {
+        ++generation;
+        lastFont = nullptr;
+        last = nullptr;
+    }
+    // The newest font alone past the bound: nothing else to forget.
+    if (fonts.Weight() > kByteLimit)
         Clear();
     else if (facesOpen && std::chrono::steady_clock::now() - lastRender >= kFaceRest)
         Rest();
+}
+
+void GlyphCache::Grew(Font& font, std::size_t bytes)
+{
+    font.bytes += bytes;
+    fonts.Reweigh(font.reference.get(), font.bytes);
 }
 
 GlyphCache::Font& GlyphCache::FontOf(PangoFont* font)
 {
     if (font == lastFont)
         return *last;
-    auto it = fonts.find(font);
-    if (it == fonts.end()) {
-        Font entry;
-        entry.reference.reset(PANGO_FONT(g_object_ref(font)));
-        entry.drawable = true; // until its face fails to open
-        it = fonts.emplace(font, std::move(entry)).first;
-        Opened(it->second);
+    Font* entry = fonts.Find(font);
+    if (!entry) {
+        Font fresh;
+        fresh.reference.reset(PANGO_FONT(g_object_ref(font)));
+        fresh.drawable = true; // until its face fails to open
+        entry = &fonts.Add(font, std::move(fresh), 0);
+        Opened(*entry);
     }
     lastFont = font;
-    last = &it->second;
+    last = entry;
     return *last;
 }
 
@@ -132,7 +147,7 @@ const GlyphBox* GlyphCache::BoxOf(Font& font, PangoGlyph glyph)
         if (!Opened(font) || !FtFaces::Box(font.ft, glyph, box))
             return nullptr;
         it = font.boxes.emplace(glyph, box).first;
-        bytes += sizeof(GlyphBox) + 32;
+        Grew(font, sizeof(GlyphBox) + 32);
     }
     return &it->second;
 }
@@ -187,7 +202,7 @@ const GlyphImage* GlyphCache::Find(PangoFont* font, PangoGlyph glyph)
             image.boxBottom = box->y + box->height;
         }
         it = entry.glyphs.emplace(glyph, std::move(image)).first;
-        bytes += it->second.coverage.size() + sizeof(GlyphImage) + 32;
+        Grew(entry, it->second.coverage.size() + sizeof(GlyphImage) + 32);
     }
     return &it->second;
 }

@@ -4,6 +4,7 @@
 // for it. Caller holds TextEngine::Lock().
 #pragma once
 
+#include "server/BoundedCache.h"
 #include "server/CairoHandles.h"
 #include "server/FtFaces.h"
 
@@ -57,7 +58,7 @@ void UniteInk(PangoRectangle& a, PangoRectangle b, int dx, int dy = 0);
 class GlyphCache
 {
 public:
-    GlyphCache() = default;
+    GlyphCache();
     GlyphCache(const GlyphCache&) = delete;
     GlyphCache& operator=(const GlyphCache&) = delete;
     ~GlyphCache();
@@ -70,10 +71,12 @@ public:
     // start, as pango_glyph_string_extents gives it; false when the font is
     // not one of the kit's or a glyph is missing (Pango's box).
     bool Ink(PangoFont* font, const PangoGlyphString* glyphs, PangoRectangle& ink);
-    // Forgets everything once the images take more than their share of
-    // memory, and closes the faces once no glyph has needed them for a
-    // while; called where no pointer from Find is held.
+    // Forgets the fonts least recently drawn once the images take more than
+    // their share of memory (or there are too many fonts), and closes the
+    // faces once no glyph has needed them for a while; called where no
+    // pointer from Find is held.
     void Trim();
+    const CacheStats& Stats() const { return fonts.Stats(); }
     // Closes the FreeType faces now, keeping the images and boxes; a glyph
     // not yet kept opens its face again.
     void Rest();
@@ -91,8 +94,11 @@ private:
         GObjectRef<PangoFont> reference; // keeps the key's font alive
         std::unordered_map<PangoGlyph, GlyphImage> glyphs;
         std::unordered_map<PangoGlyph, GlyphBox> boxes;
+        std::size_t bytes = 0; // of its images and boxes
     };
     Font& FontOf(PangoFont* font);
+    // Counts bytes more held by the font's entry.
+    void Grew(Font& font, std::size_t bytes);
     // The glyph's box, kept; null when FreeType cannot load the glyph.
     const GlyphBox* BoxOf(Font& font, PangoGlyph glyph);
     // Whether the font is drawable here, its face opened again if resting.
@@ -102,10 +108,11 @@ private:
     FtFaces faces;
     bool facesOpen = false;
     std::chrono::steady_clock::time_point lastRender;
-    std::unordered_map<PangoFont*, Font> fonts;
+    // Weighed by their images' bytes; added to without eviction, as a draw
+    // holds pointers into it, and trimmed between draws.
+    BoundedCache<PangoFont*, Font> fonts;
     PangoFont* lastFont = nullptr;
     Font* last = nullptr;
-    std::size_t bytes = 0;
     uint64_t generation = 0;
 };
 

@@ -10,7 +10,6 @@
 namespace kit {
 
 namespace {
-constexpr size_t kLineItemsLimit = 256;
 
 // How far a layout raises each run: a run in another font sits with its
 // baseline of the first run's kind (roman for Latin and Han alike) on the
@@ -71,10 +70,8 @@ const std::vector<LineItem>* TextEngine::LineItemsOf(
             lineItemsKey[i] = '0';
             digits = true;
         }
-    auto it = lineItems.find(lineItemsKey);
-    if (it == lineItems.end()) {
-        if (lineItems.size() >= kLineItemsLimit)
-            lineItems.clear();
+    LineItems* known = lineItems.Find(lineItemsKey);
+    if (!known) {
         LineItems l;
         // Line and paragraph separators a layout would show as glyphs.
         const std::string_view t(text, length);
@@ -111,9 +108,9 @@ const std::vector<LineItem>* TextEngine::LineItemsOf(
         l.usable = l.usable && next == length;
         if (!l.usable)
             l = LineItems();
-        it = lineItems.emplace(lineItemsKey, std::move(l)).first;
+        known = &lineItems.Insert(lineItemsKey, std::move(l));
     }
-    return it->second.usable ? &it->second.items : nullptr;
+    return known->usable ? &known->items : nullptr;
 }
 
 } // namespace kit

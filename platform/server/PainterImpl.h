@@ -156,17 +156,25 @@ struct Painter::Impl
     // The same into a buffer with alpha, through cairo's masks (its
     // premultiplied arithmetic), within cairo's clip.
     void MaskLineMask(const IRect& box, rgb_color high, rgb_color low, bool copy);
+    // lineMask laid by whichever of the two the buffer takes: where every
+    // line of text ends that is not laid glyph by glyph.
+    void LayMask(const IRect& box, rgb_color high, rgb_color low, bool copy)
+    {
+        if (withAlpha)
+            MaskLineMask(box, high, low, copy);
+        else
+            LayLineMask(box, high, low, copy);
+    }
 
-    // Scratch masks for text in B_OP_COPY, kept from one text to the next
-    // and cleared before each: the glyphs drawn in black, their coverage and
-    // where it is not 0. The glyphs go to a 32-bit surface because pixman
+    // Scratch space for text in B_OP_COPY that cairo draws (a layout, a
+    // glyph the glyph cache cannot give), kept from one text to the next and
+    // cleared before each: the glyphs drawn in black, whose alpha is then
+    // the line's mask. They go to a 32-bit surface because pixman
     // composites glyphs onto A8 only through its slow general path.
     struct Masks
     {
         CairoSurface glyphs;
         CairoContext glyphsCr;
-        CairoSurface coverage;
-        CairoSurface solid;
         int width = 0;
         int height = 0;
         int usedWidth = 0; // the part the last text wrote
@@ -179,13 +187,9 @@ struct Painter::Impl
     Masks& MasksOf(int w, int h);
     // Text far larger than a label's leaves masks too big to keep.
     void TrimMasks();
-
-    // Text in B_OP_COPY on a buffer without alpha: each pixel the glyphs
-    // (drawn in black into glyphs, their box at ox, oy) touch becomes the
-    // low colour with the high one laid over it by the coverage, in
-    // pixman's arithmetic for OVER, so the result is what two masked
-    // cairo fills would give, without their setup for a few hundred pixels.
-    void LayCoverage(cairo_surface_t* glyphs, const IRect& box, rgb_color high, rgb_color low);
+    // The shaped text drawn by cairo, its baseline's left end at (x, y),
+    // into lineMask over box (the text's ink and a pixel around it).
+    void CairoLineMask(const ShapedText& shaped, int x, int y, const IRect& box);
 
     // A solid colour on a buffer without alpha: the pixels written as they
     // are, what cairo's fill would leave, without its path and compositor.

@@ -1,5 +1,10 @@
-// The painter's text: glyph images from the glyph cache laid by the kit
-// where it can, cairo's own drawing where it cannot.
+// The painter's text, the last step of the text engine (TextEngine.h): the
+// shaped line's coverage, from the glyph cache's images or, for what they
+// cannot give (a layout, a colour glyph), from cairo, becomes one mask laid
+// into the buffer by LayMask. Two shortcuts skip the mask where the result
+// is the same: glyphs clear of each other laid straight (LayPlaced, and
+// over a held fill only where they changed), and text in over mode that
+// cairo draws, blended by cairo itself (a colour glyph keeps its colours).
 #include "server/PainterImpl.h"
 
 #include <climits>
@@ -306,26 +311,15 @@ Painter::Impl::Masks& Painter::Impl::MasksOf(int w, int h)
         masks.glyphs.reset(
             cairo_image_surface_create(CAIRO_FORMAT_ARGB32, masks.width, masks.height));
         masks.glyphsCr.reset(cairo_create(masks.glyphs.get()));
-        // Only a buffer with alpha lays text through cairo's masks.
-        if (withAlpha) {
-            masks.coverage.reset(
-                cairo_image_surface_create(CAIRO_FORMAT_A8, masks.width, masks.height));
-            masks.solid.reset(
-                cairo_image_surface_create(CAIRO_FORMAT_A8, masks.width, masks.height));
-        }
     }
-    int cw = std::max(w, masks.usedWidth), ch = std::max(h, masks.usedHeight);
-    for (cairo_surface_t* s : {masks.glyphs.get(), masks.coverage.get(), masks.solid.get()}) {
-        if (!s)
-            continue;
-        cairo_surface_flush(s);
-        uint8* data = cairo_image_surface_get_data(s);
-        int stride = cairo_image_surface_get_stride(s);
-        int bytes = cairo_image_surface_get_format(s) == CAIRO_FORMAT_A8 ? cw : cw * 4;
-        for (int y = 0; y < ch; ++y)
-            std::memset(data + size_t(y) * stride, 0, bytes);
-        cairo_surface_mark_dirty(s);
-    }
+    const int cw = std::max(w, masks.usedWidth), ch = std::max(h, masks.usedHeight);
+    cairo_surface_t* s = masks.glyphs.get();
+    cairo_surface_flush(s);
+    uint8* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < ch; ++y)
+        std::memset(data + size_t(y) * stride, 0, size_t(cw) * 4);
+    cairo_surface_mark_dirty(s);
     masks.usedWidth = w;
     masks.usedHeight = h;
     return masks;
@@ -337,26 +331,24 @@ void Painter::Impl::TrimMasks()
         FreeMasks();
 }
 
-void Painter::Impl::LayCoverage(
-    cairo_surface_t* glyphs, const IRect& box, rgb_color high, rgb_color low)
+void Painter::Impl::CairoLineMask(const ShapedText& shaped, int x, int y, const IRect& box)
 {
-    PrepareBlend(high, low);
-    cairo_surface_flush(surface.get());
-    uint8* dst = cairo_image_surface_get_data(surface.get());
-    const int ds = cairo_image_surface_get_stride(surface.get());
-    const uint8* src = cairo_image_surface_get_data(glyphs);
-    const int ss = cairo_image_surface_get_stride(glyphs);
-    auto lay = [&](const IRect& r) {
-        for (int y = r.t; y <= r.b; ++y) {
-            const uint32* from
-                = reinterpret_cast<const uint32*>(src + size_t(y - box.t) * ss) - box.l;
-            uint32* to = reinterpret_cast<uint32*>(dst + size_t(y) * ds);
-            for (int x = r.l; x <= r.r; ++x)
-                if (const uint32 a = from[x] >> 24)
-                    to[x] = blend[a];
-        }
-    };
-    WriteClipped(box, lay);
+    const int w = box.Width(), h = box.Height();
+    Masks& m = MasksOf(w, h);
+    cairo_set_source_rgba(m.glyphsCr.get(), 0, 0, 0, 1);
+    cairo_move_to(m.glyphsCr.get(), x - box.l, y - box.t);
+    shaped.Show(m.glyphsCr.get());
+    cairo_new_path(m.glyphsCr.get());
+    cairo_surface_flush(m.glyphs.get());
+    const uint8* src = cairo_image_surface_get_data(m.glyphs.get());
+    const int ss = cairo_image_surface_get_stride(m.glyphs.get());
+    lineMask.resize(size_t(w) * h);
+    for (int j = 0; j < h; ++j) {
+        const uint32* row = reinterpret_cast<const uint32*>(src + size_t(j) * ss);
+        for (int i = 0; i < w; ++i)
+            lineMask[size_t(j) * w + i] = uint8(row[i] >> 24);
+    }
+    TrimMasks();
 }
 
 float Painter::DrawText(const FontSpec& font, const char* text, int length, int x, int y,
@@ -365,7 +357,7 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
     if (!text || length <= 0)
         return 0;
     TextEngine& te = TextEngine::Get();
-    std::lock_guard lock(te.Lock());
+    MutexLock lock(te.Lock());
     te.Glyphs().Trim();
     const ShapedText& shaped = te.Shaped(font, text, length);
     if (shaped.Empty())
@@ -379,14 +371,11 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
     impl->Touch();
     if (placed) {
         if (!box.IsEmpty()) {
-            if (impl->withAlpha) {
-                impl->FillLineMask(box);
-                impl->MaskLineMask(box, high, low, copy);
-            } else if (impl->PlacedInSequence(copy)) {
+            if (!impl->withAlpha && impl->PlacedInSequence(copy)) {
                 impl->LayPlaced(high, low, copy, impl->Whole());
             } else {
                 impl->FillLineMask(box);
-                impl->LayLineMask(box, high, low, copy);
+                impl->LayMask(box, high, low, copy);
             }
             impl->Mark(box);
         }
@@ -405,42 +394,13 @@ float Painter::DrawText(const FontSpec& font, const char* text, int length, int 
         impl->Mark({x + ink.x - 1, y + ink.y - 1, x + ink.x + ink.width, y + ink.y + ink.height});
         return shaped.advance;
     }
-    // Copy: the glyphs' coverage goes into a mask first, so that the low
-    // colour can be laid under every pixel they touch, then the high colour
-    // blended over it.
-    int mw = ink.width + 2, mh = ink.height + 2;
-    int ox = x + ink.x - 1, oy = y + ink.y - 1;
-    Impl::Masks& m = impl->MasksOf(mw, mh);
-    cairo_set_source_rgba(m.glyphsCr.get(), 0, 0, 0, 1);
-    cairo_move_to(m.glyphsCr.get(), x - ox, y - oy);
-    shaped.Show(m.glyphsCr.get());
-    cairo_new_path(m.glyphsCr.get());
-    cairo_surface_flush(m.glyphs.get());
-    if (!impl->withAlpha) {
-        impl->LayCoverage(m.glyphs.get(), {ox, oy, ox + mw - 1, oy + mh - 1}, high, low);
-    } else {
-        const uint8* src = cairo_image_surface_get_data(m.glyphs.get());
-        uint8* coverage = cairo_image_surface_get_data(m.coverage.get());
-        uint8* solid = cairo_image_surface_get_data(m.solid.get());
-        int ss = cairo_image_surface_get_stride(m.glyphs.get());
-        int ds = cairo_image_surface_get_stride(m.solid.get());
-        for (int j = 0; j < mh; ++j) {
-            const uint32_t* row = reinterpret_cast<const uint32_t*>(src + size_t(j) * ss);
-            for (int i = 0; i < mw; ++i) {
-                uint8 a = uint8(row[i] >> 24);
-                coverage[j * ds + i] = a;
-                solid[j * ds + i] = a ? 0xff : 0;
-            }
-        }
-        cairo_surface_mark_dirty(m.coverage.get());
-        cairo_surface_mark_dirty(m.solid.get());
-        Impl::SetColor(cr, low);
-        cairo_mask_surface(cr, m.solid.get(), ox, oy);
-        Impl::SetColor(cr, high);
-        cairo_mask_surface(cr, m.coverage.get(), ox, oy);
-    }
-    impl->TrimMasks();
-    impl->Mark({ox, oy, ox + mw - 1, oy + mh - 1});
+    // Copy: cairo's coverage goes into the line's mask first, so that the
+    // low colour can be laid under every pixel it touches, then the high
+    // colour blended over it, as the kit lays its own glyphs' mask.
+    const IRect around{x + ink.x - 1, y + ink.y - 1, x + ink.x + ink.width, y + ink.y + ink.height};
+    impl->CairoLineMask(shaped, x, y, around);
+    impl->LayMask(around, high, low, copy);
+    impl->Mark(around);
     return shaped.advance;
 }
 

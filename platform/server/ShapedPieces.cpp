@@ -8,7 +8,6 @@
 namespace kit {
 
 namespace {
-constexpr size_t kPieceLimit = 4096;
 
 bool IsSeparator(char c)
 {
@@ -72,25 +71,30 @@ ShapedPieces::~ShapedPieces() = default;
 void ShapedPieces::Clear()
 {
     lastKey.clear();
-    pieces.clear();
-    separable.clear();
-    clockPrimed.clear();
+    pieces.Clear();
+    separable.Clear();
+    clockPrimed.Clear();
     fonts.clear();
 }
 
 const ShapedPiece& ShapedPieces::Piece(const char* text, int length)
 {
     key.assign(analysisKey).append(text, length);
-    auto it = pieces.find(key);
-    if (it != pieces.end())
-        return it->second;
+    if (const ShapedPiece* known = pieces.Find(key))
+        return *known;
     if (length <= 2 && std::all_of(text, text + length, IsDigit))
-        clockPrimed.try_emplace(analysisKey, false);
+        MeetDigits();
     ShapedPiece p;
     p.glyphs.reset(pango_glyph_string_new());
     pango_shape_with_flags(text, length, text, length, analysis, p.glyphs.get(), flags);
     Extents(p.glyphs.get(), analysis->font, p.ink, p.width);
-    return pieces.emplace(key, std::move(p)).first->second;
+    return pieces.Add(key, std::move(p));
+}
+
+void ShapedPieces::MeetDigits()
+{
+    if (!clockPrimed.Find(analysisKey))
+        clockPrimed.Add(analysisKey, false);
 }
 
 void ShapedPieces::PrimeClock()
@@ -139,11 +143,10 @@ bool ShapedPieces::Separable(const char* text, int length, int at)
     const char* from = before ? before : text + at;
     const char* to = after ? afterEnd : text + at + 1;
     verdictKey.assign(analysisKey).append(from, to - from);
-    auto it = separable.find(verdictKey);
-    if (it != separable.end())
-        return it->second;
+    if (const bool* known = separable.Find(verdictKey))
+        return *known;
     if (to - from == 3 && IsDigit(from[0]) && IsDigit(from[2]))
-        clockPrimed.try_emplace(analysisKey, false);
+        MeetDigits();
     // The neighbourhood shaped together against each character alone.
     const PangoGlyphs together(pango_glyph_string_new());
     pango_shape_with_flags(
@@ -155,7 +158,7 @@ bool ShapedPieces::Separable(const char* text, int length, int at)
     if (after)
         AppendGlyphs(alone.get(), Piece(after, int(afterEnd - after)).glyphs.get(), 0);
     const bool same = SameGlyphs(together.get(), alone.get());
-    separable.emplace(verdictKey, same);
+    separable.Add(verdictKey, same);
     return same;
 }
 
@@ -191,7 +194,7 @@ void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset,
         Extents(out, a.font, ink, width);
         return;
     }
-    if (pieces.size() + separable.size() >= kPieceLimit)
+    if (pieces.Size() + separable.Size() >= kPieceLimit)
         Clear();
     if (std::none_of(fonts.begin(), fonts.end(),
             [&](const GObjectRef<PangoFont>& f) { return f.get() == a.font; }))
@@ -215,8 +218,8 @@ void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset,
     // A line of pieces like the last (not a lone number like the last):
     // a clock's next second.
     if (like && spans.size() > 1)
-        if (auto it = clockPrimed.find(analysisKey); it != clockPrimed.end() && !it->second) {
-            it->second = true;
+        if (bool* primed = clockPrimed.Find(analysisKey); primed && !*primed) {
+            *primed = true;
             PrimeClock();
         }
     if (!like) {

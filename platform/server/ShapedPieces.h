@@ -7,13 +7,13 @@
 // neighbourhood. Caller holds TextEngine::Lock().
 #pragma once
 
+#include "server/BoundedCache.h"
 #include "server/CairoHandles.h"
 #include "server/GlyphCache.h"
 
 #include <pango/pango.h>
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace kit {
@@ -30,6 +30,9 @@ struct ShapedPiece
 class ShapedPieces
 {
 public:
+    // Pieces and verdicts kept, together, before all are forgotten.
+    static constexpr size_t kPieceLimit = 4096;
+
     // Ink comes from the glyph cache's faces where it has the font.
     explicit ShapedPieces(GlyphCache& glyphs)
         : glyphs(glyphs)
@@ -45,6 +48,9 @@ public:
         const PangoAnalysis& analysis, PangoShapeFlags flags, PangoGlyphString* out,
         PangoRectangle& ink, int& width);
 
+    const CacheStats& PieceStats() const { return pieces.Stats(); }
+    const CacheStats& SeparableStats() const { return separable.Stats(); }
+
 private:
     const ShapedPiece& Piece(const char* text, int length);
     // The glyphs' ink and logical width in the font.
@@ -58,6 +64,8 @@ private:
     // and digit-colon-digit neighbourhood, with the digits' glyph images.
     // The first line shapes only what it shows.
     void PrimeClock();
+    // Notes that the analysis met digits: PrimeClock may pay for it.
+    void MeetDigits();
     void Clear();
 
     GlyphCache& glyphs;
@@ -67,10 +75,13 @@ private:
     std::string analysisKey;
     std::string key, verdictKey; // reused from call to call
 
-    std::unordered_map<std::string, ShapedPiece> pieces;
-    std::unordered_map<std::string, bool> separable;
+    // Pieces are added without eviction, since a line holds pointers to
+    // them (found) from one call to the next; the three are cleared
+    // together once the first two reach their bound.
+    BoundedCache<std::string, ShapedPiece> pieces{kPieceLimit};
+    BoundedCache<std::string, bool> separable{kPieceLimit};
     // Analyses that met digits, true once PrimeClock has run for them.
-    std::unordered_map<std::string, bool> clockPrimed;
+    BoundedCache<std::string, bool> clockPrimed{kPieceLimit};
     std::vector<GObjectRef<PangoFont>> fonts; // kept while keys name them
     struct Span
     {

@@ -75,28 +75,23 @@ void DescriptionKey(std::string& out, std::string_view family, std::string_view 
 PangoFontDescription* TextEngine::MatchDescription(const FontSpec& font)
 {
     const std::string family(font.family), style(font.style);
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    const FcPatternOwned pat(FcPatternCreate());
+    FcPatternAddString(pat.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     if (!style.empty())
-        FcPatternAddString(pat, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
+        FcPatternAddString(pat.get(), FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
+    FcConfigSubstitute(nullptr, pat.get(), FcMatchPattern);
+    FcDefaultSubstitute(pat.get());
     FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
-    PangoFontDescription* desc = DescriptionOfMatch(match, family.c_str());
-    if (match)
-        FcPatternDestroy(match);
-    FcPatternDestroy(pat);
-    return desc;
+    const FcPatternOwned match(FcFontMatch(nullptr, pat.get(), &result));
+    return DescriptionOfMatch(match.get(), family.c_str());
 }
 
 PangoFontDescription* TextEngine::Description(const FontSpec& font)
 {
     DescriptionKey(descriptionKey, font.family, font.style);
-    auto it = descriptions.find(descriptionKey);
-    if (it != descriptions.end())
-        return it->second;
-    return descriptions.emplace(descriptionKey, MatchDescription(font)).first->second;
+    if (PangoDescription* known = descriptions.Find(descriptionKey))
+        return known->get();
+    return descriptions.Insert(descriptionKey, PangoDescription(MatchDescription(font))).get();
 }
 
 void TextEngine::KnowDescription(
@@ -104,14 +99,10 @@ void TextEngine::KnowDescription(
 {
     std::string key;
     DescriptionKey(key, family, style);
-    if (!match || family.empty() || descriptions.contains(key))
+    if (!match || family.empty() || descriptions.Find(key))
         return;
-    descriptions.emplace(std::move(key), DescriptionOfMatch(match, family.c_str()));
+    descriptions.Insert(key, PangoDescription(DescriptionOfMatch(match, family.c_str())));
 }
-
-namespace {
-constexpr size_t kShapedLimit = 512;
-} // namespace
 
 void ShapedText::Show(cairo_t* cr) const
 {
@@ -266,10 +257,8 @@ const PangoAnalysis* TextEngine::AsciiAnalysis(
     const FontSpec& font, PangoDescription& description, bool letters)
 {
     FontKey(asciiKey, font);
-    auto it = asciiItems.find(asciiKey);
-    if (it == asciiItems.end()) {
-        if (asciiItems.size() >= 64)
-            asciiItems.clear();
+    AsciiItems* known = asciiItems.Find(asciiKey);
+    if (!known) {
         // Every printable ASCII character, with and without the letters:
         // when each comes out as one item in one font, any such text would
         // too, in the same font and with the same analysis (Latin when it
@@ -298,11 +287,11 @@ const PangoAnalysis* TextEngine::AsciiAnalysis(
             && single(without.get(), &a.common, a.commonFont);
         if (!a.usable)
             a = AsciiItems();
-        it = asciiItems.emplace(asciiKey, std::move(a)).first;
+        known = &asciiItems.Insert(asciiKey, std::move(a));
     }
-    if (!it->second.usable)
+    if (!known->usable)
         return nullptr;
-    return letters ? &it->second.latin : &it->second.common;
+    return letters ? &known->latin : &known->common;
 }
 
 float TextEngine::Measure(const FontSpec& font, const char* text, int length)
@@ -312,12 +301,57 @@ float TextEngine::Measure(const FontSpec& font, const char* text, int length)
 
 const ShapedText& TextEngine::Shaped(const FontSpec& font, const char* text, int length)
 {
-    auto it = shaped.find(Key(font, text, length));
-    if (it != shaped.end())
-        return it->second;
-    if (shaped.size() >= kShapedLimit)
-        shaped.clear();
-    return shaped.emplace(key, Shape(font, text, length)).first->second;
+    if (const ShapedText* known = shaped.Find(Key(font, text, length)))
+        return *known;
+    ShapedText s = Shape(font, text, length);
+    return shaped.Insert(key, std::move(s));
+}
+
+float TextEngine::Width(const FontSpec& font, const char* text, int length)
+{
+    if (const float* known = widths.Find(Key(font, text, length)))
+        return *known;
+    // Shaped and kept: text measured is mostly drawn next, and the drawing
+    // then finds it shaped.
+    const float w = Shaped(font, text, length).advance;
+    widths.Insert(Key(font, text, length), w);
+    return w;
+}
+
+bool TextEngine::SampleFace(const FontSpec& font, const char* sample, std::string& file, int& index)
+{
+    const int length = sample ? static_cast<int>(std::strlen(sample)) : 0;
+    if (length == 0 || !g_utf8_validate(sample, length, nullptr))
+        return false;
+    PangoDescription description;
+    const PangoItems items(Itemize(SizedDescription(font, description), sample, length));
+    // Pango's own choice: the font of the sample's first item, if it has
+    // the characters of that item (else Pango draws boxes).
+    const PangoItem* item = items ? static_cast<PangoItem*>(items.get()->data) : nullptr;
+    if (!item || !item->analysis.font)
+        return false;
+    for (const char* p = sample + item->offset; p < sample + item->offset + item->length;
+         p = g_utf8_next_char(p))
+        if (!pango_font_has_char(item->analysis.font, g_utf8_get_char(p)))
+            return false;
+    const char* name = nullptr;
+    if (!FontFile(item->analysis.font, name, index))
+        return false;
+    file = name;
+    return true;
+}
+
+void TextEngine::OpenFaceAhead(const std::string& file, int index)
+{
+    glyphs.OpenAhead(file, index);
+}
+
+std::vector<std::pair<const char*, CacheStats>> TextEngine::Statistics()
+{
+    return {{"widths", widths.Stats()}, {"metrics", metrics.Stats()}, {"shaped", shaped.Stats()},
+        {"ascii-items", asciiItems.Stats()}, {"line-items", lineItems.Stats()},
+        {"descriptions", descriptions.Stats()}, {"pieces", pieces.PieceStats()},
+        {"separable", pieces.SeparableStats()}, {"glyph-fonts", glyphs.Stats()}};
 }
 
 } // namespace kit

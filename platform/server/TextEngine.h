@@ -1,23 +1,45 @@
-// Pango state shared by the font code and the painter (server/ only). Pango
-// is not thread-safe: every call of the kit into Pango or cairo's font code,
-// and the fontconfig calls that go with them, hold TextEngine::Lock(), so
-// there is one lock for all of them. fontconfig itself is thread-safe (Pango
-// sorts fonts on a thread of its own): a query that touches nothing of
-// Pango's needs no lock.
+// The text engine: every string the kit draws or measures goes one way,
+// and each step keeps what it made in a cache (BoundedCache.h) beside it:
+//
+//   string, font ---------------- widths (StringWidth), metrics (per font)
+//     |  Shaped(): one call for measuring and drawing
+//     v
+//   runs: Pango's itemization --- descriptions (family, style -> Pango's)
+//     |  (its fallback decides     ascii-items (one analysis for ASCII text)
+//     |   each run's font)         line-items (a line's items, digits as 0)
+//     v
+//   faces and glyphs: HarfBuzz -- shaped (a line's runs, ready to draw)
+//     |  shaping by pieces         pieces, separable (ShapedPieces.h)
+//     v
+//   glyph images: FtFaces -------- glyph-fonts (GlyphCache.h: coverage and
+//     |  (the kit's FreeType        boxes per font and glyph, by bytes)
+//     |   faces, opened ahead)
+//     v
+//   image: Painter::DrawText (PainterText.cpp) lays the line's coverage
+//   into the back buffer as one mask; cairo draws that coverage instead for
+//   a line Pango must lay out itself (tabs, right to left) or a glyph the
+//   cache cannot draw (colour), and blends it itself in over mode.
+//
+// Pango is not thread-safe: every call of the kit into Pango or cairo's font
+// code, and the fontconfig calls that go with them, hold TextEngine::Lock(),
+// one lock for all of them and for every cache above. fontconfig itself is
+// thread-safe (Pango sorts fonts on a thread of its own): a query that
+// touches nothing of Pango's needs no lock.
 #pragma once
 
+#include "server/BoundedCache.h"
 #include "server/CairoHandles.h"
+#include "server/Fonts.h"
 #include "server/GlyphCache.h"
 #include "server/Painter.h"
 #include "server/ShapedPieces.h"
+#include "support/Locking.h"
 
 #include <fontconfig/fontconfig.h>
 #include <memory>
-#include <mutex>
 #include <pango/pangocairo.h>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace kit {
@@ -51,9 +73,6 @@ struct ShapedText
     void Show(cairo_t* cr) const;
 };
 
-// An item of a line: its bytes, how Pango itemized them, and how far a
-// layout raises its baseline (a fallback font's runs sit on the line's
-// baseline by their own metrics).
 // A loaded font's ascent, descent and line height in Pango units, as
 // Pango's font metrics give them. Caller holds TextEngine::Lock().
 struct LineExtents
@@ -67,6 +86,9 @@ LineExtents FaceLineExtents(PangoFont* font);
 // of it (see SetFontconfigLoader) is waited for, else it is loaded here.
 void LoadFontconfig();
 
+// An item of a line: its bytes, how Pango itemized them, and how far a
+// layout raises its baseline (a fallback font's runs sit on the line's
+// baseline by their own metrics).
 struct LineItem
 {
     int offset = 0;
@@ -79,51 +101,71 @@ class TextEngine
 {
 public:
     static TextEngine& Get();
-    std::mutex& Lock() { return mutex; }
+    Mutex& Lock() KIT_RETURN_CAPABILITY(mutex) { return mutex; }
     // The text shaped in the font, ready to draw. Caller holds Lock(); the
     // result stays good until the next call. Shaping is the dear part of
     // drawing text, so recent layouts are kept and a repeated request
     // reuses one without shaping or allocating.
-    const ShapedText& Shaped(const FontSpec& font, const char* text, int length);
+    const ShapedText& Shaped(const FontSpec& font, const char* text, int length)
+        KIT_REQUIRES(mutex);
     // The logical width of the text, shaped anew; caller holds Lock().
-    float Measure(const FontSpec& font, const char* text, int length);
+    float Measure(const FontSpec& font, const char* text, int length) KIT_REQUIRES(mutex);
+    // The same answered from the width cache where it was asked before
+    // (a label asks on every draw); caller holds Lock().
+    float Width(const FontSpec& font, const char* text, int length) KIT_REQUIRES(mutex);
+    // The font's own line metrics, kept per font; caller holds Lock().
+    FontMetrics Metrics(const FontSpec& font) KIT_REQUIRES(mutex);
     // The description of (family, style), cached; caller holds Lock().
-    PangoFontDescription* Description(const FontSpec& font);
+    PangoFontDescription* Description(const FontSpec& font) KIT_REQUIRES(mutex);
     // The same matched anew, not cached: the caller frees it.
     static PangoFontDescription* MatchDescription(const FontSpec& font);
     // Keeps the description of a font fontconfig matched, for (family,
     // style) as that match names them: Description then finds it without
     // matching again (a match is about a millisecond). Caller holds Lock().
-    void KnowDescription(const std::string& family, const std::string& style, FcPattern* match);
-    PangoContext* Context() { return context; }
-    // Coverage images of the glyphs drawn so far; caller holds Lock(), but
-    // for its OpenAhead.
-    GlyphCache& Glyphs() { return glyphs; }
+    void KnowDescription(const std::string& family, const std::string& style, FcPattern* match)
+        KIT_REQUIRES(mutex);
+    PangoContext* Context() KIT_REQUIRES(mutex) { return context; }
+    // Coverage images of the glyphs drawn so far; caller holds Lock().
+    GlyphCache& Glyphs() KIT_REQUIRES(mutex) { return glyphs; }
+    // The file and face index of the font Pango itemizes the sample's first
+    // characters in with the font (a fallback font's, for a sample the font
+    // has no glyphs for); false when no font has them. Caller holds Lock().
+    bool SampleFace(const FontSpec& font, const char* sample, std::string& file, int& index)
+        KIT_REQUIRES(mutex);
+    // See FtFaces::OpenAhead: any thread, without Lock() (the faces' own
+    // lock guards what it touches).
+    void OpenFaceAhead(const std::string& file, int index) KIT_NO_THREAD_SAFETY_ANALYSIS;
     // The key of (font, text) in a buffer reused from call to call, so that
     // cache lookups allocate nothing once it has grown; caller holds Lock().
-    const std::string& Key(const FontSpec& font, const char* text, int length);
+    const std::string& Key(const FontSpec& font, const char* text, int length) KIT_REQUIRES(mutex);
+    // The hit, miss and eviction counts of each cache of the engine, by name.
+    std::vector<std::pair<const char*, CacheStats>> Statistics() KIT_REQUIRES(mutex);
 
 private:
     TextEngine();
     // The font's part of a cache key, written into out.
     static void FontKey(std::string& out, const FontSpec& font);
-    ShapedText Shape(const FontSpec& font, const char* text, int length);
+    ShapedText Shape(const FontSpec& font, const char* text, int length) KIT_REQUIRES(mutex);
     // A plain line's runs shaped piece by piece, each item in its own font.
-    void ShapeRuns(ShapedText& s, std::span<const LineItem> items, const char* text, int length);
+    void ShapeRuns(ShapedText& s, std::span<const LineItem> items, const char* text, int length)
+        KIT_REQUIRES(mutex);
     // The font's description at its size, made in holder the first time a
     // text needs it (a line whose analysis is known does not).
-    PangoFontDescription* SizedDescription(const FontSpec& font, PangoDescription& holder);
+    PangoFontDescription* SizedDescription(const FontSpec& font, PangoDescription& holder)
+        KIT_REQUIRES(mutex);
     // Anything else (tabs, line breaks, right to left): a Pango layout.
-    void ShapeWithLayout(
-        ShapedText& s, const PangoFontDescription* desc, const char* text, int length);
-    GList* Itemize(const PangoFontDescription* desc, const char* text, int length);
-    PangoLayout* NewLayout(const PangoFontDescription* desc, const char* text, int length);
+    void ShapeWithLayout(ShapedText& s, const PangoFontDescription* desc, const char* text,
+        int length) KIT_REQUIRES(mutex);
+    GList* Itemize(const PangoFontDescription* desc, const char* text, int length)
+        KIT_REQUIRES(mutex);
+    PangoLayout* NewLayout(const PangoFontDescription* desc, const char* text, int length)
+        KIT_REQUIRES(mutex);
     // The items of a plain line as a layout makes them, kept per font and
     // per text with its digits taken as 0 (digits itemize alike in a font
     // that has them all, so a clock line is itemized once); null when the
     // line needs a layout to draw (right to left).
-    const std::vector<LineItem>* LineItemsOf(
-        const FontSpec& font, const PangoFontDescription* desc, const char* text, int length);
+    const std::vector<LineItem>* LineItemsOf(const FontSpec& font, const PangoFontDescription* desc,
+        const char* text, int length) KIT_REQUIRES(mutex);
 
     struct LineItems
     {
@@ -135,7 +177,8 @@ private:
     // text with a letter, one for text without), or null when such text
     // would not come out as one item in one font: known, it spares the
     // itemizing of each new clock line.
-    const PangoAnalysis* AsciiAnalysis(const FontSpec& font, PangoDescription& desc, bool letters);
+    const PangoAnalysis* AsciiAnalysis(const FontSpec& font, PangoDescription& desc, bool letters)
+        KIT_REQUIRES(mutex);
 
     struct AsciiItems
     {
@@ -153,22 +196,26 @@ private:
         std::vector<LineItem> items;
         std::vector<ShapedText::Run> runs;
     };
-    LastLine last;
 
-    std::mutex mutex;
+    Mutex mutex;
+    LastLine last KIT_GUARDED_BY(mutex);
     PangoFontMap* fontMap = nullptr;
-    PangoContext* context = nullptr;
+    PangoContext* context KIT_GUARDED_BY(mutex) = nullptr;
     PangoShapeFlags shapeFlags = PANGO_SHAPE_NONE; // the context's, which stay as set
-    std::string key;
-    std::string descriptionKey;
-    std::unordered_map<std::string, ShapedText> shaped;
-    std::string asciiKey;
-    std::unordered_map<std::string, AsciiItems> asciiItems;
-    std::string lineItemsKey;
-    std::unordered_map<std::string, LineItems> lineItems;
-    std::unordered_map<std::string, PangoFontDescription*> descriptions;
-    GlyphCache glyphs;
-    ShapedPieces pieces{glyphs};
+    std::string key KIT_GUARDED_BY(mutex);
+    std::string descriptionKey KIT_GUARDED_BY(mutex);
+    std::string asciiKey KIT_GUARDED_BY(mutex);
+    std::string lineItemsKey KIT_GUARDED_BY(mutex);
+    // The caches, from the string's end to the pixels' (see the top of this
+    // file); each bound is what a busy window's text fills, no more.
+    BoundedCache<std::string, float> widths KIT_GUARDED_BY(mutex){8192};
+    BoundedCache<std::string, FontMetrics> metrics KIT_GUARDED_BY(mutex){256};
+    BoundedCache<std::string, ShapedText> shaped KIT_GUARDED_BY(mutex){512};
+    BoundedCache<std::string, AsciiItems> asciiItems KIT_GUARDED_BY(mutex){64};
+    BoundedCache<std::string, LineItems> lineItems KIT_GUARDED_BY(mutex){256};
+    BoundedCache<std::string, PangoDescription> descriptions KIT_GUARDED_BY(mutex){256};
+    GlyphCache glyphs KIT_GUARDED_BY(mutex);
+    ShapedPieces pieces KIT_GUARDED_BY(mutex){glyphs};
 };
 
 } // namespace kit

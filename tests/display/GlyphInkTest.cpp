@@ -92,7 +92,7 @@ std::vector<Edges> GlyphEdges(const kit::FontSpec& font, const std::string& text
 {
     std::vector<Edges> edges;
     kit::TextEngine& te = kit::TextEngine::Get();
-    std::lock_guard lock(te.Lock());
+    kit::MutexLock lock(te.Lock());
     const kit::ShapedText& shaped = te.Shaped(font, text.data(), int(text.size()));
     for (const kit::ShapedText::Run& run : shaped.runs) {
         cairo_scaled_font_t* scaled

@@ -54,6 +54,7 @@ std::vector<unsigned char> Render(const std::function<void(cairo_t*)>& show)
 
 // The reference: a one-line layout of the text in the font.
 Drawn ByLayout(TextEngine& te, const FontSpec& font, const std::string& text)
+    KIT_REQUIRES(te.Lock())
 {
     PangoLayout* layout = pango_layout_new(te.Context());
     pango_layout_set_single_paragraph_mode(layout, TRUE);
@@ -77,6 +78,7 @@ Drawn ByLayout(TextEngine& te, const FontSpec& font, const std::string& text)
 }
 
 Drawn ByEngine(TextEngine& te, const FontSpec& font, const std::string& text)
+    KIT_REQUIRES(te.Lock())
 {
     const ShapedText& s = te.Shaped(font, text.data(), static_cast<int>(text.size()));
     Drawn d;
@@ -89,6 +91,7 @@ Drawn ByEngine(TextEngine& te, const FontSpec& font, const std::string& text)
 
 // The engine's line as a layout draws it: advance, ink width and pixels.
 void ExpectAsLaidOut(TextEngine& te, const FontSpec& font, const std::string& text)
+    KIT_REQUIRES(te.Lock())
 {
     SCOPED_TRACE(std::string(font.family) + " " + std::string(font.style) + " "
         + std::to_string(font.size) + " [" + text + "]");
@@ -109,7 +112,7 @@ TEST(ShapingTest, StandardFontsDescribeAsTheirFamilyAndStyleMatch)
         const FontSpec spec = kit::StandardFontSpec(which);
         SCOPED_TRACE(std::string(spec.family) + " " + std::string(spec.style));
         TextEngine& te = TextEngine::Get();
-        std::lock_guard lock(te.Lock());
+        kit::MutexLock lock(te.Lock());
         const kit::GText kept(pango_font_description_to_string(te.Description(spec)));
         PangoFontDescription* fresh = TextEngine::MatchDescription(spec);
         const kit::GText matched(pango_font_description_to_string(fresh));
@@ -143,7 +146,7 @@ TEST(ShapingTest, ItemsShapedAloneMatchALayoutOfTheLine)
     const std::vector<std::string> families = {"Liberation Sans", "DejaVu Sans", "Liberation Serif",
         "Noto Sans CJK JP", "DejaVu Sans Mono"};
     TextEngine& te = TextEngine::Get();
-    std::lock_guard lock(te.Lock());
+    kit::MutexLock lock(te.Lock());
     for (const std::string& family : families)
         for (const char* style : {"Regular", "Bold"})
             for (float size : {9.f, 12.f, 17.5f, 31.f})
@@ -179,7 +182,7 @@ TEST(ShapingTest, LinesLikeTheLastMatchALayout)
         "x9 23:44",
     };
     TextEngine& te = TextEngine::Get();
-    std::lock_guard lock(te.Lock());
+    kit::MutexLock lock(te.Lock());
     for (const char* family : {"Liberation Sans", "DejaVu Sans"})
         for (float size : {12.f, 31.f})
             for (const std::string& text : texts)
@@ -192,7 +195,7 @@ TEST(ShapingTest, LinesLikeTheLastMatchALayout)
 TEST(ShapingTest, AClocksLinesMatchALayoutSecondAfterSecond)
 {
     TextEngine& te = TextEngine::Get();
-    std::lock_guard lock(te.Lock());
+    kit::MutexLock lock(te.Lock());
     for (const FontSpec& font : {FontSpec{"Liberation Sans", "Regular", 13.f},
              FontSpec{"DejaVu Sans", "Bold", 9.f}, FontSpec{"Noto Sans CJK JP", "Regular", 16.f}})
         for (int t = 59 * 60 + 45; t < 61 * 60 + 15; ++t) {
@@ -206,7 +209,7 @@ TEST(ShapingTest, AClocksLinesMatchALayoutSecondAfterSecond)
 TEST(ShapingTest, LineExtentsAreThoseOfPangosFontMetrics)
 {
     TextEngine& te = TextEngine::Get();
-    std::lock_guard lock(te.Lock());
+    kit::MutexLock lock(te.Lock());
     for (const char* family : {"Liberation Sans", "DejaVu Sans", "Noto Sans CJK JP", "Nimbus Sans"})
         for (const char* style : {"Regular", "Bold", "Italic"})
             for (float size : {7.f, 10.f, 12.f, 17.5f, 48.f}) {
@@ -293,7 +296,7 @@ TEST(GlyphCacheTest, ImagesAndInkAreWhatCairoAndPangoGive)
     const std::vector<FontSpec> fonts = {{"Liberation Sans", "Regular"},
         {"Liberation Sans", "Bold"}, {"Liberation Serif", "Regular"}, {"Noto Sans CJK JP", "Bold"}};
     TextEngine& te = TextEngine::Get();
-    std::lock_guard lock(te.Lock());
+    kit::MutexLock lock(te.Lock());
     kit::GlyphCache cache;
     std::set<std::string> families;
     for (FontSpec font : fonts)
@@ -378,7 +381,7 @@ TEST(FacesAhead, OpenedAheadIsTheOneDrawnFrom)
         std::string file;
         {
             // Pango's choice, by itemizing alone: no face is opened for it.
-            std::lock_guard lock(te.Lock());
+            kit::MutexLock lock(te.Lock());
             const kit::PangoDescription desc(pango_font_description_copy(te.Description(font)));
             pango_font_description_set_absolute_size(desc.get(), font.size * PANGO_SCALE);
             PangoAttrList* attrs = pango_attr_list_new();
@@ -400,7 +403,7 @@ TEST(FacesAhead, OpenedAheadIsTheOneDrawnFrom)
         bool opened = false;
         std::thread ahead([&] { opened = kit::OpenFaceAhead(font, sample.c_str()); });
         {
-            std::lock_guard lock(te.Lock());
+            kit::MutexLock lock(te.Lock());
             ExpectAsLaidOut(te, {"Liberation Sans", "Regular", 12}, "File 12:00");
         }
         ahead.join();
@@ -413,7 +416,7 @@ TEST(FacesAhead, OpenedAheadIsTheOneDrawnFrom)
         // And HarfBuzz's, for shaping: the kit's glyphs came from the face
         // opened ahead, not from another.
         EXPECT_EQ(MappingsOf(file), 2);
-        std::lock_guard lock(te.Lock());
+        kit::MutexLock lock(te.Lock());
         ExpectAsLaidOut(te, font, text);
     }
 }
@@ -433,7 +436,7 @@ TEST(FontFiles, DrawnFontsAreMappedByHarfBuzzAndTheKitAlone)
     std::set<std::string> files;
     {
         TextEngine& te = TextEngine::Get();
-        std::lock_guard lock(te.Lock());
+        kit::MutexLock lock(te.Lock());
         for (const FontSpec& font : fonts)
             for (const ShapedText::Run& run : te.Shaped(font, text.data(), int(text.size())).runs)
                 files.insert(FileOf(run.font.get()));
