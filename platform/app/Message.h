@@ -51,7 +51,7 @@ inline constexpr int kMaxMessageDepth = 64;
 class MessageCodec;
 } // namespace kit
 
-class BMessage
+class KIT_EXPORT BMessage
 {
 public:
     uint32 what = 0;

@@ -15,7 +15,7 @@ namespace kit {
 class LooperState;
 }
 
-class BMessenger
+class KIT_EXPORT BMessenger
 {
 public:
     BMessenger();
@@ -52,6 +52,9 @@ private:
     std::shared_ptr<kit::LooperState> state;
     BHandler* handler = nullptr;
 };
+
+// MessengerFor under its public name.
+KIT_EXPORT BMessenger messenger_for(const void* looper);
 
 namespace kit {
 

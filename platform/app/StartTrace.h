@@ -5,6 +5,11 @@
 // shell's $EPOCHREALTIME taken just before exec.
 #pragma once
 
+#include "support/SupportDefs.h"
+
+// TracePhase under its public name, for a program's own phases.
+KIT_EXPORT void trace_start_phase(const char* phase);
+
 namespace kit {
 
 // Prints the phase when KIT_TRACE_START is set. Cheap when it is not.

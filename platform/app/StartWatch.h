@@ -6,8 +6,13 @@
 // nothing.
 #pragma once
 
+#include "support/SupportDefs.h"
+
 #include <chrono>
 #include <functional>
+
+// WatchStartUp under its public name, for a program's main.
+KIT_EXPORT void watch_start_up(void (*givenUp)(const char* message));
 
 namespace kit {
 

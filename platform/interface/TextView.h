@@ -13,7 +13,7 @@
 // font and colour until the text view keeps runs of its own.
 struct text_run_array;
 
-class BTextView : public BView
+class KIT_EXPORT BTextView : public BView
 {
 public:
     BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags);

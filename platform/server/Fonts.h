@@ -8,6 +8,17 @@
 #include <string>
 #include <vector>
 
+// What a program's start asks of the fonts, under the public names; each
+// does what the kit's function of the same name below does.
+enum class BStandardFont { Plain, Bold, Fixed };
+KIT_EXPORT void start_font_loading(std::function<void()> then = {});
+KIT_EXPORT void set_fontconfig_loader(void (*wait)());
+KIT_EXPORT void prepare_fontset(const BFontSpec& font, const char* sample);
+// OpenFaceAhead, on a helper thread of the start (StartUp.h's faces step).
+KIT_EXPORT void open_face_ahead(const BFontSpec& font, const char* sample);
+KIT_EXPORT bool has_font_for_language(const char* language);
+KIT_EXPORT BFontSpec standard_font_spec(BStandardFont which);
+
 namespace kit {
 
 // Every family, sorted, each name at most 63 bytes.
@@ -45,7 +56,7 @@ void PrepareFontset(const FontSpec& font, const char* sample);
 // on beside it. False when no font has the sample's characters.
 bool OpenFaceAhead(const FontSpec& font, const char* sample);
 
-enum class StandardFont { Plain, Bold, Fixed };
+using StandardFont = BStandardFont;
 // Chosen once through fontconfig: sans, sans bold, monospace.
 FontSpec StandardFontSpec(StandardFont which);
 

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# exports.sh LIBRARY: fails when the library the programs load exports any
-# of the test driver (kit::headless), which lives in the test-support
-# library (kit_testing) instead.
+# exports.sh LIBRARY: fails when the library the programs load exports more
+# than the public API: any symbol of the kit's internal namespace (kit::,
+# its templates over kit:: types included, e.g. a std::function or thread
+# state instantiated over them), of an anonymous namespace, or of the test
+# driver (kit::headless, which lives in the test-support library instead).
+# The kit builds with hidden visibility and marks the public API KIT_EXPORT.
 set -euo pipefail
-driver=$(nm -DC --defined-only "$1" | grep -F 'kit::headless::' || true)
-if [ -n "$driver" ]; then
-  echo "$1 exports the test driver:" >&2
-  echo "$driver" >&2
+internal=$(nm -DC --defined-only "$1" | grep -E 'kit::|\(anonymous namespace\)|headless' || true)
+if [ -n "$internal" ]; then
+  echo "$1 exports internals:" >&2
+  echo "$internal" >&2
   exit 1
 fi
-echo "exports: $(nm -D --defined-only "$1" | wc -l) symbols, none of the test driver"
+echo "exports: $(nm -D --defined-only "$1" | wc -l) symbols, none internal"
