@@ -6,10 +6,11 @@
 # driver (kit::headless, which lives in the test-support library instead).
 # The kit builds with hidden visibility and marks the public API KIT_EXPORT.
 set -euo pipefail
-internal=$(nm -DC --defined-only "$1" | grep -E 'kit::|\(anonymous namespace\)|headless' || true)
+symbols=$(nm -DC --defined-only "$1")
+internal=$(grep -E 'kit::|\(anonymous namespace\)|headless' <<<"$symbols" || true)
 if [ -n "$internal" ]; then
   echo "$1 exports internals:" >&2
   echo "$internal" >&2
   exit 1
 fi
-echo "exports: $(nm -D --defined-only "$1" | wc -l) symbols, none internal"
+echo "exports: $(wc -l <<<"$symbols") symbols, none internal"
