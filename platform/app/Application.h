@@ -31,8 +31,8 @@
 #include <memory>
 #include <string>
 
-// SetAppFlags under its public name, for a program's start.
-KIT_EXPORT void set_app_flags(uint32 flags);
+// For a program's start: the kit's SetAppFlags (below), public.
+KIT_EXPORT void SetAppFlags(uint32 flags);
 
 namespace kit {
 class SingleLaunch;

@@ -28,7 +28,7 @@ const char* ProgramVersion()
 
 } // namespace kit
 
-std::string command_line_usage(const BCommandLineInfo& info)
+std::string UsageText(const BCommandLineInfo& info)
 {
     std::string text = "Usage: ";
     text += info.name;
@@ -50,7 +50,7 @@ std::string command_line_usage(const BCommandLineInfo& info)
     return text;
 }
 
-BCommandLine read_command_line(int argc, char** argv, const BCommandLineInfo& info)
+BCommandLine ReadCommandLine(int argc, char** argv, const BCommandLineInfo& info)
 {
     BCommandLine result;
     bool options = true;
@@ -63,7 +63,7 @@ BCommandLine read_command_line(int argc, char** argv, const BCommandLineInfo& in
         } else if (std::strcmp(arg, "--") == 0) {
             options = false;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            std::fputs(command_line_usage(info).c_str(), stdout);
+            std::fputs(UsageText(info).c_str(), stdout);
             result.exitStatus = 0;
             return result;
         } else if (info.option && std::strcmp(arg, info.option) == 0) {
@@ -74,7 +74,7 @@ BCommandLine read_command_line(int argc, char** argv, const BCommandLineInfo& in
             return result;
         } else {
             std::fprintf(stderr, "%s: unknown option \"%s\"\n", info.name, arg);
-            std::fputs(command_line_usage(info).c_str(), stderr);
+            std::fputs(UsageText(info).c_str(), stderr);
             result.exitStatus = kit::kExitUsage;
             return result;
         }

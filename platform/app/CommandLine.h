@@ -1,4 +1,4 @@
-// read_command_line reads the options every program of the kit answers the
+// ReadCommandLine reads the options every program of the kit answers the
 // same way: --help and -h print the usage on stdout, --version the name and
 // version, an unknown option prints the usage on stderr. What is left (the
 // operands) is the program's own.
@@ -37,7 +37,7 @@ struct BCommandLine
 
 // "--" ends the options; "-" alone and texts that start with a minus sign
 // and a digit ("-5") are operands.
-KIT_EXPORT BCommandLine read_command_line(int argc, char** argv, const BCommandLineInfo& info);
+KIT_EXPORT BCommandLine ReadCommandLine(int argc, char** argv, const BCommandLineInfo& info);
 
-// The usage text read_command_line prints.
-KIT_EXPORT std::string command_line_usage(const BCommandLineInfo& info);
+// The usage text ReadCommandLine prints.
+KIT_EXPORT std::string UsageText(const BCommandLineInfo& info);

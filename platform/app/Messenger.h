@@ -53,8 +53,8 @@ private:
     BHandler* handler = nullptr;
 };
 
-// MessengerFor under its public name.
-KIT_EXPORT BMessenger messenger_for(const void* looper);
+// The kit's MessengerFor (below), public.
+KIT_EXPORT BMessenger MessengerFor(const void* looper);
 
 namespace kit {
 

@@ -7,8 +7,8 @@
 
 #include "support/SupportDefs.h"
 
-// TracePhase under its public name, for a program's own phases.
-KIT_EXPORT void trace_start_phase(const char* phase);
+// For a program's own phases: the kit's TracePhase (below), public.
+KIT_EXPORT void TracePhase(const char* phase);
 
 namespace kit {
 

@@ -11,8 +11,8 @@
 #include <chrono>
 #include <functional>
 
-// WatchStartUp under its public name, for a program's main.
-KIT_EXPORT void watch_start_up(void (*givenUp)(const char* message));
+// For a program's main: the kit's WatchStartUp (below), public.
+KIT_EXPORT void WatchStartUp(void (*givenUp)(const char* message));
 
 namespace kit {
 

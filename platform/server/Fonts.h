@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
-// What a program's start asks of the fonts, under the public names; each
-// does what the kit's function of the same name below does.
+// What a program's start asks of the fonts, public: each does what the
+// kit's function of the same name below does (LoadFontset: PrepareFontset,
+// SystemFontSpec: StandardFontSpec).
 enum class BStandardFont { Plain, Bold, Fixed };
-KIT_EXPORT void start_font_loading(std::function<void()> then = {});
-KIT_EXPORT void set_fontconfig_loader(void (*wait)());
-KIT_EXPORT void prepare_fontset(const BFontSpec& font, const char* sample);
+KIT_EXPORT void StartFontLoading(std::function<void()> then = {});
+KIT_EXPORT void SetFontconfigLoader(void (*wait)());
+KIT_EXPORT void LoadFontset(const BFontSpec& font, const char* sample);
 // OpenFaceAhead, on a helper thread of the start (StartUp.h's faces step).
-KIT_EXPORT void open_face_ahead(const BFontSpec& font, const char* sample);
-KIT_EXPORT bool has_font_for_language(const char* language);
-KIT_EXPORT BFontSpec standard_font_spec(BStandardFont which);
+KIT_EXPORT void StartOpeningFace(const BFontSpec& font, const char* sample);
+KIT_EXPORT bool HasFontForLanguage(const char* language);
+KIT_EXPORT BFontSpec SystemFontSpec(BStandardFont which);
 
 namespace kit {
 

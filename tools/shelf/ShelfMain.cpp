@@ -13,12 +13,12 @@ int main(int argc, char** argv)
         "Holds the calendars (replicants) dragged onto its window by their handle,\nand keeps "
         "them across restarts.",
         "--widget", "a part of the desktop: no frame, below other windows, its place kept"};
-    const BCommandLine line = read_command_line(argc, argv, info);
+    const BCommandLine line = ReadCommandLine(argc, argv, info);
     if (line.exitStatus >= 0)
         return line.exitStatus;
     if (!line.operands.empty()) {
         std::fprintf(stderr, "Shelf: takes no arguments\n");
-        std::fputs(command_line_usage(info).c_str(), stderr);
+        std::fputs(UsageText(info).c_str(), stderr);
         return 2;
     }
     ShelfStore store;
