@@ -11,6 +11,10 @@ set(KIT_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/support)
 # under its own clock or screen).
 function(kit_add_test name)
   cmake_parse_arguments(T "NO_RUN;PUBLIC_KIT" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(kit IN_LIST T_LIBS)
+    message(FATAL_ERROR "kit_add_test(${name}): the test links a kit already; "
+      "drop kit from LIBS, or say PUBLIC_KIT for libkit.so alone")
+  endif()
   add_executable(${name} ${T_SOURCES})
   if(T_PUBLIC_KIT)
     target_link_libraries(${name} PRIVATE kit)
