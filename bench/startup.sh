@@ -19,7 +19,9 @@
 #   rss       VmRSS 2 s after exec (kB and MiB), x_floor as above.
 #   libs      distinct shared objects in /proc/PID/maps at that moment.
 # PIN=CPUS (a taskset list, "3" or "3,4") runs every timed start on those
-# CPUs only.
+# CPUs only. BINS="NAME=DIR ..." also starts other builds' editions (DIR
+# holds their programs, as build/bin does), as "Calendar%NAME", to compare
+# builds within one run.
 # Then idle CPU, one program at a time (IDLE_RUNS (3) runs each of
 # IDLE_SECONDS (15) after 2 s of settling), ms per second of wall time from
 # schedstat (ns, every thread): own is the program's, +X adds Xvfb's delta
@@ -73,6 +75,14 @@ pin=${PIN:+taskset -c $PIN}
 kinds=(floor floor-fc xclock Calendar Veldari)
 for tuning in ${TUNING-off}; do kinds+=("Calendar@$tuning" "Veldari@$tuning"); done
 for scale in ${SCALE-}; do kinds+=("Calendar*$scale" "Veldari*$scale"); done
+for build in ${BINS-}; do kinds+=("Calendar%${build%%=*}" "Veldari%${build%%=*}"); done
+# program_of KIND: the program a "PROGRAM%NAME" kind starts.
+program_of() {
+  local build
+  for build in ${BINS-}; do
+    [ "${build%%=*}" = "${1#*%}" ] && echo "${build#*=}/${1%%\%*}"
+  done
+}
 
 # launch KIND [ARGS...]: starts it, its pid in $pid.
 launch() {
@@ -103,6 +113,8 @@ timed_start() {
     floor-fc) FLOOR_FC=1 $pin "$tmp/startwin" -T 20 -o "$tmp/result" -- "$tmp/floor" \
                 >/dev/null 2>&1 & pid=$! ;;
     *\**) KIT_SCALE=${1#*\*} $pin "$tmp/startwin" -T 20 -o "$tmp/result" -- "$bin/${1%\**}" \
+           >/dev/null 2>&1 & pid=$! ;;
+    *%*) $pin "$tmp/startwin" -T 20 -o "$tmp/result" -- "$(program_of "$1")" \
            >/dev/null 2>&1 & pid=$! ;;
     *@*) KIT_START_TUNING=${1#*@} $pin "$tmp/startwin" -T 20 -o "$tmp/result" -- "$bin/${1%@*}" \
            >/dev/null 2>&1 & pid=$! ;;

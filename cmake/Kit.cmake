@@ -1,15 +1,28 @@
 # Headers shared by the tests: tests/support (TempEnv.h, Waiting.h, ...).
 set(KIT_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/support)
 
-# kit_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [NO_RUN])
-# One GoogleTest binary per unit, registered with CTest. Tests run headless
-# unless they say otherwise. NO_RUN builds the binary only, for a caller
-# that registers its runs itself (each under its own clock or screen).
+# kit_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [NO_RUN]
+#              [PUBLIC_KIT])
+# One GoogleTest binary per unit, registered with CTest, with the whole kit
+# linked in (kit_testing, kit_static): a test must not link libkit.so too.
+# PUBLIC_KIT links libkit.so instead, for a test of the public API alone as
+# a program sees it. Tests run headless unless they say otherwise. NO_RUN
+# builds the binary only, for a caller that registers its runs itself (each
+# under its own clock or screen).
 function(kit_add_test name)
-  cmake_parse_arguments(T "NO_RUN" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "NO_RUN;PUBLIC_KIT" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(kit IN_LIST T_LIBS)
+    message(FATAL_ERROR "kit_add_test(${name}): the test links a kit already; "
+      "drop kit from LIBS, or say PUBLIC_KIT for libkit.so alone")
+  endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} kit_testing GTest::gtest GTest::gtest_main
-    Threads::Threads)
+  if(T_PUBLIC_KIT)
+    target_link_libraries(${name} PRIVATE kit)
+  else()
+    target_link_libraries(${name} PRIVATE kit_testing)
+    kit_host_exports(${name})
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${KIT_TEST_SUPPORT_DIR})
   if(T_NO_RUN)
     return()
@@ -21,17 +34,21 @@ function(kit_add_test name)
     TIMEOUT 120)
 endfunction()
 
-# The library each edition's code is built into.
-set(KIT_EDITION_LIB_ja Veldari_lib)
-set(KIT_EDITION_LIB_en Calendar_lib)
+# The library each edition's code is built into, for a test: the shipped
+# library's objects, taking the kit from the test (editions/CMakeLists.txt);
+# with PUBLIC_KIT the shipped library itself.
+set(KIT_EDITION_LIB_ja Veldari_hosted)
+set(KIT_EDITION_LIB_en Calendar_hosted)
+set(KIT_EDITION_PUBLIC_LIB_ja Veldari_lib)
+set(KIT_EDITION_PUBLIC_LIB_en Calendar_lib)
 
 # kit_add_edition_test(NAME LABEL label SOURCES src... EDITIONS ja|en...
-#                      [LIBS lib...] [NO_RUN])
+#                      [LIBS lib...] [NO_RUN] [PUBLIC_KIT])
 # A test of code shared by the editions, once per edition library
 # (NAME_ja, NAME_en). The Japanese build defines EDITION_JA; each can write
 # files to look at into TEST_OUTPUT_DIR, its build folder.
 function(kit_add_edition_test name)
-  cmake_parse_arguments(T "NO_RUN" "LABEL" "SOURCES;EDITIONS;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NO_RUN;PUBLIC_KIT" "LABEL" "SOURCES;EDITIONS;LIBS" ${ARGN})
   foreach(edition ${T_EDITIONS})
     # Under the sanitizers the English edition stands for both: the shared
     # code is the same, and building the second edition library twice more
@@ -40,13 +57,18 @@ function(kit_add_edition_test name)
     if(edition STREQUAL en)
       list(APPEND labels sanitize)
     endif()
-    set(no_run)
+    set(options)
+    set(lib ${KIT_EDITION_LIB_${edition}})
     if(T_NO_RUN)
-      set(no_run NO_RUN)
+      list(APPEND options NO_RUN)
+    endif()
+    if(T_PUBLIC_KIT)
+      list(APPEND options PUBLIC_KIT)
+      set(lib ${KIT_EDITION_PUBLIC_LIB_${edition}})
     endif()
     set(target ${name}_${edition})
     kit_add_test(${target} SOURCES ${T_SOURCES}
-      LIBS ${KIT_EDITION_LIB_${edition}} ${T_LIBS} LABELS ${labels} ${no_run})
+      LIBS ${lib} ${T_LIBS} LABELS ${labels} ${options})
     target_compile_definitions(${target} PRIVATE TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     if(edition STREQUAL ja)
       target_compile_definitions(${target} PRIVATE EDITION_JA)

@@ -13,11 +13,6 @@
 
 #include <string>
 
-using kit::AccessibleNode;
-using kit::AccessibleRef;
-using kit::AccessibleRole;
-using kit::AccessibleState;
-
 namespace {
 
 constexpr int32 kColumns = 7;
@@ -35,12 +30,12 @@ int32 MonthKey(int32 month, int32 year)
     return static_cast<int32>((int64(year) * 12 + month - 1) % kKeyRange) + 1;
 }
 
-void SetShown(const CalendarView* view, AccessibleNode* node)
+void SetShown(const CalendarView* view, BAccessibleNode* node)
 {
-    AccessibleNode whole;
-    view->BView::DescribeAccessible(AccessibleRef::kWhole, &whole);
-    node->states = whole.states & ~(uint64(1) << static_cast<uint32>(AccessibleState::Focusable))
-        & ~(uint64(1) << static_cast<uint32>(AccessibleState::Focused));
+    BAccessibleNode whole;
+    view->BView::DescribeAccessible(BAccessibleRef::kWhole, &whole);
+    node->states = whole.states & ~(uint64(1) << static_cast<uint32>(BAccessibleState::Focusable))
+        & ~(uint64(1) << static_cast<uint32>(BAccessibleState::Focused));
 }
 
 std::string SpokenMonth(const CalendarView* view)
@@ -50,11 +45,11 @@ std::string SpokenMonth(const CalendarView* view)
     return buffer;
 }
 
-void DescribeCell(const CalendarView* view, int32 cell, AccessibleNode* node)
+void DescribeCell(const CalendarView* view, int32 cell, BAccessibleNode* node)
 {
     const int32 row = cell / kColumns;
     const int32 column = cell % kColumns;
-    node->role = AccessibleRole::TableCell;
+    node->role = BAccessibleRole::TableCell;
     const DaysView* days = view->daysView;
     const float W = view->cellWidth;
     const float H = view->cellHeight;
@@ -79,7 +74,7 @@ void DescribeCell(const CalendarView* view, int32 cell, AccessibleNode* node)
     if (view->thisYearMonth && today.day == day && today.month == view->month
         && today.year == view->year) {
         mark(spokenToday);
-        node->Set(AccessibleState::Selected);
+        node->Set(BAccessibleState::Selected);
     }
     if (column == 0 || column == kColumns - 1)
         mark(spokenWeekend);
@@ -94,14 +89,14 @@ void DescribeCell(const CalendarView* view, int32 cell, AccessibleNode* node)
 
 } // namespace
 
-void CalendarView::DescribeAccessible(int32 part, AccessibleNode* node) const
+void CalendarView::DescribeAccessible(int32 part, BAccessibleNode* node) const
 {
     const int32 key = MonthKey(month, year);
-    if (part == AccessibleRef::kWhole) {
+    if (part == BAccessibleRef::kWhole) {
         BView::DescribeAccessible(part, node);
-        node->role = AccessibleRole::Calendar;
+        node->role = BAccessibleRole::Calendar;
         node->name = SpokenMonth(this);
-        node->Set(AccessibleState::Focusable);
+        node->Set(BAccessibleState::Focusable);
         // The grid reads after the header, before the handle.
         if (daysView != nullptr) {
             auto at = node->children.begin() + (node->children.empty() ? 0 : 1);
@@ -110,14 +105,14 @@ void CalendarView::DescribeAccessible(int32 part, AccessibleNode* node) const
         return;
     }
     if (part < 0 || part / kSlots != key || daysView == nullptr) {
-        node->role = AccessibleRole::Invalid;
-        node->Set(AccessibleState::Defunct);
+        node->role = BAccessibleRole::Invalid;
+        node->Set(BAccessibleState::Defunct);
         return;
     }
     SetShown(this, node);
     const int32 slot = part % kSlots;
     if (slot == kGridSlot) {
-        node->role = AccessibleRole::Table;
+        node->role = BAccessibleRole::Table;
         node->name = SpokenMonth(this);
         node->frame = daysView->gridRect;
         node->rows = kRows;
@@ -125,7 +120,7 @@ void CalendarView::DescribeAccessible(int32 part, AccessibleNode* node) const
         for (int32 i = 0; i < kFirstCellSlot + kCells; ++i)
             node->children.push_back({const_cast<CalendarView*>(this), key * kSlots + i});
     } else if (slot < kFirstCellSlot) {
-        node->role = AccessibleRole::ColumnHeader;
+        node->role = BAccessibleRole::ColumnHeader;
         node->name = Daynames[slot];
         const StringLabel* label = daysView->columnLabels[slot];
         node->text = label != nullptr && label->text != nullptr ? label->text : "";
@@ -137,17 +132,17 @@ void CalendarView::DescribeAccessible(int32 part, AccessibleNode* node) const
     }
 }
 
-void TimerView::DescribeAccessible(int32 part, AccessibleNode* node) const
+void TimerView::DescribeAccessible(int32 part, BAccessibleNode* node) const
 {
     BView::DescribeAccessible(part, node);
-    if (part != AccessibleRef::kWhole)
+    if (part != BAccessibleRef::kWhole)
         return;
     char buffer[kHeaderTextSize] = {};
     if (calendarView->thisYearMonth)
         FormatLiveLine(buffer, lastTodaySnapshot());
     else
         FormatTitle(buffer, calendarView->month, calendarView->year, calendarView->cellWidth);
-    node->role = AccessibleRole::Label;
+    node->role = BAccessibleRole::Label;
     node->name = buffer;
     node->text = buffer;
     node->hasText = true;

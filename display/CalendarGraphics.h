@@ -92,7 +92,7 @@ public:
     void MouseDown(BPoint where) override;
     // A label with the line drawn: it changes every second, so it is read
     // on demand and never announced.
-    void DescribeAccessible(int32 part, kit::AccessibleNode* node) const override;
+    void DescribeAccessible(int32 part, BAccessibleNode* node) const override;
 
     using BView::Invalidate;
     virtual void Invalidate();

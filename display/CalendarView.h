@@ -42,7 +42,7 @@ public:
     virtual void AboutRequested();
     // A calendar named by its month, holding the header and the month's
     // grid: a table of weekday headings and 42 day cells.
-    void DescribeAccessible(int32 part, kit::AccessibleNode* node) const override;
+    void DescribeAccessible(int32 part, BAccessibleNode* node) const override;
     // The view's own refresh after a change of its state; it draws at once.
     // BView's Invalidate(BRect) stays reachable beside it.
     using BView::Invalidate;

@@ -177,25 +177,24 @@ void CalendarApplication::AboutRequested()
 
 void PrepareProgram()
 {
-    kit::SetAppFlags(appResources.flags);
+    SetAppFlags(appResources.flags);
     // On the font thread, once fontconfig has loaded, while the start goes on.
-    kit::StartFontLoading([] {
-        const kit::FontSpec bold = kit::StandardFontSpec(kit::StandardFont::Bold);
+    StartFontLoading([] {
+        const BFontSpec bold = SystemFontSpec(BStandardFont::Bold);
         // The face the first window's bold text falls back to takes longest
         // of its text to make ready (milliseconds, for a CJK collection), and
         // needs no lock of the text engine: it is opened on a thread of its
         // own while the window is made.
         if (fontNeed.language)
-            kit::RunAhead(
-                kit::StartTuning::Faces, [bold] { kit::OpenFaceAhead(bold, fontNeed.sample); });
+            StartOpeningFace(bold, fontNeed.sample);
         // The fontsets of its grid and header, meanwhile: Pango then sorts
         // their fallback fonts before the window's text needs them.
         const float width = kFirstWindowFrame.Width();
         for (const float size : {GridFontSize(width), HeaderFontSize(width)})
-            kit::PrepareFontset({bold.family, bold.style, size}, fontNeed.sample);
+            LoadFontset({bold.family, bold.style, size}, fontNeed.sample);
         // Missing glyphs would be boxes without a word why: say once what to
         // install.
-        if (fontNeed.language && !kit::HasFontForLanguage(fontNeed.language)) {
+        if (fontNeed.language && !HasFontForLanguage(fontNeed.language)) {
             std::fprintf(stderr, "%s\n", fontNeed.warning);
             WarnOfMissingFont();
         }

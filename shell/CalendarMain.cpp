@@ -15,15 +15,15 @@
 extern "C" __attribute__((visibility("default"))) int CalendarMain(
     int argc, char** argv, void (*waitForFontconfig)(), void (*giveUpStart)(const char* message))
 {
-    kit::TracePhase("main");
+    TracePhase("main");
     // A start that shows no window ends, with a message: the program ends it.
-    kit::WatchStartUp(giveUpStart);
-    kit::SetFontconfigLoader(waitForFontconfig);
+    WatchStartUp(giveUpStart);
+    SetFontconfigLoader(waitForFontconfig);
     // The program's name is its window's title in both editions.
-    const kit::CommandLineInfo info = {windowTitle, "[YEAR MONTH]",
+    const BCommandLineInfo info = {windowTitle, "[YEAR MONTH]",
         "A month calendar. It opens on YEAR and MONTH (1 to 12) when given, else on today's "
         "month,\nand follows the clock while it shows today's month."};
-    const kit::CommandLine line = kit::ReadCommandLine(argc, argv, info);
+    const BCommandLine line = ReadCommandLine(argc, argv, info);
     if (line.exitStatus >= 0)
         return line.exitStatus;
     PrepareProgram();
@@ -35,7 +35,7 @@ extern "C" __attribute__((visibility("default"))) int CalendarMain(
         month = startMonth;
     }
     CalendarApplication* app = new CalendarApplication(month, year);
-    kit::TracePhase("application-made");
+    TracePhase("application-made");
     // A start handed to the running copy has done its part; a display that
     // cannot be opened, or is lost, has been said on stderr.
     const status_t init = app->InitCheck();

@@ -112,7 +112,7 @@ void WindowKey(BWindow* window, BMessage* message)
 
 BMessenger OpenCalendarWindow(const void* pointer)
 {
-    const BMessenger messenger = kit::MessengerFor(pointer);
+    const BMessenger messenger = MessengerFor(pointer);
     if (!messenger.LockTarget())
         return BMessenger();
     // Another kind of looper may live where a closed calendar window was.
@@ -155,9 +155,9 @@ CalendarWindow::CalendarWindow(BRect frame, int32 month, int32 year)
     , initialMonth(month)
     , initialYear(year)
 {
-    kit::TracePhase("calendar-window-base-made");
+    TracePhase("calendar-window-base-made");
     SetupMenus();
-    kit::TracePhase("menus-made");
+    TracePhase("menus-made");
     SetWindowIcon(this, appResources);
 
     BRect viewFrame = frame;
@@ -174,7 +174,7 @@ CalendarWindow::CalendarWindow(BRect frame, int32 month, int32 year)
     // The month keys go to the view.
     calendarView->MakeFocus(true);
     Unlock();
-    kit::TracePhase("views-made");
+    TracePhase("views-made");
 
     Show();
     // One second from the start, whatever the month; on another month the

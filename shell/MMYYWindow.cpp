@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
-void MMYYWindow::DescribeAccessible(kit::AccessibleNode* node) const
+void MMYYWindow::DescribeAccessible(BAccessibleNode* node) const
 {
     BWindow::DescribeAccessible(node);
     if (mmyyView != nullptr)

@@ -23,7 +23,7 @@ public:
     void MessageReceived(BMessage* message) override;
     bool QuitRequested() override;
     // Its title bar is never shown: a screen reader names it by what it asks.
-    void DescribeAccessible(kit::AccessibleNode* node) const override;
+    void DescribeAccessible(BAccessibleNode* node) const override;
 
     void SetMMYY();
     void SetTargetWindow(CalendarWindow* window);

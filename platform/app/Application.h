@@ -31,6 +31,9 @@
 #include <memory>
 #include <string>
 
+// For a program's start: the kit's SetAppFlags (below), public.
+KIT_EXPORT void SetAppFlags(uint32 flags);
+
 namespace kit {
 class SingleLaunch;
 // Launch flags of the applications made after this call (the application
@@ -39,7 +42,7 @@ void SetAppFlags(uint32 flags);
 uint32 AppFlags();
 } // namespace kit
 
-class BApplication : public BLooper
+class KIT_EXPORT BApplication : public BLooper
 {
 public:
     explicit BApplication(const char* signature);
@@ -72,5 +75,5 @@ private:
     std::unique_ptr<kit::SingleLaunch> singleLaunch;
 };
 
-extern BApplication* be_app;
-extern BMessenger be_app_messenger;
+KIT_EXPORT extern BApplication* be_app;
+KIT_EXPORT extern BMessenger be_app_messenger;

@@ -13,7 +13,7 @@
 
 class BMessage;
 
-class BArchivable
+class KIT_EXPORT BArchivable
 {
 public:
     BArchivable();
@@ -27,7 +27,7 @@ public:
 using instantiation_func = BArchivable* (*)(BMessage*);
 
 // True when any "class" entry of the archive is className.
-bool validate_instantiation(BMessage* archive, const char* className);
+KIT_EXPORT bool validate_instantiation(BMessage* archive, const char* className);
 
 // Finds className::Instantiate: in the image the roster names for
 // `signature`, or in the images already loaded when signature is null or
@@ -38,12 +38,12 @@ bool validate_instantiation(BMessage* archive, const char* className);
 // came from. The archive form tries each "class" entry in turn; why, when
 // given, gets the reason it found nothing (else a library the roster would
 // not trust is reported on stderr).
-instantiation_func find_instantiation_func(
+KIT_EXPORT instantiation_func find_instantiation_func(
     const char* className, const char* signature, image_id* id = nullptr);
-instantiation_func find_instantiation_func(
+KIT_EXPORT instantiation_func find_instantiation_func(
     BMessage* archive, image_id* id = nullptr, std::string* why = nullptr);
 
 // Rebuilds the object an archive describes: its "add_on" signature (if any)
 // gives the image, each "class" entry in turn the class. Null when nothing
 // fits or the class's Instantiate refuses.
-BArchivable* instantiate_object(BMessage* archive, image_id* id = nullptr);
+KIT_EXPORT BArchivable* instantiate_object(BMessage* archive, image_id* id = nullptr);

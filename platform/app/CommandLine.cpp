@@ -26,7 +26,9 @@ const char* ProgramVersion()
     return KIT_PROGRAM_VERSION;
 }
 
-std::string UsageText(const CommandLineInfo& info)
+} // namespace kit
+
+std::string UsageText(const BCommandLineInfo& info)
 {
     std::string text = "Usage: ";
     text += info.name;
@@ -48,15 +50,15 @@ std::string UsageText(const CommandLineInfo& info)
     return text;
 }
 
-CommandLine ReadCommandLine(int argc, char** argv, const CommandLineInfo& info)
+BCommandLine ReadCommandLine(int argc, char** argv, const BCommandLineInfo& info)
 {
-    CommandLine result;
+    BCommandLine result;
     bool options = true;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         if (arg == nullptr)
             continue;
-        if (!options || IsOperand(arg)) {
+        if (!options || kit::IsOperand(arg)) {
             result.operands.emplace_back(arg);
         } else if (std::strcmp(arg, "--") == 0) {
             options = false;
@@ -67,17 +69,15 @@ CommandLine ReadCommandLine(int argc, char** argv, const CommandLineInfo& info)
         } else if (info.option && std::strcmp(arg, info.option) == 0) {
             result.option = true;
         } else if (std::strcmp(arg, "--version") == 0) {
-            std::printf("%s %s\n", info.name, ProgramVersion());
+            std::printf("%s %s\n", info.name, kit::ProgramVersion());
             result.exitStatus = 0;
             return result;
         } else {
             std::fprintf(stderr, "%s: unknown option \"%s\"\n", info.name, arg);
             std::fputs(UsageText(info).c_str(), stderr);
-            result.exitStatus = kExitUsage;
+            result.exitStatus = kit::kExitUsage;
             return result;
         }
     }
     return result;
 }
-
-} // namespace kit

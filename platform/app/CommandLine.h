@@ -1,8 +1,10 @@
-// kit::CommandLine reads the options every program of the kit answers the
+// ReadCommandLine reads the options every program of the kit answers the
 // same way: --help and -h print the usage on stdout, --version the name and
 // version, an unknown option prints the usage on stderr. What is left (the
 // operands) is the program's own.
 #pragma once
+
+#include "support/SupportDefs.h"
 
 #include <string>
 #include <vector>
@@ -12,7 +14,9 @@ namespace kit {
 // The version the build was made from (the project's VERSION).
 const char* ProgramVersion();
 
-struct CommandLineInfo
+} // namespace kit
+
+struct BCommandLineInfo
 {
     const char* name;     // the program's name, as in "Calendar"
     const char* operands; // after the name in the usage line, "" for none
@@ -22,7 +26,7 @@ struct CommandLineInfo
     const char* optionHelp = nullptr;
 };
 
-struct CommandLine
+struct BCommandLine
 {
     // -1: run with `operands`; otherwise the status to exit with at once
     // (0 after --help or --version, 2 after an unknown option).
@@ -33,9 +37,7 @@ struct CommandLine
 
 // "--" ends the options; "-" alone and texts that start with a minus sign
 // and a digit ("-5") are operands.
-CommandLine ReadCommandLine(int argc, char** argv, const CommandLineInfo& info);
+KIT_EXPORT BCommandLine ReadCommandLine(int argc, char** argv, const BCommandLineInfo& info);
 
 // The usage text ReadCommandLine prints.
-std::string UsageText(const CommandLineInfo& info);
-
-} // namespace kit
+KIT_EXPORT std::string UsageText(const BCommandLineInfo& info);

@@ -49,5 +49,5 @@ void NoteCursor(const void* cursor);
 
 } // namespace kit
 
-extern const void* const B_HAND_CURSOR;
-extern const void* const B_CURSOR_SYSTEM_DEFAULT;
+KIT_EXPORT extern const void* const B_HAND_CURSOR;
+KIT_EXPORT extern const void* const B_CURSOR_SYSTEM_DEFAULT;

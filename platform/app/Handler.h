@@ -10,7 +10,7 @@
 class BLooper;
 class BMessage;
 
-class BHandler : public BArchivable
+class KIT_EXPORT BHandler : public BArchivable
 {
 public:
     explicit BHandler(const char* name = nullptr);

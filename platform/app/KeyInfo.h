@@ -32,8 +32,8 @@ enum : uint32 {
 };
 
 // B_BAD_VALUE for a null info.
-status_t get_key_info(key_info* info);
-uint32 modifiers();
+KIT_EXPORT status_t get_key_info(key_info* info);
+KIT_EXPORT uint32 modifiers();
 
 namespace kit {
 // For the display server.

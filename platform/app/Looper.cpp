@@ -111,7 +111,7 @@ thread_id BLooper::Run()
     }
     ThreadStarting();
     try {
-        std::thread(ThreadMain, s).detach();
+        std::thread([s] { ThreadMain(s); }).detach();
     } catch (const std::system_error&) {
         ThreadEnded();
         kit::MutexLock lock(s->mutex);

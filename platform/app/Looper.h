@@ -77,7 +77,7 @@ void NameThisThread(const char* name);
 [[nodiscard]] bool WaitLooperIdle(BLooper* looper, bigtime_t timeout);
 } // namespace kit
 
-class BLooper : public BHandler
+class KIT_EXPORT BLooper : public BHandler
 {
 public:
     explicit BLooper(const char* name = nullptr);
@@ -171,10 +171,10 @@ private:
     // Serves messages in the calling thread until the loop is asked to end.
     void ServeMessages();
     // Dispatches one message taken from the queue (or the standing code).
-    void Serve(kit::QueuedMessage& entry, uint32 standing);
-    static void ThreadMain(std::shared_ptr<kit::LooperState> state);
+    KIT_INTERNAL void Serve(kit::QueuedMessage& entry, uint32 standing);
+    KIT_INTERNAL static void ThreadMain(std::shared_ptr<kit::LooperState> state);
     // Makes the looper unlockable for other threads and unregisters it.
-    static void Retire(kit::LooperState& state);
+    KIT_INTERNAL static void Retire(kit::LooperState& state);
 
     std::shared_ptr<kit::LooperState> state;
     std::unique_ptr<BMessage> current;

@@ -57,7 +57,7 @@ class LooperState;
 class MessageCodec;
 } // namespace kit
 
-class BMessage
+class KIT_EXPORT BMessage
 {
 public:
     uint32 what = 0;

@@ -15,7 +15,7 @@ namespace kit {
 class LooperState;
 }
 
-class BMessenger
+class KIT_EXPORT BMessenger
 {
 public:
     BMessenger();
@@ -54,6 +54,9 @@ private:
     std::shared_ptr<kit::LooperState> state;
     BHandler* handler = nullptr;
 };
+
+// The kit's MessengerFor (below), public.
+KIT_EXPORT BMessenger MessengerFor(const void* looper);
 
 namespace kit {
 

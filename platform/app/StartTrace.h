@@ -5,6 +5,11 @@
 // shell's $EPOCHREALTIME taken just before exec.
 #pragma once
 
+#include "support/SupportDefs.h"
+
+// For a program's own phases: the kit's TracePhase (below), public.
+KIT_EXPORT void TracePhase(const char* phase);
+
 namespace kit {
 
 // Prints the phase when KIT_TRACE_START is set. Cheap when it is not.

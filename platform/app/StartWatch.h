@@ -6,8 +6,13 @@
 // nothing.
 #pragma once
 
+#include "support/SupportDefs.h"
+
 #include <chrono>
 #include <functional>
+
+// For a program's main: the kit's WatchStartUp (below), public.
+KIT_EXPORT void WatchStartUp(void (*givenUp)(const char* message));
 
 namespace kit {
 

@@ -1,6 +1,6 @@
 // What a view tells assistive technology about what it draws: each view
 // describes itself (and any parts it draws without child views, such as the
-// cells of a grid or the items of a menu) as AccessibleNodes, and the kit
+// cells of a grid or the items of a menu) as BAccessibleNodes, and the kit
 // reports changes to an AccessibleSink. The sink is installed only while a
 // screen reader may listen; with none, every report is one atomic load.
 // Describe and act in the window's thread or with the window locked.
@@ -16,10 +16,8 @@ class BMessage;
 class BView;
 class BWindow;
 
-namespace kit {
-
 // The roles assistive technology knows, numbered as AT-SPI numbers them.
-enum class AccessibleRole : uint32 {
+enum class BAccessibleRole : uint32 {
     Invalid = 0,
     Alert = 2,
     Calendar = 5,
@@ -43,7 +41,7 @@ enum class AccessibleRole : uint32 {
 };
 
 // States, numbered as AT-SPI numbers them; a node holds them as bits.
-enum class AccessibleState : uint32 {
+enum class BAccessibleState : uint32 {
     Active = 1,
     Checked = 4,
     Defunct = 6,
@@ -65,17 +63,17 @@ enum class AccessibleState : uint32 {
 };
 
 // A node of the tree: a view itself (part kWhole) or a part the view draws.
-struct AccessibleRef
+struct BAccessibleRef
 {
     static constexpr int32 kWhole = -1;
     BView* view = nullptr;
     int32 part = kWhole;
-    bool operator==(const AccessibleRef& o) const = default;
+    bool operator==(const BAccessibleRef& o) const = default;
 };
 
-struct AccessibleNode
+struct BAccessibleNode
 {
-    AccessibleRole role = AccessibleRole::Panel;
+    BAccessibleRole role = BAccessibleRole::Panel;
     std::string name;
     std::string description;
     // What the Text interface reads; empty for a node that shows none.
@@ -97,15 +95,23 @@ struct AccessibleNode
     // A table's size; its cells are the children after the column headers.
     int32 rows = 0;
     int32 columns = 0;
-    std::vector<AccessibleRef> children;
+    std::vector<BAccessibleRef> children;
 
-    void Set(AccessibleState s, bool on = true)
+    void Set(BAccessibleState s, bool on = true)
     {
         const uint64 bit = uint64(1) << static_cast<uint32>(s);
         states = on ? states | bit : states & ~bit;
     }
-    bool Has(AccessibleState s) const { return (states >> static_cast<uint32>(s)) & 1; }
+    bool Has(BAccessibleState s) const { return (states >> static_cast<uint32>(s)) & 1; }
 };
+
+namespace kit {
+
+// The kit's own code says these without the prefix.
+using AccessibleRole = BAccessibleRole;
+using AccessibleState = BAccessibleState;
+using AccessibleRef = BAccessibleRef;
+using AccessibleNode = BAccessibleNode;
 
 // What the kit reports; called in the thread that made the change, with the
 // window locked. Implementations queue and return.

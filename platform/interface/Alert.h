@@ -28,7 +28,7 @@ namespace kit {
 class AlertView;
 }
 
-class BAlert : public BWindow
+class KIT_EXPORT BAlert : public BWindow
 {
 public:
     // The last button given is the default one (Enter presses it).

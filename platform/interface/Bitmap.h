@@ -19,7 +19,7 @@ namespace kit {
 class Painter;
 }
 
-class BBitmap
+class KIT_EXPORT BBitmap
 {
 public:
     BBitmap(

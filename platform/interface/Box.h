@@ -11,7 +11,7 @@ enum border_style {
     B_NO_BORDER,
 };
 
-class BBox : public BView
+class KIT_EXPORT BBox : public BView
 {
 public:
     BBox(BRect frame, const char* name = nullptr,

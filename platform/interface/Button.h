@@ -8,7 +8,7 @@
 
 #include <string>
 
-class BButton : public BView, public BInvoker
+class KIT_EXPORT BButton : public BView, public BInvoker
 {
 public:
     BButton(BRect frame, const char* name, const char* label, BMessage* message,

@@ -18,7 +18,7 @@ class Popup;
 class ReplicantMenu;
 } // namespace kit
 
-class BDragger : public BView
+class KIT_EXPORT BDragger : public BView
 {
 public:
     // The handle's size: the calendar window gives it an 8 x 8 frame in the

@@ -31,8 +31,9 @@ enum : uint32 {
     B_IS_FIXED = 0x1,
 };
 
+struct BFontSpec;
 namespace kit {
-struct FontSpec;
+using FontSpec = BFontSpec;
 // Makes a font with no family yet: the standard fonts before they are
 // resolved.
 struct UnresolvedFont
@@ -40,7 +41,7 @@ struct UnresolvedFont
 };
 } // namespace kit
 
-class BFont
+class KIT_EXPORT BFont
 {
 public:
     BFont(); // be_plain_font
@@ -75,14 +76,15 @@ private:
 
 // Chosen through fontconfig at their first use, not when the kit loads:
 // fontconfig's start-up then runs beside the display's.
-extern const BFont* be_plain_font;
-extern const BFont* be_bold_font;
-extern const BFont* be_fixed_font;
+KIT_EXPORT extern const BFont* be_plain_font;
+KIT_EXPORT extern const BFont* be_bold_font;
+KIT_EXPORT extern const BFont* be_fixed_font;
 
-int32 count_font_families();
-status_t get_font_family(int32 index, font_family* name, uint32* flags = nullptr);
+KIT_EXPORT int32 count_font_families();
+KIT_EXPORT status_t get_font_family(int32 index, font_family* name, uint32* flags = nullptr);
 // Copies a family or style name into its 64-byte field: at most 63 bytes,
 // never splitting a UTF-8 character, always terminated.
-void copy_font_name(char* field, const char* name);
-int32 count_font_styles(font_family name);
-status_t get_font_style(font_family family, int32 index, font_style* name, uint32* flags = nullptr);
+KIT_EXPORT void copy_font_name(char* field, const char* name);
+KIT_EXPORT int32 count_font_styles(font_family name);
+KIT_EXPORT status_t get_font_style(
+    font_family family, int32 index, font_style* name, uint32* flags = nullptr);

@@ -11,7 +11,7 @@ class BHandler;
 class BLooper;
 class BMessage;
 
-class BInvoker
+class KIT_EXPORT BInvoker
 {
 public:
     BInvoker();

@@ -18,7 +18,7 @@ namespace kit {
 class MenuTracker;
 }
 
-class BMenu : public BView
+class KIT_EXPORT BMenu : public BView
 {
 public:
     explicit BMenu(const char* name, menu_layout layout = B_ITEMS_IN_COLUMN);

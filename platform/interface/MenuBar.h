@@ -11,7 +11,7 @@ namespace kit {
 class MenuTracker;
 }
 
-class BMenuBar : public BMenu
+class KIT_EXPORT BMenuBar : public BMenu
 {
 public:
     // With resizeToFit the bar takes its window's width and the height its

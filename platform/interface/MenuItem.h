@@ -11,11 +11,12 @@
 
 class BMenu;
 class BMessage;
+struct BAccessibleNode;
 namespace kit {
-struct AccessibleNode;
+using AccessibleNode = BAccessibleNode;
 }
 
-class BMenuItem : public BArchivable, public BInvoker
+class KIT_EXPORT BMenuItem : public BArchivable, public BInvoker
 {
 public:
     BMenuItem(const char* label, BMessage* message, char shortcut = 0, uint32 modifiers = 0);
@@ -74,7 +75,7 @@ private:
     bool separator = false;
 };
 
-class BSeparatorItem : public BMenuItem
+class KIT_EXPORT BSeparatorItem : public BMenuItem
 {
 public:
     BSeparatorItem();

@@ -197,3 +197,10 @@ bool ReplicantMenu::Filter(BMessage* event, Popup*)
 }
 
 } // namespace kit
+
+BReplicantMenu::BReplicantMenu(
+    BWindow* window, BPoint screenWhere, std::vector<BReplicantMenuItem> items, bool buttonHeld)
+    : menu(std::make_unique<kit::ReplicantMenu>(window, screenWhere, std::move(items), buttonHeld))
+{ }
+
+BReplicantMenu::~BReplicantMenu() = default;

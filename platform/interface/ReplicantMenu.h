@@ -1,7 +1,7 @@
 // kit::ReplicantMenu: the small pop-up menu of a replicant's dragger
-// ("About", "Remove Replicant"). A popup of the dragger's window, tracked
-// through the window's event filter: release or click on an entry chooses
-// it; a click elsewhere or Escape closes it. Window thread only.
+// ("About", "Remove Replicant"); BReplicantMenu, the same for programs. A popup of the dragger's
+// window, tracked through the window's event filter: release or click on an entry chooses it; a
+// click elsewhere or Escape closes it. Window thread only.
 #pragma once
 
 #include "interface/EventFilter.h"
@@ -13,7 +13,16 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 class BWindow;
+
+// An entry of the menu: its label and what choosing it does.
+struct BReplicantMenuItem
+{
+    std::string label;
+    std::function<void()> action;
+};
 
 namespace kit {
 
@@ -23,11 +32,7 @@ class Popup;
 class ReplicantMenu : public EventFilter
 {
 public:
-    struct Item
-    {
-        std::string label;
-        std::function<void()> action;
-    };
+    using Item = BReplicantMenuItem;
 
     // Opens at screenWhere (its top-left corner), kept on the screen.
     // buttonHeld: opened by a press whose release is still to come.
@@ -58,3 +63,16 @@ private:
 };
 
 } // namespace kit
+
+// The same menu for a program's own views (a shelf's window, say): open
+// while the object lives, or until an entry is chosen or it is closed.
+class KIT_EXPORT BReplicantMenu
+{
+public:
+    BReplicantMenu(BWindow* window, BPoint screenWhere, std::vector<BReplicantMenuItem> items,
+        bool buttonHeld);
+    ~BReplicantMenu();
+
+private:
+    std::unique_ptr<kit::ReplicantMenu> menu;
+};

@@ -13,7 +13,7 @@ inline constexpr screen_id B_MAIN_SCREEN_ID = {0};
 
 class BWindow;
 
-class BScreen
+class KIT_EXPORT BScreen
 {
 public:
     explicit BScreen(screen_id id = B_MAIN_SCREEN_ID);

@@ -31,7 +31,7 @@ class ShelfAnchor;
 class ShelfRegistry;
 } // namespace kit
 
-class BShelf : public BHandler
+class KIT_EXPORT BShelf : public BHandler
 {
 public:
     explicit BShelf(BView* container, const char* name = "Shelf");

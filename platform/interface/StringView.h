@@ -5,7 +5,7 @@
 
 #include <string>
 
-class BStringView : public BView
+class KIT_EXPORT BStringView : public BView
 {
 public:
     BStringView(BRect frame, const char* name, const char* text,

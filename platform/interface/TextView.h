@@ -31,7 +31,7 @@ struct text_run_array
     text_run runs[1];
 };
 
-class BTextView : public BView
+class KIT_EXPORT BTextView : public BView
 {
 public:
     BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags);

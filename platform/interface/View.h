@@ -38,14 +38,15 @@ struct escapement_delta
     float space;
 };
 
+struct BAccessibleNode;
 namespace kit {
-struct AccessibleNode;
+using AccessibleNode = BAccessibleNode;
 class Canvas;
 class Region;
 class SiblingIndex;
 } // namespace kit
 
-class BView : public BHandler
+class KIT_EXPORT BView : public BHandler
 {
 public:
     BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
@@ -206,7 +207,7 @@ public:
 private:
     friend class BWindow;
     friend class kit::Canvas;
-    void Attach(kit::Canvas* canvas, BWindow* window);
+    KIT_INTERNAL void Attach(kit::Canvas* canvas, BWindow* window);
     void Detach();
     void ResizeChildren(float dw, float dh);
     void FrameChanged(bool moved, bool resized);

@@ -61,8 +61,9 @@ enum : uint32 {
     B_QUIT_ON_WINDOW_CLOSE = 0x00100000,
 };
 
+struct BAccessibleNode;
 namespace kit {
-struct AccessibleNode;
+using AccessibleNode = BAccessibleNode;
 class Canvas;
 struct IconImage;
 class EventFilter;
@@ -73,7 +74,7 @@ struct BitmapWindowTag
 };
 } // namespace kit
 
-class BWindow : public BLooper
+class KIT_EXPORT BWindow : public BLooper
 {
 public:
     BWindow(BRect frame, const char* title, window_type type, uint32 flags,
@@ -146,9 +147,9 @@ public:
     void SetKeyMenuBar(BMenuBar* bar) { keyMenuBar = bar; }
     // Filters see mouse and key events first (the last one set sees them
     // first); SetEventFilter(nullptr) removes them all.
-    void SetEventFilter(kit::EventFilter* filter);
-    void AddEventFilter(kit::EventFilter* filter);
-    void RemoveEventFilter(kit::EventFilter* filter);
+    KIT_INTERNAL void SetEventFilter(kit::EventFilter* filter);
+    KIT_INTERNAL void AddEventFilter(kit::EventFilter* filter);
+    KIT_INTERNAL void RemoveEventFilter(kit::EventFilter* filter);
 
     // What the window tells assistive technology: a frame named by its
     // title, or a dialog for a modal or bordered window.
@@ -157,7 +158,7 @@ public:
     // Kit-internal.
     kit::Canvas* MainCanvas() const { return canvas.get(); }
     bool IsOffscreen() const { return offscreen; }
-    BWindow(kit::BitmapWindowTag, BBitmap* bitmap); // a bitmap's window, never shown
+    KIT_INTERNAL BWindow(kit::BitmapWindowTag, BBitmap* bitmap); // a bitmap's window, never shown
     void SetFocusView(BView* view) { focus = view; }
     // BView::SetMouseEventMask: view hears what mask names until the buttons
     // are next all up (mask 0: no longer).
@@ -166,9 +167,9 @@ public:
     void ScheduleUpdate();
     void ScheduleFlush();
     bool InOwnThread() const;
-    void PopupOpened(kit::Popup* popup);
-    void PopupClosed(kit::Popup* popup);
-    bool HasPopup(const kit::Popup* popup) const;
+    KIT_INTERNAL void PopupOpened(kit::Popup* popup);
+    KIT_INTERNAL void PopupClosed(kit::Popup* popup);
+    KIT_INTERNAL bool HasPopup(const kit::Popup* popup) const;
     // The open popup whose surface an event came from (kit::PopupSource),
     // null for the window's own events and for a popup closed since.
     kit::Popup* EventPopup(const BMessage* event, bool* fromPopup) const;
@@ -207,13 +208,13 @@ private:
     void MouseEvent(BMessage* msg);
     // Draws and presents what a dispatch changed; counts it for idle waits.
     void AfterDispatch(BMessage* msg, bool counts);
-    void RouteMouse(BMessage* msg, kit::Popup* popup);
+    KIT_INTERNAL void RouteMouse(BMessage* msg, kit::Popup* popup);
     // Gives maskView the pointer event the views that heard it (served) did
     // not pass on to it.
     void RouteMasked(BMessage* msg, std::initializer_list<const BView*> served);
     void RouteKey(BMessage* msg);
     void RouteWheel(BMessage* msg);
-    bool RunFilters(BMessage* msg, kit::Popup* popup);
+    KIT_INTERNAL bool RunFilters(BMessage* msg, kit::Popup* popup);
     void PulseViews(BView* view);
     // The deepest shown view at p (canvas coordinates) below v, or v itself.
     static BView* ViewAt(BView* v, BPoint p);

@@ -8,6 +8,18 @@
 #include <string>
 #include <vector>
 
+// What a program's start asks of the fonts, public: each does what the
+// kit's function of the same name below does (LoadFontset: PrepareFontset,
+// SystemFontSpec: StandardFontSpec).
+enum class BStandardFont { Plain, Bold, Fixed };
+KIT_EXPORT void StartFontLoading(std::function<void()> then = {});
+KIT_EXPORT void SetFontconfigLoader(void (*wait)());
+KIT_EXPORT void LoadFontset(const BFontSpec& font, const char* sample);
+// OpenFaceAhead, on a helper thread of the start (StartUp.h's faces step).
+KIT_EXPORT void StartOpeningFace(const BFontSpec& font, const char* sample);
+KIT_EXPORT bool HasFontForLanguage(const char* language);
+KIT_EXPORT BFontSpec SystemFontSpec(BStandardFont which);
+
 namespace kit {
 
 // Every family, sorted, each name at most 63 bytes.
@@ -48,7 +60,7 @@ void PrepareFontset(const FontSpec& font, const char* sample);
 // no font has the sample's characters.
 bool OpenFaceAhead(const FontSpec& font, const char* sample);
 
-enum class StandardFont { Plain, Bold, Fixed };
+using StandardFont = BStandardFont;
 // Chosen once through fontconfig: sans, sans bold, monospace.
 FontSpec StandardFontSpec(StandardFont which);
 

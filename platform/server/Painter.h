@@ -9,16 +9,18 @@
 #include <memory>
 #include <string_view>
 
-namespace kit {
-
 // A font as the painter needs it: what BFont holds. The names are views of
 // the caller's storage and are read only during the call they are passed to.
-struct FontSpec
+struct BFontSpec
 {
     std::string_view family;
     std::string_view style;
     float size = 12;
 };
+
+namespace kit {
+
+using FontSpec = BFontSpec;
 
 class Painter
 {

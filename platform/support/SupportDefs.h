@@ -4,6 +4,14 @@
 #include <cstdint>
 #include <sys/types.h> // ssize_t
 
+// The kit's library is built with hidden visibility: a program reaches only
+// the classes, functions and data marked with this (the public API), and
+// the kit's own calls to everything else bind inside the library.
+#define KIT_EXPORT __attribute__((visibility("default")))
+// A member of a public class that only the kit calls (its signature names
+// the kit's internal types): kept out of the exports all the same.
+#define KIT_INTERNAL __attribute__((visibility("hidden")))
+
 using int8 = int8_t;
 using uint8 = uint8_t;
 using int16 = int16_t;

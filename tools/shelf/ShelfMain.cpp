@@ -9,16 +9,16 @@
 
 int main(int argc, char** argv)
 {
-    const kit::CommandLineInfo info = {"Shelf", "",
+    const BCommandLineInfo info = {"Shelf", "",
         "Holds the calendars (replicants) dragged onto its window by their handle,\nand keeps "
         "them across restarts.",
         "--widget", "a part of the desktop: no frame, below other windows, its place kept"};
-    const kit::CommandLine line = kit::ReadCommandLine(argc, argv, info);
+    const BCommandLine line = ReadCommandLine(argc, argv, info);
     if (line.exitStatus >= 0)
         return line.exitStatus;
     if (!line.operands.empty()) {
         std::fprintf(stderr, "Shelf: takes no arguments\n");
-        std::fputs(kit::UsageText(info).c_str(), stderr);
+        std::fputs(UsageText(info).c_str(), stderr);
         return 2;
     }
     ShelfStore store;

@@ -30,14 +30,14 @@ public:
         if ((buttons & B_SECONDARY_MOUSE_BUTTON) == 0)
             return;
         BWindow* window = Window();
-        menu = std::make_unique<kit::ReplicantMenu>(window, ConvertToScreen(where),
-            std::vector<kit::ReplicantMenu::Item>{
+        menu = std::make_unique<BReplicantMenu>(window, ConvertToScreen(where),
+            std::vector<BReplicantMenuItem>{
                 {"Close", [window] { window->PostMessage(B_QUIT_REQUESTED); }}},
             true);
     }
 
 private:
-    std::unique_ptr<kit::ReplicantMenu> menu;
+    std::unique_ptr<BReplicantMenu> menu;
 };
 } // namespace
 
