@@ -87,9 +87,26 @@ static int FontThreadWanted(void)
     return 0;
 }
 
+/* Whether the command line ends the start before any window: an option
+ * (help, version, or one the program does not know) among the arguments
+ * before "--". The same rule as the kit's app/CommandLine.cpp, whose
+ * operands are "-", words not starting with '-', and negative numbers.
+ * Such a start needs no fonts, and would wait for their load at exit. */
+static int EndsEarly(int argc, char** argv)
+{
+    for (int i = 1; i < argc && argv[i]; i++) {
+        const char* arg = argv[i];
+        if (!strcmp(arg, "--"))
+            return 0;
+        if (arg[0] == '-' && arg[1] != '\0' && !(arg[1] >= '0' && arg[1] <= '9'))
+            return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
-    const int wanted = FontThreadWanted();
+    const int wanted = FontThreadWanted() && !EndsEarly(argc, argv);
     /* Off this thread's CPU: a new thread starts on its maker's and would
      * take turns with the library's load there until the scheduler moves
      * it, milliseconds later. */
