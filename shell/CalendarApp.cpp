@@ -178,7 +178,7 @@ void CalendarApplication::AboutRequested()
 void PrepareProgram()
 {
     kit::SetAppFlags(appResources.flags);
-    // On the font thread, once fontconfig has loaded, while the start goes on.
+    // Once fontconfig has loaded (on the font thread where it runs ahead).
     kit::StartFontLoading([] {
         const kit::FontSpec bold = kit::StandardFontSpec(kit::StandardFont::Bold);
         // The face the first window's bold text falls back to takes longest

@@ -19,7 +19,9 @@ constexpr const char* kStepNames[] = {"fontconfig", "server", "fonts", "faces"};
 
 bool StartTuningKeeps(const char* value, StartTuning step)
 {
-    if (!value || !*value || !std::strcmp(value, "on") || !std::strcmp(value, "all"))
+    if (!value || !*value || !std::strcmp(value, "on"))
+        return step != StartTuning::Fonts;
+    if (!std::strcmp(value, "all"))
         return true;
     // "off", "none" and names unknown here keep nothing.
     const std::string_view wanted = kStepNames[static_cast<size_t>(step)];

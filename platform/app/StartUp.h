@@ -8,14 +8,16 @@
 //               switch itself, with the same names;
 //   server      the first BWindow opens the display connection on a thread
 //               while the program builds its views (Server::Warm);
-//   fonts       the display's opening starts Pango's font map, the standard
-//               fonts, the family list and their faces on a thread
-//               (StartFontLoading), and the program's own font work waits
-//               for it there;
+//   fonts       Pango's font map, the standard fonts, the family list and
+//               their faces made on a thread (StartFontLoading), with the
+//               program's own font work after them there;
 //   faces       a face the first paint falls back to (the CJK face of the
 //               bold text) is opened on a thread of its own.
-// KIT_START_TUNING picks them: unset, "on" or "all" keeps every step; "off"
-// or "none" drops them all; otherwise a comma list of the steps kept
+// KIT_START_TUNING picks them: unset or "on" keeps the steps that pay
+// (all but fonts: measured, its thread bought no wall time on any number
+// of CPUs and cost Veldari up to 7 ms pinned to one, where its work and
+// the main thread's took turns); "all" keeps every step; "off" or "none"
+// drops them all; otherwise a comma list of the steps kept
 // ("server,fonts"). A dropped step's work is done on the thread that would
 // have started it, or when it is first needed.
 #pragma once

@@ -20,9 +20,10 @@ TEST(StartUpTest, SwitchKeepsTheStepsNamed)
         bool kept[4]; // fontconfig, server, fonts, faces
     };
     const Case cases[] = {
-        {nullptr, {true, true, true, true}},
-        {"", {true, true, true, true}},
-        {"on", {true, true, true, true}},
+        // Unset and "on": the steps that pay, all but the font thread.
+        {nullptr, {true, true, false, true}},
+        {"", {true, true, false, true}},
+        {"on", {true, true, false, true}},
         {"all", {true, true, true, true}},
         {"off", {false, false, false, false}},
         {"none", {false, false, false, false}},
@@ -42,13 +43,13 @@ TEST(StartUpTest, SwitchKeepsTheStepsNamed)
 
 TEST(StartUpTest, WorkRunsAheadOrAtOnce)
 {
-    // The test's environment sets no switch: every step is on.
-    ASSERT_TRUE(kit::StartTuningOn(StartTuning::Fonts));
+    // The test's environment sets no switch: the default steps are on.
+    ASSERT_TRUE(kit::StartTuningOn(StartTuning::Faces));
     std::thread::id ranOn;
     bool done = false;
     std::mutex lock;
     std::condition_variable finished;
-    kit::RunAhead(StartTuning::Fonts, [&] {
+    kit::RunAhead(StartTuning::Faces, [&] {
         std::lock_guard hold(lock);
         ranOn = std::this_thread::get_id();
         done = true;
