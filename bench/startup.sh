@@ -18,7 +18,8 @@
 #   rss       VmRSS 2 s after exec (kB and MiB), x_floor as above.
 #   libs      distinct shared objects in /proc/PID/maps at that moment.
 # PIN=CPUS (a taskset list, "3" or "3,4") runs every timed start on those
-# CPUs only.
+# CPUs only. BASE=dir (another build's bin/, e.g. a copy of main's) also
+# times its editions, as "base/Calendar", in the same turns.
 # Then idle CPU, one program at a time (IDLE_RUNS (3) runs each of
 # IDLE_SECONDS (15) after 2 s of settling), ms per second of wall time from
 # schedstat (ns, every thread): own is the program's, +X adds Xvfb's delta
@@ -37,6 +38,7 @@ idle_seconds=${IDLE_SECONDS:-15}
 bin=${BIN:-build/bin}
 for p in Calendar Veldari; do
   [ -x "$bin/$p" ] || { echo "startup: build $bin/$p first" >&2; exit 1; }
+  [ -z "${BASE:-}" ] || [ -x "$BASE/$p" ] || { echo "startup: no $BASE/$p" >&2; exit 1; }
 done
 tmp=$(mktemp -d)
 xvfb_pid= pid=
@@ -70,6 +72,7 @@ sleep_until() { sleep "$(awk -v t="$1" -v n="$EPOCHREALTIME" 'BEGIN { d = t - n;
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b + 0 == 0) print "-"; else printf "%.2f\n", a / b }'; }
 pin=${PIN:+taskset -c $PIN}
 kinds=(floor floor-fc xclock Calendar Veldari)
+[ -n "${BASE:-}" ] && kinds+=(base/Calendar base/Veldari)
 for tuning in ${TUNING-off}; do kinds+=("Calendar@$tuning" "Veldari@$tuning"); done
 
 # launch KIND [ARGS...]: starts it, its pid in $pid.
@@ -102,6 +105,8 @@ timed_start() {
                 >/dev/null 2>&1 & pid=$! ;;
     *@*) KIT_START_TUNING=${1#*@} $pin "$tmp/startwin" -T 20 -o "$tmp/result" -- "$bin/${1%@*}" \
            >/dev/null 2>&1 & pid=$! ;;
+    base/*) $pin "$tmp/startwin" -T 20 -o "$tmp/result" -- "$BASE/${1#base/}" >/dev/null 2>&1 &
+            pid=$! ;;
     *) $pin "$tmp/startwin" -T 20 -o "$tmp/result" -- "$bin/$1" >/dev/null 2>&1 & pid=$! ;;
   esac
   for _ in $(seq 2500); do [ -e "$tmp/result" ] && break; sleep 0.01; done
