@@ -14,10 +14,11 @@
 //   faces       a face the first paint falls back to (the CJK face of the
 //               bold text) is opened on a thread of its own.
 // KIT_START_TUNING picks them: unset or "on" keeps the steps that pay
-// (all but fonts: measured, its thread bought no wall time on any number
-// of CPUs and cost Veldari up to 7 ms pinned to one, where its work and
-// the main thread's took turns); "all" keeps every step; "off" or "none"
-// drops them all; otherwise a comma list of the steps kept
+// where the process may use two CPUs or more (all but fonts: measured, its
+// thread bought no wall time on any number of CPUs), and none on one CPU,
+// where a helper and the thread it helps take turns (a start on one CPU
+// was faster and cheaper with none); "all" keeps every step; "off" or
+// "none" drops them all; otherwise a comma list of the steps kept
 // ("server,fonts"). A dropped step's work is done on the thread that would
 // have started it, or when it is first needed.
 #pragma once
@@ -28,10 +29,12 @@ namespace kit {
 
 enum class StartTuning { Fontconfig, Server, Fonts, Faces };
 
-// Whether step is on for this process (the variable is read once).
+// Whether step is on for this process (the variable and the CPUs it may
+// use are read once).
 bool StartTuningOn(StartTuning step);
-// Whether a KIT_START_TUNING of value (null: unset) keeps step.
-bool StartTuningKeeps(const char* value, StartTuning step);
+// Whether a KIT_START_TUNING of value (null: unset) keeps step in a
+// process that may use cpus CPUs.
+bool StartTuningKeeps(const char* value, StartTuning step, int cpus);
 
 // Runs work ahead of its need on a helper thread kept off the calling
 // thread's CPU, detached, when step is on; else at once, on this thread.
