@@ -20,7 +20,7 @@
 #   libs      distinct shared objects in /proc/PID/maps at that moment.
 # PIN=CPUS (a taskset list, "3" or "3,4") runs every timed start on those
 # CPUs only. BASE=dir (another build's bin/, e.g. a copy of main's) also
-# times its editions, as "base/Calendar", in the same turns.
+# times its editions, as "base.Calendar", in the same turns.
 # Then idle CPU, one program at a time (IDLE_RUNS (3) runs each of
 # IDLE_SECONDS (15) after 2 s of settling), ms per second of wall time of
 # CPU (cpuclock.c): own is the program's, +X adds Xvfb's delta over the
@@ -75,7 +75,7 @@ sleep_until() { sleep "$(awk -v t="$1" -v n="$EPOCHREALTIME" 'BEGIN { d = t - n;
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b + 0 == 0) print "-"; else printf "%.2f\n", a / b }'; }
 pin=${PIN:+taskset -c $PIN}
 kinds=(floor floor-fc xclock Calendar Veldari)
-[ -n "${BASE:-}" ] && kinds+=(base/Calendar base/Veldari)
+[ -n "${BASE:-}" ] && kinds+=(base.Calendar base.Veldari)
 for tuning in ${TUNING-off}; do kinds+=("Calendar@$tuning" "Veldari@$tuning"); done
 
 # launch KIND [ARGS...]: starts it, its pid in $pid.
@@ -108,7 +108,7 @@ timed_start() {
                 >/dev/null 2>&1 & pid=$! ;;
     *@*) KIT_START_TUNING=${1#*@} $pin "$tmp/startwin" -T 20 -o "$tmp/result" -- "$bin/${1%@*}" \
            >/dev/null 2>&1 & pid=$! ;;
-    base/*) $pin "$tmp/startwin" -T 20 -o "$tmp/result" -- "$BASE/${1#base/}" >/dev/null 2>&1 &
+    base.*) $pin "$tmp/startwin" -T 20 -o "$tmp/result" -- "$BASE/${1#base.}" >/dev/null 2>&1 &
             pid=$! ;;
     *) $pin "$tmp/startwin" -T 20 -o "$tmp/result" -- "$bin/$1" >/dev/null 2>&1 & pid=$! ;;
   esac
