@@ -14,7 +14,8 @@
 #             (MapNotify, then XDamage) by startwin.c, built here; x_floor
 #             and x_xclock are its ratios to floor-fc's and xclock's medians
 #             of the same run.
-#   cpu_ms    CPU time (user and system, all threads) 1 s after exec, and
+#   cpu_ms    CPU time (user and system, all threads, those that have
+#             ended too: cpuclock.c, built here) 1 s after exec, and
 #             x_floor its ratio to floor-fc's.
 #   rss       VmRSS 2 s after exec (kB and MiB), x_floor as above.
 #   libs      distinct shared objects in /proc/PID/maps at that moment.
@@ -23,10 +24,10 @@
 # holds their programs, as build/bin does), as "Calendar%NAME", to compare
 # builds within one run.
 # Then idle CPU, one program at a time (IDLE_RUNS (3) runs each of
-# IDLE_SECONDS (15) after 2 s of settling), ms per second of wall time from
-# schedstat (ns, every thread): own is the program's, +X adds Xvfb's delta
-# over the same interval. The editions follow today (one-second pulse) and
-# show December 1999 (no pulse: 0 expected); the floor (with fontconfig)
+# IDLE_SECONDS (15) after 2 s of settling), ms per second of wall time of
+# CPU (cpuclock.c): own is the program's, +X adds Xvfb's delta over the
+# same interval. The editions follow today (one-second pulse) and show
+# December 1999 (no pulse: 0 expected); the floor (with fontconfig)
 # and xclock redraw a clock each second, and x_floor, x_xclock are ratios
 # to them. "(nothing)" is Xvfb alone.
 # Nothing may poll the display with new X clients while a start is timed:
@@ -46,6 +47,7 @@ xvfb_pid= pid=
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; [ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null; rm -rf "$tmp"' EXIT
 cc -O2 -o "$tmp/startwin" bench/startwin.c -lX11 -lXdamage ||
   { echo "startup: cannot build startwin (libx11-dev, libxdamage-dev)" >&2; exit 1; }
+cc -O2 -o "$tmp/cpuclock" bench/cpuclock.c || { echo "startup: cannot build cpuclock" >&2; exit 1; }
 floor_source=${FLOOR_SOURCE:-../shared/bench/floor.c}
 cc -O2 -o "$tmp/floor" "$floor_source" $(pkg-config --cflags --libs xcb xcb-shm freetype2 fontconfig) ||
   { echo "startup: cannot build the floor from $floor_source" >&2; exit 1; }
@@ -63,8 +65,9 @@ chmod 700 "$XDG_RUNTIME_DIR"
 fc-list >/dev/null 2>&1
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-# cpu_ns PID: CPU time of all the process's threads so far, in ns.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
+# cpu_ns PID: CPU time of all the process's threads so far, in ns (the
+# ended ones too, which /proc/PID/task/*/schedstat no longer shows).
+cpu_ns() { "$tmp/cpuclock" "$1" 2>/dev/null || echo 0; }
 # libs PID: the distinct shared objects it has mapped.
 libs() { awk '$6 ~ /\.so(\.[0-9.]+)?$/ { print $6 }' /proc/"$1"/maps 2>/dev/null | sort -u | wc -l; }
 # sleep_until T: sleeps until $EPOCHREALTIME reaches T.

@@ -178,7 +178,7 @@ void CalendarApplication::AboutRequested()
 void PrepareProgram()
 {
     SetAppFlags(appResources.flags);
-    // On the font thread, once fontconfig has loaded, while the start goes on.
+    // Once fontconfig has loaded (on the font thread where it runs ahead).
     StartFontLoading([] {
         const BFontSpec bold = SystemFontSpec(BStandardFont::Bold);
         // The face the first window's bold text falls back to takes longest

@@ -73,12 +73,15 @@ static void* LoadProgramLibrary(void)
     return dlopen(KIT_PROGRAM_LIBRARY, RTLD_LAZY | RTLD_GLOBAL);
 }
 
-/* Whether KIT_START_TUNING keeps the "fontconfig" step (the kit's
- * app/StartUp.h reads the same switch for the others). */
-static int FontThreadWanted(void)
+/* Whether KIT_START_TUNING keeps the "fontconfig" step in a process that
+ * may use cpus CPUs (the kit's app/StartUp.h reads the same switch for the
+ * others, by the same rules: unset, only where there are two or more). */
+static int FontThreadWanted(int cpus)
 {
     const char* value = getenv("KIT_START_TUNING");
-    if (!value || !*value || !strcmp(value, "on") || !strcmp(value, "all"))
+    if (!value || !*value || !strcmp(value, "on"))
+        return cpus > 1;
+    if (!strcmp(value, "all"))
         return 1;
     const size_t n = strlen("fontconfig");
     for (const char* p = value; (p = strstr(p, "fontconfig")); p += n)
@@ -87,18 +90,35 @@ static int FontThreadWanted(void)
     return 0;
 }
 
+/* Whether the command line ends the start before any window: an option
+ * (help, version, or one the program does not know) among the arguments
+ * before "--". The same rule as the kit's app/CommandLine.cpp, whose
+ * operands are "-", words not starting with '-', and negative numbers.
+ * Such a start needs no fonts, and would wait for their load at exit. */
+static int EndsEarly(int argc, char** argv)
+{
+    for (int i = 1; i < argc && argv[i]; i++) {
+        const char* arg = argv[i];
+        if (!strcmp(arg, "--"))
+            return 0;
+        if (arg[0] == '-' && arg[1] != '\0' && !(arg[1] >= '0' && arg[1] <= '9'))
+            return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
-    const int wanted = FontThreadWanted();
+    cpu_set_t allowed;
+    const int known = sched_getaffinity(0, sizeof allowed, &allowed) == 0;
+    const int wanted = FontThreadWanted(known ? CPU_COUNT(&allowed) : 1) && !EndsEarly(argc, argv);
     /* Off this thread's CPU: a new thread starts on its maker's and would
      * take turns with the library's load there until the scheduler moves
      * it, milliseconds later. */
     pthread_attr_t attributes;
     const int attributesMade = pthread_attr_init(&attributes) == 0;
-    cpu_set_t allowed;
     const int cpu = sched_getcpu();
-    if (attributesMade && cpu >= 0 && cpu < CPU_SETSIZE
-        && sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_ISSET(cpu, &allowed)
+    if (attributesMade && cpu >= 0 && cpu < CPU_SETSIZE && known && CPU_ISSET(cpu, &allowed)
         && CPU_COUNT(&allowed) > 1) {
         CPU_CLR(cpu, &allowed);
         pthread_attr_setaffinity_np(&attributes, sizeof allowed, &allowed);

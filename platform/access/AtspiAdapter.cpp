@@ -1,11 +1,8 @@
 #include "AtspiAdapter.h"
 #include "support/Locking.h"
 
-#include "app/Message.h"
-#include "interface/InternalEvents.h"
 #include "interface/View.h"
 #include "interface/Window.h"
-#include "interface/WindowList.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -24,19 +21,14 @@ std::atomic<Adapter*> running{nullptr};
 } // namespace
 
 LockedWindow::LockedWindow(BWindow* window)
-    : messenger(kit::MessengerFor(window))
-{
-    locked = messenger.IsValid() && messenger.LockTargetWithTimeout(kLockTimeout) == B_OK;
-}
+    : window(window)
+    , locked(Host().lockWindow(window, kLockTimeout))
+{ }
 
 LockedWindow::~LockedWindow()
 {
-    if (!locked)
-        return;
-    BLooper* looper = nullptr;
-    messenger.Target(&looper);
-    if (looper != nullptr)
-        looper->Unlock();
+    if (locked)
+        Host().unlockWindow(window);
 }
 
 Adapter::Adapter(std::string address)
@@ -97,12 +89,7 @@ bool Adapter::Parse(const char* node, Target* target)
 
 std::vector<BWindow*> Adapter::ShownWindows()
 {
-    std::vector<BWindow*> windows;
-    ForEachWindow([&windows](BWindow* w) {
-        if (!w->IsHidden() && !w->IsOffscreen())
-            windows.push_back(w);
-    });
-    return windows;
+    return Host().shownWindows();
 }
 
 bool Adapter::Read(const Target& target, bool withParent, NodeFacts* facts)
@@ -128,9 +115,9 @@ bool Adapter::Read(const Target& target, bool withParent, NodeFacts* facts)
         // The node must still be in this window's tree.
         AccessibleRef parent;
         int32 index = -1;
-        if (!FindAccessible(window, target.ref, &parent, &index))
+        if (!Host().findAccessible(window, target.ref, &parent, &index))
             return false;
-        facts->node = DescribeOnScreen(target.ref);
+        facts->node = Host().describeOnScreen(target.ref);
         facts->parentPath = PathOf(window, parent);
         facts->indexInParent = index;
     }
@@ -145,10 +132,7 @@ bool Adapter::Act(const Target& target, int32 action)
     if (target.root || target.ref.view == nullptr)
         return false;
     // Done in the window's own thread, where what it opens must be made.
-    BMessage message
-        = kit::MakeInternal(kMsgAccessibleAction, kit::AccessibleAction(target.ref, action));
-    BMessenger messenger = kit::MessengerFor(target.window);
-    return messenger.IsValid() && messenger.SendMessage(&message) == B_OK;
+    return Host().postAction(target.window, target.ref, action);
 }
 
 void Adapter::Remember(const std::string& path, const NodeFacts& facts)
@@ -217,7 +201,7 @@ void Adapter::Run()
         shownWindows = ShownWindows();
     }
     running = this;
-    SetAccessibleSink(this);
+    Host().setAccessibleSink(this);
     GMainLoop* loop = g_main_loop_new(context, FALSE);
     g_main_loop_run(loop);
 }

@@ -7,9 +7,9 @@
 // window threads and only send signals.
 #pragma once
 
+#include "AccessHost.h"
 #include "support/Locking.h"
 
-#include "app/Messenger.h"
 #include "interface/Accessible.h"
 
 #include <gio/gio.h>
@@ -22,6 +22,9 @@
 #include <vector>
 
 namespace kit::atspi {
+
+// The kit's table, given when the module was started.
+const AccessHost& Host();
 
 inline constexpr const char* kPathPrefix = "/org/a11y/atspi/accessible";
 inline constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
@@ -46,7 +49,7 @@ public:
     bool Ok() const { return locked; }
 
 private:
-    BMessenger messenger;
+    BWindow* window;
     bool locked = false;
 };
 

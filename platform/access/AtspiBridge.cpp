@@ -1,17 +1,15 @@
-// Whether assistive technology listens: one question to the session bus
-// (org.a11y.Status IsEnabled), asked after the first window has painted,
-// and a filter on that connection's own worker thread that hears the
-// answer change. Nothing else is connected or started while it is off.
+// The module's entry point. Whether assistive technology listens: one
+// question to the session bus (org.a11y.Status IsEnabled), asked after the
+// first window has painted, and a filter on that connection's own worker
+// thread that hears the answer change. Nothing else is connected or started
+// while it is off.
 #include "AtspiAdapter.h"
 #include "support/Locking.h"
 
 #include <gio/gio.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
 
 namespace kit::atspi {
 
@@ -22,24 +20,10 @@ constexpr const char* kBusPath = "/org/a11y/bus";
 constexpr const char* kStatusInterface = "org.a11y.Status";
 constexpr int kQuestionTimeoutMs = 1000;
 
-std::once_flag asked;
+const AccessHost* host = nullptr;
 kit::Mutex stateLock;
 GDBusConnection* session KIT_GUARDED_BY(stateLock) = nullptr; // kept to hear changes
 bool running KIT_GUARDED_BY(stateLock) = false;
-
-// GLib would start a bus of its own (dbus-launch) when the session has
-// none; a program that nobody asked to must never do that.
-bool SessionBusExists()
-{
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address != nullptr && *address != '\0')
-        return true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || *runtime == '\0')
-        return false;
-    struct stat st;
-    return stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
-}
 
 std::string AccessibilityBusAddress(GDBusConnection* connection)
 {
@@ -103,9 +87,6 @@ GDBusMessage* HearChange(GDBusConnection*, GDBusMessage* message, gboolean incom
 
 void Ask()
 {
-    const char* off = std::getenv("NO_AT_BRIDGE");
-    if ((off != nullptr && std::strcmp(off, "1") == 0) || !SessionBusExists())
-        return;
     GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (connection == nullptr)
         return;
@@ -140,17 +121,19 @@ void Ask()
         TurnedOn(true);
 }
 
-void StartOnce()
-{
-    std::call_once(asked, Ask);
-}
-
-// Installed when the kit loads.
-const bool installed = [] {
-    SetAccessibilityStarter(&StartOnce);
-    return true;
-}();
-
 } // namespace
 
+const AccessHost& Host()
+{
+    return *host;
+}
+
 } // namespace kit::atspi
+
+// The kit loads the module only where the session has a bus, and calls
+// this once.
+extern "C" __attribute__((visibility("default"))) void kit_access_start(const kit::AccessHost* host)
+{
+    kit::atspi::host = host;
+    kit::atspi::Ask();
+}

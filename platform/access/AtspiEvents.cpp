@@ -84,7 +84,7 @@ void Adapter::FocusChanged(BWindow* window, AccessibleRef now)
 void Adapter::NodeChanged(BWindow* window, AccessibleRef ref, bool announce)
 {
     const std::string path = PathOf(window, ref);
-    const AccessibleNode node = DescribeOnScreen(ref);
+    const AccessibleNode node = Host().describeOnScreen(ref);
     std::vector<std::string> children;
     for (const AccessibleRef& child : node.children)
         children.push_back(PathOf(window, child));
@@ -145,14 +145,15 @@ void Adapter::MenuChanged(BWindow* window, BView* view, bool open, int32 part)
         const std::string path = PathOf(window, {menu});
         EmitState(path, "showing", open);
         EmitState(path, "expanded", open);
-        if (!open && menu->Supermenu() != nullptr && menu->Supermenu()->Supermenu() == nullptr) {
+        const BMenu* above = Host().supermenu(menu);
+        if (!open && above != nullptr && Host().supermenu(above) == nullptr) {
             // The last menu closed: the focus is back where it was.
             if (BView* focus = window->CurrentFocus())
                 FocusChanged(window, {focus});
         }
         return;
     }
-    BMenu* sub = menu->SubmenuAt(part);
+    BMenu* sub = Host().submenuAt(menu, part);
     const AccessibleRef item = sub != nullptr ? AccessibleRef{sub} : AccessibleRef{menu, part};
     EmitState(PathOf(window, item), "selected", true);
     FocusChanged(window, item);

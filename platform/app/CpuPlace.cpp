@@ -21,4 +21,12 @@ void AvoidCpu(int cpu)
     pthread_setaffinity_np(pthread_self(), sizeof allowed, &allowed);
 }
 
+int UsableCpus()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return 1;
+    return CPU_COUNT(&allowed);
+}
+
 } // namespace kit

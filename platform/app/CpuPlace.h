@@ -10,5 +10,8 @@ namespace kit {
 int CurrentCpu();
 // Keeps the calling thread off cpu, where its process may run elsewhere.
 void AvoidCpu(int cpu);
+// How many CPUs the calling thread may run on (its affinity); 1 where that
+// is not known.
+int UsableCpus();
 
 } // namespace kit

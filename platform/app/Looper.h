@@ -30,10 +30,12 @@
 //   - the start's helper threads (app/StartUp.h): the display's warm-up,
 //     which makes the server while the
 //     program builds its views, and ends then;
-//   - the font thread (StartFontLoading), which makes the text engine, the
-//     standard fonts and their faces ready, then runs the program's own
-//     font preparation, and ends; the calendar's face opener (a thread of
-//     PrepareProgram's) opens one face ahead with no lock, and ends;
+//   - the font thread (StartFontLoading, only with KIT_START_TUNING=all:
+//     by default that work runs in the calling thread), which makes the
+//     text engine, the standard fonts and their faces ready, then runs the
+//     program's own font preparation, and ends; the calendar's face opener
+//     (a thread of PrepareProgram's) opens one face ahead with no lock, and
+//     ends;
 //   - the start watch's (WatchStartUp), which waits for the first window
 //     and ends the process with a message if none is shown in time;
 //   - the calendar's launcher's (shell/Launcher.c), which initialises

@@ -17,9 +17,11 @@ constexpr const char* kStepNames[] = {"fontconfig", "server", "fonts", "faces"};
 
 } // namespace
 
-bool StartTuningKeeps(const char* value, StartTuning step)
+bool StartTuningKeeps(const char* value, StartTuning step, int cpus)
 {
-    if (!value || !*value || !std::strcmp(value, "on") || !std::strcmp(value, "all"))
+    if (!value || !*value || !std::strcmp(value, "on"))
+        return cpus > 1 && step != StartTuning::Fonts;
+    if (!std::strcmp(value, "all"))
         return true;
     // "off", "none" and names unknown here keep nothing.
     const std::string_view wanted = kStepNames[static_cast<size_t>(step)];
@@ -37,7 +39,8 @@ bool StartTuningKeeps(const char* value, StartTuning step)
 bool StartTuningOn(StartTuning step)
 {
     static const char* const value = std::getenv("KIT_START_TUNING");
-    return StartTuningKeeps(value, step);
+    static const int cpus = UsableCpus();
+    return StartTuningKeeps(value, step, cpus);
 }
 
 void RunAhead(StartTuning step, std::function<void()> work)

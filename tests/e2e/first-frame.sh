@@ -2,13 +2,13 @@
 # map, and the map's own expose, made before they were read, asks for no
 # second copy. With a window manager the first copy may be lost to the
 # reparenting, so there only the pixels are checked. The same with every
-# early start-up step turned off (KIT_START_TUNING=off): a slower start,
-# the same window.
+# early start-up step turned off (KIT_START_TUNING=off), and with every
+# one on, the font thread too (all): another start, the same window.
 
 source tests/e2e/calendar.bash
 
 for program in Calendar Veldari; do
-  for tuning in on off; do
+  for tuning in on all off; do
     rm -rf "$E2E_TMP/run" "$E2E_TMP/data"
     mkdir -p "$E2E_TMP/run" "$E2E_TMP/data"
     chmod 700 "$E2E_TMP/run"

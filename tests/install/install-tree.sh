@@ -121,7 +121,7 @@ check_tree() {
     fault "manual pages: $(cat "$tmp/mandoc.log")"
 
   local private=$root/$libdir/calendar
-  for lib in libkit.so.2 libkit-x11input.so libkit-x11resources.so libkit-x11screens.so libCalendar.so libVeldari.so; do
+  for lib in libkit.so.2 libkit-x11input.so libkit-x11resources.so libkit-x11screens.so libkit-access.so libCalendar.so libVeldari.so; do
     [ -f "$private/$lib" ] || fault "$private/$lib is missing"
   done
   local public

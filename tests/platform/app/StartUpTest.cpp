@@ -17,38 +17,46 @@ TEST(StartUpTest, SwitchKeepsTheStepsNamed)
     struct Case
     {
         const char* value;
+        int cpus;
         bool kept[4]; // fontconfig, server, fonts, faces
     };
     const Case cases[] = {
-        {nullptr, {true, true, true, true}},
-        {"", {true, true, true, true}},
-        {"on", {true, true, true, true}},
-        {"all", {true, true, true, true}},
-        {"off", {false, false, false, false}},
-        {"none", {false, false, false, false}},
-        {"server,fonts", {false, true, true, false}},
-        {"faces", {false, false, false, true}},
+        // Unset and "on": the steps that pay, all but the font thread, and
+        // none on one CPU.
+        {nullptr, 4, {true, true, false, true}},
+        {"", 2, {true, true, false, true}},
+        {"on", 4, {true, true, false, true}},
+        {nullptr, 1, {false, false, false, false}},
+        {"on", 1, {false, false, false, false}},
+        // Named steps are kept on any number of CPUs.
+        {"all", 4, {true, true, true, true}},
+        {"all", 1, {true, true, true, true}},
+        {"server,fonts", 1, {false, true, true, false}},
+        {"off", 4, {false, false, false, false}},
+        {"none", 4, {false, false, false, false}},
+        {"faces", 4, {false, false, false, true}},
         // Only whole names count; stray commas and unknown names keep nothing.
-        {"fontconfigs,serve,,font", {false, false, false, false}},
-        {",,,", {false, false, false, false}},
-        {"fonts,", {false, false, true, false}},
-        {"ON", {false, false, false, false}},
+        {"fontconfigs,serve,,font", 4, {false, false, false, false}},
+        {",,,", 4, {false, false, false, false}},
+        {"fonts,", 4, {false, false, true, false}},
+        {"ON", 4, {false, false, false, false}},
     };
     for (const Case& c : cases)
         for (size_t i = 0; i < std::size(steps); ++i)
-            EXPECT_EQ(kit::StartTuningKeeps(c.value, steps[i]), c.kept[i])
-                << (c.value ? c.value : "(unset)") << " step " << i;
+            EXPECT_EQ(kit::StartTuningKeeps(c.value, steps[i], c.cpus), c.kept[i])
+                << (c.value ? c.value : "(unset)") << " on " << c.cpus << " CPUs, step " << i;
 }
 
 TEST(StartUpTest, WorkRunsAheadOrAtOnce)
 {
-    // The test's environment sets no switch: every step is on.
-    ASSERT_TRUE(kit::StartTuningOn(StartTuning::Fonts));
+    // The test's environment sets no switch: the step is on where the test
+    // may use two CPUs, and its work then runs on a thread of its own.
+    const bool ahead = kit::StartTuningOn(StartTuning::Faces);
     std::thread::id ranOn;
     bool done = false;
     std::mutex lock;
     std::condition_variable finished;
-    kit::RunAhead(StartTuning::Fonts, [&] {
+    kit::RunAhead(StartTuning::Faces, [&] {
         std::lock_guard hold(lock);
         ranOn = std::this_thread::get_id();
         done = true;
@@ -56,7 +64,7 @@ TEST(StartUpTest, WorkRunsAheadOrAtOnce)
     });
     std::unique_lock hold(lock);
     finished.wait(hold, [&] { return done; });
-    EXPECT_NE(ranOn, std::this_thread::get_id());
+    EXPECT_EQ(ranOn != std::this_thread::get_id(), ahead);
 }
 
 } // namespace
