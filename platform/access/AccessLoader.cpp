@@ -36,7 +36,7 @@ bool LockWindow(BWindow* window, bigtime_t timeout)
 {
     // Through a messenger: a window that went away meanwhile is refused,
     // not touched.
-    const BMessenger messenger = MessengerFor(window);
+    const BMessenger messenger = kit::MessengerFor(window);
     return messenger.IsValid() && messenger.LockTargetWithTimeout(timeout) == B_OK;
 }
 
@@ -48,7 +48,7 @@ void UnlockWindow(BWindow* window)
 bool PostAction(BWindow* window, AccessibleRef ref, int32 action)
 {
     BMessage message = MakeInternal(kMsgAccessibleAction, AccessibleAction(ref, action));
-    const BMessenger messenger = MessengerFor(window);
+    const BMessenger messenger = kit::MessengerFor(window);
     return messenger.IsValid() && messenger.SendMessage(&message) == B_OK;
 }
 

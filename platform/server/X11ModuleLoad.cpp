@@ -2,13 +2,10 @@
 // X11ScreenModule.h)
 // from beside the kit's own library: the build tree and every install keep
 // them together.
+#include "app/ModuleLoad.h"
 #include "server/X11InputModule.h"
 #include "server/X11ResourceModule.h"
 #include "server/X11ScreenModule.h"
-
-#include <cstdio>
-#include <dlfcn.h>
-#include <string>
 
 namespace kit::x11 {
 
@@ -19,23 +16,9 @@ namespace {
 template <class Module>
 const Module* LoadModule(const char* file, const char* entryName, const char* lacking)
 {
-    Dl_info self{};
-    std::string path = file;
-    if (dladdr(reinterpret_cast<void*>(&LoadModule<Module>), &self) && self.dli_fname) {
-        const std::string kit = self.dli_fname;
-        const size_t slash = kit.rfind('/');
-        if (slash != std::string::npos)
-            path = kit.substr(0, slash + 1) + path;
-    }
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     using Entry = const Module* (*)();
-    auto entry = handle ? reinterpret_cast<Entry>(dlsym(handle, entryName)) : nullptr;
-    if (!entry) {
-        const char* why = dlerror();
-        std::fprintf(stderr, "kit: %s: %s\n", lacking, why ? why : path.c_str());
-        return nullptr;
-    }
-    return entry();
+    auto entry = reinterpret_cast<Entry>(LoadModuleEntry(file, entryName, lacking));
+    return entry ? entry() : nullptr;
 }
 
 } // namespace
