@@ -103,8 +103,10 @@ CalendarApplication::~CalendarApplication()
 void CalendarApplication::NewWindow()
 {
     const int32 k = windowCount.fetch_add(1);
-    CalendarWindow* window = new CalendarWindow(
-        CascadeFrame(k, BScreen(B_MAIN_SCREEN_ID).Frame()), startMonth, startYear);
+    const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+    if (!startScreen.IsValid())
+        startScreen = screen;
+    CalendarWindow* window = new CalendarWindow(CascadeFrame(k, screen), startMonth, startYear);
     window->Show();
 }
 
@@ -122,7 +124,7 @@ void CalendarApplication::MessageReceived(BMessage* message)
         AboutRequested();
         break;
     case kCreateDialogCommand:
-        mmyyWindow = new MMYYWindow(DialogFrame(BScreen(B_MAIN_SCREEN_ID).Frame()));
+        mmyyWindow = new MMYYWindow(DialogFrame(startScreen));
         loopRunning = true;
         AskFontWarningWhenDue();
         break;

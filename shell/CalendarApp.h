@@ -43,6 +43,10 @@ public:
     std::atomic<int32> windowCount;
     int32 startMonth;
     int32 startYear;
+    // The screen as the first window was placed on it, before any window
+    // was shown: the dialog is made near its middle without asking the
+    // display for its monitors during the start.
+    BRect startScreen;
 };
 
 // What main does before the application exists: hands the launch flags of

@@ -36,7 +36,9 @@ for program in Calendar Veldari; do
 done
 
 # A root with no resources (as here) has nothing to parse: a start maps
-# none of the parser's libraries.
+# none of the parser's libraries; nor, placing its windows on the root,
+# RandR's (the year/month dialog, made just after the first window shows,
+# included).
 xprop -root -remove RESOURCE_MANAGER
 rm -rf "$E2E_TMP/run"/*
 XDG_RUNTIME_DIR="$E2E_TMP/run" XDG_DATA_HOME="$E2E_TMP/data" launch Calendar 1999 12
@@ -44,6 +46,8 @@ if wait_geometry Calendar "120 40 201 181"; then
   sleep 0.3
   parser=$(grep -oE 'lib(xcb-xrm|xcb-util|kit-x11resources)\.so' "/proc/$e2e_pid/maps" | sort -u)
   [ -z "$parser" ] || fail "Calendar mapped $(echo $parser) on a root without resources"
+  randr=$(grep -oE 'lib(xcb-randr|kit-x11screens)\.so' "/proc/$e2e_pid/maps" | sort -u)
+  [ -z "$randr" ] || fail "Calendar mapped $(echo $randr) at its start"
 fi
 stop_program
 
