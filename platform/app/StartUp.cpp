@@ -1,10 +1,10 @@
 #include "app/StartUp.h"
 
 #include "app/CpuPlace.h"
+#include "support/Locking.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -61,9 +61,9 @@ bool RunAheadJoined(StartTuning step, std::function<void()> work)
         return false;
     // Made at the first call, after the kit's own statics: destroyed, and so
     // joined, before them.
-    static std::mutex lock;
-    static std::vector<std::jthread> threads;
-    std::lock_guard hold(lock);
+    static Mutex lock;
+    static std::vector<std::jthread> threads; // under lock
+    MutexLock hold(lock);
     threads.emplace_back([work = std::move(work), maker = CurrentCpu()] {
         AvoidCpu(maker);
         work();

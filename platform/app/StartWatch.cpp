@@ -1,10 +1,10 @@
 #include "app/StartWatch.h"
+#include "support/Locking.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <errno.h>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -14,11 +14,11 @@ namespace {
 
 struct Watch
 {
-    std::mutex mutex;
+    Mutex mutex;
     std::condition_variable shownChanged;
-    bool armed = false;
-    bool shown = false;
-    std::vector<std::function<void()>> waiting;
+    bool armed KIT_GUARDED_BY(mutex) = false;
+    bool shown KIT_GUARDED_BY(mutex) = false;
+    std::vector<std::function<void()>> waiting KIT_GUARDED_BY(mutex);
     std::atomic<int> under[3] = {0, 0, 0}; // per StartStep, how many are under way
 };
 
@@ -67,15 +67,16 @@ void WatchStartUp(StartGivenUp givenUp)
         return;
     Watch& w = TheWatch();
     {
-        std::lock_guard lock(w.mutex);
+        MutexLock lock(w.mutex);
         if (w.armed || w.shown)
             return;
         w.armed = true;
     }
     std::thread([givenUp] {
         Watch& w = TheWatch();
-        std::unique_lock lock(w.mutex);
-        if (!w.shownChanged.wait_for(lock, kStartLimit, [&w] { return w.shown; }))
+        UniqueLock lock(w.mutex);
+        if (!w.shownChanged.wait_for(
+                lock, kStartLimit, [&w]() KIT_REQUIRES(w.mutex) { return w.shown; }))
             Expired(givenUp);
     }).detach();
 }
@@ -83,14 +84,14 @@ void WatchStartUp(StartGivenUp givenUp)
 bool StartPending()
 {
     Watch& w = TheWatch();
-    std::lock_guard lock(w.mutex);
+    MutexLock lock(w.mutex);
     return w.armed && !w.shown;
 }
 
 void StartShown()
 {
     Watch& w = TheWatch();
-    std::lock_guard lock(w.mutex);
+    MutexLock lock(w.mutex);
     if (w.shown)
         return;
     w.shown = true;
@@ -104,19 +105,19 @@ void StartShown()
 void WhenShown(std::function<void()> f)
 {
     Watch& w = TheWatch();
-    std::unique_lock lock(w.mutex);
+    UniqueLock lock(w.mutex);
     if (w.armed && !w.shown) {
         w.waiting.push_back(std::move(f));
         return;
     }
-    lock.unlock();
+    lock.Unlock();
     f();
 }
 
 void ForgetWhenShown()
 {
     Watch& w = TheWatch();
-    std::lock_guard lock(w.mutex);
+    MutexLock lock(w.mutex);
     w.waiting.clear();
 }
 
