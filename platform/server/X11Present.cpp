@@ -147,9 +147,6 @@ void X11Server::Present(int32 id, const Painter& back, const Region& area)
             PutPlain(window, back, r);
         xcb_flush(c);
     }
-    MutexLock lock(mutex);
-    if (cursorsAfterFirstFrame && !FirstFrameDue())
-        ApplyCursorLocked();
 }
 
 void X11Server::KeepChanged(Surf& s, const Painter& back, IRect& r)

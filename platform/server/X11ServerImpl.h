@@ -220,7 +220,6 @@ private:
     Keyboard* KeyboardNow() KIT_REQUIRES(mutex);
     // Puts cursorShape on every window, reading the theme the first time.
     void ApplyCursorLocked() KIT_REQUIRES(mutex);
-    bool FirstFrameDue() const KIT_REQUIRES(mutex);
     void PointerSeen() KIT_REQUIRES(mutex);
     uint32 ModifiersOf(uint16 state) const KIT_REQUIRES(mutex);
     void StartInputMethod() KIT_REQUIRES(mutex);
@@ -257,9 +256,6 @@ private:
     // The cursors by shape, loaded at the first that is not the default.
     bool cursorsLoaded KIT_GUARDED_BY(mutex) = false;
     bool pointerSeen KIT_GUARDED_BY(mutex) = false; // the pointer has been over one of our windows
-    // Cursors asked for while a window's first frame was due: loading them
-    // (the input module, the theme) waits until that frame has gone out.
-    bool cursorsAfterFirstFrame KIT_GUARDED_BY(mutex) = false;
     xcb_cursor_t cursors[2] KIT_GUARDED_BY(mutex) = {XCB_NONE, XCB_NONE};
     CursorShape cursorShape KIT_GUARDED_BY(mutex) = CursorShape::Default;
     // Clicks: the last press, to count double clicks.

@@ -462,21 +462,8 @@ void X11Server::SetCursor(CursorShape shape)
         ApplyCursorLocked();
 }
 
-bool X11Server::FirstFrameDue() const
-{
-    for (const auto& [id, s] : surfaces)
-        if (s.firstFrameDue)
-            return true;
-    return false;
-}
-
 void X11Server::ApplyCursorLocked()
 {
-    if (!cursorsLoaded && FirstFrameDue()) {
-        cursorsAfterFirstFrame = true;
-        return;
-    }
-    cursorsAfterFirstFrame = false;
     if (!cursorsLoaded) {
         const InputModule* module = LoadInputModule();
         if (!module || !module->loadCursors(c, screen, cursors))
