@@ -40,6 +40,21 @@ struct Painter::Impl
     uint32 blend[256] = {};
     rgb_color blendHigh{}, blendLow{};
     bool blendReady = false;
+    // Over-mode text's pixel for each coverage of the high colour over one
+    // colour, filled as pixels meet it, for the last few such pairs: a
+    // line's edges lie mostly over its background, and a month's few
+    // colours over the same cells come again line after line. An entry
+    // counts where its stamp is its table's.
+    struct OverTable
+    {
+        uint32 high = 0, onto = 0, stamp = 0;
+        uint32 pixel[256];
+        uint32 stamps[256] = {};
+    };
+    OverTable overTables[4];
+    uint32 overStamp = 0; // the last stamp given
+    size_t overNext = 0;  // the table a new pair takes
+    OverTable& OverTableOf(uint32 high, uint32 onto);
     Region changed;
 
     // A line of text as the kit draws it itself: each glyph's image from the
@@ -151,7 +166,7 @@ struct Painter::Impl
     // Lays them within only (the whole buffer, or less).
     void LayPlaced(rgb_color high, rgb_color low, bool copy, const IRect& only);
     // One row of coverage laid into a row of pixels, as above.
-    void LayRow(const uint8* coverage, uint32* to, int count, rgb_color high, bool copy) const;
+    void LayRow(const uint8* coverage, uint32* to, int count, rgb_color high, bool copy);
 
     // The same into a buffer with alpha, through cairo's masks (its
     // premultiplied arithmetic), within cairo's clip.

@@ -7,8 +7,10 @@
 // cairo draws, blended by cairo itself (a colour glyph keeps its colours).
 #include "server/PainterImpl.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 namespace kit {
 
@@ -117,8 +119,28 @@ void Painter::Impl::PrepareBlend(rgb_color high, rgb_color low)
     blendReady = true;
 }
 
-void Painter::Impl::LayRow(
-    const uint8* coverage, uint32* to, int count, rgb_color high, bool copy) const
+Painter::Impl::OverTable& Painter::Impl::OverTableOf(uint32 high, uint32 onto)
+{
+    for (OverTable& t : overTables)
+        if (t.stamp && t.high == high && t.onto == onto)
+            return t;
+    if (++overStamp == 0) {
+        // Stamps wrapped: no entry may count by an old one.
+        for (OverTable& t : overTables) {
+            t.stamp = 0;
+            std::fill(std::begin(t.stamps), std::end(t.stamps), 0u);
+        }
+        overStamp = 1;
+    }
+    OverTable& t = overTables[overNext];
+    overNext = (overNext + 1) % std::size(overTables);
+    t.high = high;
+    t.onto = onto;
+    t.stamp = overStamp;
+    return t;
+}
+
+void Painter::Impl::LayRow(const uint8* coverage, uint32* to, int count, rgb_color high, bool copy)
 {
     if (copy) {
         for (int x = 0; x < count; ++x)
@@ -127,18 +149,27 @@ void Painter::Impl::LayRow(
         return;
     }
     const uint32 solid = OpaquePixel(high);
+    OverTable* table = nullptr;
     for (int x = 0; x < count; ++x) {
         const uint32 a = coverage[x];
         if (!a)
             continue;
         if (a == 255) {
             to[x] = solid;
-        } else {
-            const uint32 d = to[x], ia = 255 - a;
-            to[x] = OpaquePixel(std::min(255u, Mul(high.red, a) + Mul(d >> 16 & 0xff, ia)),
-                std::min(255u, Mul(high.green, a) + Mul(d >> 8 & 0xff, ia)),
-                std::min(255u, Mul(high.blue, a) + Mul(d & 0xff, ia)));
+            continue;
         }
+        const uint32 d = to[x];
+        if (!table || table->onto != d)
+            table = &OverTableOf(solid, d);
+        if (table->stamps[a] != table->stamp) {
+            const uint32 ia = 255 - a;
+            table->pixel[a]
+                = OpaquePixel(std::min(255u, Mul(high.red, a) + Mul(d >> 16 & 0xff, ia)),
+                    std::min(255u, Mul(high.green, a) + Mul(d >> 8 & 0xff, ia)),
+                    std::min(255u, Mul(high.blue, a) + Mul(d & 0xff, ia)));
+            table->stamps[a] = table->stamp;
+        }
+        to[x] = table->pixel[a];
     }
 }
 

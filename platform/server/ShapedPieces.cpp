@@ -215,13 +215,6 @@ void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset,
     const char* was = lastKey.data() + keyLength;
     const bool like = lastKey.size() == keyLength + size_t(length)
         && lastKey.compare(0, keyLength, analysisKey) == 0 && SameCuts(was, text, length);
-    // A line of pieces like the last (not a lone number like the last):
-    // a clock's next second.
-    if (like && spans.size() > 1)
-        if (bool* primed = clockPrimed.Find(analysisKey); primed && !*primed) {
-            *primed = true;
-            PrimeClock();
-        }
     if (!like) {
         // The pieces: runs between separators, and each separator that may
         // stand alone; a separator that may not stays with its neighbours.
@@ -245,14 +238,27 @@ void ShapedPieces::Shape(const char* paragraph, int paragraphLength, int offset,
     }
     // The pieces first, so that the glyph string grows once.
     int glyphs = 0;
+    bool digitsChanged = false, othersChanged = false;
     for (size_t i = 0; i < spans.size(); ++i) {
         const Span& s = spans[i];
-        if (!like)
+        if (!like) {
             found.push_back(&Piece(text + s.offset, s.length));
-        else if (std::memcmp(was + s.offset, text + s.offset, size_t(s.length)) != 0)
+        } else if (std::memcmp(was + s.offset, text + s.offset, size_t(s.length)) != 0) {
             found[i] = &Piece(text + s.offset, s.length);
+            const bool digits = std::all_of(text + s.offset, text + s.offset + s.length, IsDigit);
+            digitsChanged = digitsChanged || digits;
+            othersChanged = othersChanged || !digits;
+        }
         glyphs += found[i]->glyphs->num_glyphs;
     }
+    // A line of pieces like the last with only digits changed (not a lone
+    // number, not a title whose month and year both turn): a clock's next
+    // second.
+    if (like && spans.size() > 1 && digitsChanged && !othersChanged)
+        if (bool* primed = clockPrimed.Find(analysisKey); primed && !*primed) {
+            *primed = true;
+            PrimeClock();
+        }
     lastKey.assign(analysisKey).append(text, length);
     // One size for all: Pango reallocates at every size it is given.
     pango_glyph_string_set_size(out, glyphs);

@@ -206,6 +206,40 @@ TEST(ShapingTest, AClocksLinesMatchALayoutSecondAfterSecond)
         }
 }
 
+// Shaping ahead pays only for a clock: lines whose words turn with their
+// numbers (a month's title, page after page) shape what they show, while a
+// line whose digits alone change shapes its digits ahead once.
+TEST(ShapingTest, OnlyAClocksLinesShapeDigitsAhead)
+{
+    TextEngine& te = TextEngine::Get();
+    kit::MutexLock lock(te.Lock());
+    auto pieceMisses = [&te]() KIT_REQUIRES(te.Lock()) {
+        for (const auto& [name, stats] : te.Statistics())
+            if (std::strcmp(name, "pieces") == 0)
+                return stats.misses;
+        return uint64_t(0);
+    };
+    struct Case
+    {
+        std::vector<std::string> lines;
+        bool ahead;
+    };
+    const std::vector<Case> cases = {
+        {{"Dec -  1999", "Jan -  2000", "Feb -  2000", "Mar -  2000"}, false},
+        {{"Sat 10:00:01", "Sat 10:00:02"}, true},
+    };
+    float size = 23.5f; // a size of its own per case: nothing shaped before
+    for (const Case& c : cases) {
+        const FontSpec font{"Liberation Sans", "Regular", size++};
+        const uint64_t before = pieceMisses();
+        for (const std::string& line : c.lines)
+            ExpectAsLaidOut(te, font, line);
+        SCOPED_TRACE(c.lines.front());
+        // Ahead: every digit and pair of digits (110 pieces) at least.
+        EXPECT_EQ(pieceMisses() - before >= 110, c.ahead);
+    }
+}
+
 TEST(ShapingTest, LineExtentsAreThoseOfPangosFontMetrics)
 {
     TextEngine& te = TextEngine::Get();

@@ -100,6 +100,44 @@ TEST(PainterText, CairosLinesLaidAsTheKitsMask)
         }
 }
 
+// Over-mode text keeps the pixels it blended over a colour for the lines
+// after it: each line must come out as on a fresh buffer whatever colours
+// the lines before it had or were drawn over (more pairs than are kept).
+TEST(PainterText, OverModeLinesAreAsOnAFreshBufferAfterOthers)
+{
+    const FontSpec font{"Liberation Sans", "Regular", 15};
+    const std::string text = "Over 28 Wq";
+    constexpr rgb_color kRed{200, 30, 30, 255}, kGrey{128, 128, 128, 255};
+    struct Step
+    {
+        rgb_color high, back;
+    };
+    const Step steps[] = {{kHigh, kBack}, {kLow, kBack}, {kHigh, kLow}, {kHigh, kBack},
+        {kBack, kHigh}, {kRed, kGrey}, {kGrey, kRed}, {kRed, kBack}, {kLow, kBack}, {kHigh, kBack}};
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, kW);
+    auto fill = [&](std::vector<uint8>& bits, rgb_color c) {
+        bits.resize(size_t(stride) * kH);
+        const uint32_t pixel = 0xff000000u | uint32_t(c.red) << 16 | c.green << 8 | c.blue;
+        for (size_t i = 0; i < bits.size(); i += 4)
+            std::memcpy(&bits[i], &pixel, 4);
+    };
+    std::vector<uint8> shared;
+    fill(shared, kBack);
+    kit::Painter reused(shared.data(), kW, kH, stride, false);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(&step - steps));
+        fill(shared, step.back);
+        reused.DrawText(font, text.data(), int(text.size()), kX, kY, step.high, step.back, false);
+        reused.Flush();
+        std::vector<uint8> fresh;
+        fill(fresh, step.back);
+        kit::Painter alone(fresh.data(), kW, kH, stride, false);
+        alone.DrawText(font, text.data(), int(text.size()), kX, kY, step.high, step.back, false);
+        alone.Flush();
+        EXPECT_TRUE(shared == fresh) << "drawn differently";
+    }
+}
+
 std::map<std::string, kit::CacheStats> Statistics()
 {
     kit::TextEngine& te = kit::TextEngine::Get();
