@@ -430,6 +430,8 @@ TEST_F(LooperTest, RepliesReachTheHandlerTheSenderNamed)
         answerer->answered = false;
         ASSERT_EQ(c.send(), B_OK);
         ASSERT_TRUE(WaitForSeen(1));
+        // The reply may arrive before SendReply has returned to the answerer.
+        ASSERT_TRUE(kit::WaitLooperIdle(answering, kSafety));
         EXPECT_EQ(answerer->status.load(), B_OK);
         std::lock_guard lock(Recorder::mutex);
         ASSERT_EQ(Recorder::seen.size(), 1u);
