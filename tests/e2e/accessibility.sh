@@ -86,6 +86,7 @@ tree Calendar --absent --wait 0 || fail "off: Calendar is in the registry"
 set_enabled true
 tree Calendar --wait 2 >/dev/null || fail "Calendar did not appear within 2 s of accessibility turned on"
 [ -z "$(maps_atk "$e2e_pid")" ] || fail "on: Calendar maps $(maps_atk "$e2e_pid")"
+grep -q 'libkit-access\.so' "/proc/$e2e_pid/maps" || fail "on: Calendar does not map its bridge, libkit-access.so"
 # Turned off again: a month change sends nothing.
 listen
 set_enabled false
@@ -101,6 +102,8 @@ stop_program
 DBUS_SESSION_BUS_ADDRESS= start_calendar Calendar 1999 12 || return
 sleep 1
 [ -z "$(maps_atk "$e2e_pid")" ] || fail "no bus: Calendar maps $(maps_atk "$e2e_pid")"
+# Nor the kit's own bridge, which is loaded only where a bus may listen.
+grep -q 'libkit-access\.so' "/proc/$e2e_pid/maps" && fail "no bus: Calendar maps libkit-access.so"
 program_ended && fail "no bus: Calendar ended"
 stop_program
 
